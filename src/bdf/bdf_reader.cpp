@@ -1,0 +1,180 @@
+// The BDF glyph reader: a five-state machine over the input's lines.
+#include "bdf/bdf_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "codes/jis_to_sjis.h"
+
+namespace {
+
+// The keyword each state waits for, with its exact trailing characters: FONTBOUNDINGBOX, ENCODING
+// and BBX must be followed by a space, while any line that merely begins with BITMAP or ENDCHAR
+// matches those.
+constexpr std::string_view FONTBOUNDINGBOX = "FONTBOUNDINGBOX ";
+constexpr std::string_view ENCODING = "ENCODING ";
+constexpr std::string_view BBX = "BBX ";
+constexpr std::string_view BITMAP = "BITMAP";
+constexpr std::string_view ENDCHAR = "ENDCHAR";
+
+bool startsWith(std::string_view line, std::string_view keyword) {
+  return line.size() >= keyword.size() && std::memcmp(line.data(), keyword.data(), keyword.size()) == 0;
+}
+
+// The text after the keyword, without a newline at its very end.
+std::string_view argumentsOf(std::string_view line, std::string_view keyword) {
+  std::string_view rest = line.substr(keyword.size());
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  return rest;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads one decimal integer as strtol does: leading white space, an optional sign, digits up to
+// the first non-digit. A value past the 32-bit range saturates at the nearest limit. Without
+// digits nothing is consumed, `value` keeps what it held and the result is false.
+bool readInt(std::string_view& text, std::int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t firstDigit = i;
+  std::int64_t magnitude = 0;
+  constexpr std::int64_t LIMIT = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    magnitude = std::min(LIMIT, magnitude * 10 + (text[i] - '0'));
+  if (i == firstDigit) return false;
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(signedValue, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
+  text.remove_prefix(i);
+  return true;
+}
+
+// Reads up to `count` integers separated by white space, stopping at the first that does not
+// parse; the values not read keep their earlier content.
+void readInts(std::string_view text, std::int32_t* values, int count) {
+  for (int n = 0; n < count && readInt(text, values[n]); ++n) {
+  }
+}
+
+// Hex digit values; any other character, a line end included, counts as 0.
+constexpr std::array<std::uint8_t, 256> HEX_VALUES = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+std::uint8_t hexValue(char c) { return HEX_VALUES[static_cast<unsigned char>(c)]; }
+
+// A position past the end of the line's text counts as 0 too.
+std::uint8_t hexValueAt(std::string_view line, std::size_t position) {
+  return position < line.size() ? hexValue(line[position]) : 0;
+}
+
+}  // namespace
+
+BdfReader::BdfReader(FontBox& fontBox, GlyphList& glyphs, GlyphCodeListener& listener,
+                     MessageSink& out)
+    : fontBox_(fontBox), glyphs_(glyphs), listener_(listener), out_(out) {}
+
+void BdfReader::read(LineSource& input) {
+  std::string_view line;
+  while (input.nextLine(line)) readLine(line);
+  listener_.inputEnded();
+}
+
+void BdfReader::readLine(std::string_view line) {
+  switch (state_) {
+    case State::AwaitFontBox:
+      if (startsWith(line, FONTBOUNDINGBOX)) takeFontBox(argumentsOf(line, FONTBOUNDINGBOX));
+      break;
+    case State::AwaitEncoding:
+      if (startsWith(line, ENCODING)) takeEncoding(argumentsOf(line, ENCODING));
+      break;
+    case State::AwaitBbx:
+      if (startsWith(line, BBX)) takeBbx(argumentsOf(line, BBX));
+      break;
+    case State::AwaitBitmap:
+      if (startsWith(line, BITMAP)) state_ = State::InBitmap;
+      break;
+    case State::InBitmap:
+      if (!startsWith(line, ENDCHAR)) {
+        decodeRow(line);
+        break;
+      }
+      glyphs_.push_back(std::move(current_));
+      current_ = GlyphRecord{};
+      state_ = State::AwaitEncoding;
+      break;
+  }
+}
+
+void BdfReader::takeFontBox(std::string_view numbers) {
+  std::int32_t values[4] = {fontBox_.width, fontBox_.height, fontBoxOffset_[0], fontBoxOffset_[1]};
+  readInts(numbers, values, 4);
+  fontBox_ = FontBox{values[0], values[1]};
+  fontBoxOffset_[0] = values[2];
+  fontBoxOffset_[1] = values[3];
+  rowBytes_ = static_cast<std::size_t>(rowBytes(fontBox_));
+  capacity_ = glyphBitmapCapacity(fontBox_);
+  out_.print(std::to_string(fontBox_.width) + "x" + std::to_string(fontBox_.height) + "\n");
+  state_ = State::AwaitEncoding;
+}
+
+void BdfReader::takeEncoding(std::string_view number) {
+  std::int32_t jisCode = 0;
+  readInt(number, jisCode);
+  current_.code = jisToShiftJis(jisCode);
+  listener_.glyphCodeRead(current_.code);
+
+  // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
+  char progress[32];
+  char* end = std::to_chars(progress, progress + 8, current_.code, 16).ptr;
+  std::memset(end, ' ', 16);
+  end[16] = '\r';
+  out_.print(std::string_view(progress, static_cast<std::size_t>(end + 17 - progress)));
+  out_.flush();
+
+  // A glyph with fewer rows than the cell is padded with blank rows, never with another
+  // glyph's pixels.
+  if (current_.bitmap.size() == capacity_)
+    std::fill(current_.bitmap.begin(), current_.bitmap.end(), 0);
+  else
+    current_.bitmap.assign(capacity_, 0);
+  bytesFilled_ = 0;
+  state_ = State::AwaitBbx;
+}
+
+void BdfReader::takeBbx(std::string_view numbers) {
+  readInts(numbers, glyphBox_, 4);
+  if (glyphBox_[0] != fontBox_.width || glyphBox_[1] != fontBox_.height) {
+    out_.print("\nerror : " + std::to_string(current_.code) + "\n");
+    current_.code = -1;
+  }
+  state_ = State::AwaitBitmap;
+}
+
+// Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX
+// width. Rows follow one another in the buffer; bytes that would land past it are dropped.
+void BdfReader::decodeRow(std::string_view line) {
+  const std::size_t room = capacity_ - bytesFilled_;
+  const std::size_t count = std::min(rowBytes_, room);
+  std::uint8_t* out = current_.bitmap.data() + bytesFilled_;
+  if (line.size() >= 2 * count) {
+    const char* digits = line.data();
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = static_cast<std::uint8_t>(hexValue(digits[2 * k]) << 4 | hexValue(digits[2 * k + 1]));
+  } else {
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = static_cast<std::uint8_t>(hexValueAt(line, 2 * k) << 4 | hexValueAt(line, 2 * k + 1));
+  }
+  bytesFilled_ = rowBytes_ > room ? capacity_ : bytesFilled_ + count;
+}

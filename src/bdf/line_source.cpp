@@ -1,0 +1,66 @@
+// Line splitting over a block buffer: one read() per megabyte, memchr for each line end.
+#include "bdf/line_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Holds many lines per read and always a whole piece, so a piece never straddles two reads.
+constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
+static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
+
+}  // namespace
+
+LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_ = buffer_.get(); }
+
+LineSource::LineSource(std::string_view text)
+    : data_(text.data()), end_(text.size()), atEnd_(true) {}
+
+bool LineSource::nextLine(std::string_view& line) {
+  for (;;) {
+    const std::size_t available = end_ - begin_;
+    const char* start = data_ + begin_;
+    const std::size_t window = available < MAX_LINE_PIECE ? available : MAX_LINE_PIECE;
+    std::size_t length = 0;
+    if (const void* newline = std::memchr(start, '\n', window))
+      length = static_cast<const char*>(newline) - start + 1;
+    else if (available >= MAX_LINE_PIECE || (atEnd_ && available > 0))
+      length = window;
+    if (length > 0) {
+      line = std::string_view(start, length);
+      begin_ += length;
+      return true;
+    }
+    if (atEnd_ || !refill()) return false;
+  }
+}
+
+// Moves the unread tail to the front and reads until the buffer is full or the input ends.
+bool LineSource::refill() {
+  char* buffer = buffer_.get();
+  const std::size_t kept = end_ - begin_;
+  std::memmove(buffer, buffer + begin_, kept);
+  begin_ = 0;
+  end_ = kept;
+  while (end_ < BUFFER_SIZE) {
+    const ssize_t got = ::read(fd_, buffer + end_, BUFFER_SIZE - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      readError_ = errno;
+      atEnd_ = true;
+      return false;
+    }
+    if (got == 0) {
+      atEnd_ = true;
+      break;
+    }
+    end_ += static_cast<std::size_t>(got);
+    // A pipe delivers little at a time: hand out what has come as soon as it holds a line end,
+    // so progress shows while the writer is still sending.
+    if (std::memchr(buffer + end_ - got, '\n', static_cast<std::size_t>(got))) break;
+  }
+  return true;
+}

@@ -1,0 +1,35 @@
+// Hands the BDF reader its input one line at a time, from a file descriptor or a string.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+// A line longer than this many characters (newline included) is served in several pieces,
+// each handled as a line of its own.
+constexpr std::size_t MAX_LINE_PIECE = 65534;
+
+class LineSource {
+ public:
+  // Reads the open descriptor to its end, in large blocks; the caller keeps and closes it.
+  explicit LineSource(int fd);
+  // Serves the text itself; it must outlive the source.
+  explicit LineSource(std::string_view text);
+
+  // The next line with its newline, if it has one. The view lasts until the next call.
+  // False at the end of the input or on a read error.
+  bool nextLine(std::string_view& line);
+
+  // errno of a failed read, 0 when every read succeeded.
+  int readError() const { return readError_; }
+
+ private:
+  bool refill();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+  int readError_ = 0;
+};

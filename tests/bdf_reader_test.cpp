@@ -1,0 +1,300 @@
+// The BDF reader and its line source, on small fonts written in the tests.
+#include "bdf/bdf_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bdf/line_source.h"
+#include "test_support.h"
+
+namespace {
+
+// Records announcements and printed text in one sequence, so their order shows.
+class EventLog : public GlyphCodeListener, public MessageSink {
+ public:
+  void glyphCodeRead(std::int32_t code) override { events.push_back("code " + std::to_string(code)); }
+  void inputEnded() override { events.push_back("end"); }
+  void print(std::string_view text) override { events.emplace_back(text); }
+  void flush() override { events.push_back("flush"); }
+  std::vector<std::string> events;
+};
+
+struct ReadResult {
+  FontBox box;
+  GlyphList glyphs;
+  std::vector<std::string> events;
+  bool sawFontBox = false;
+};
+
+ReadResult readFont(std::string_view text) {
+  ReadResult result;
+  EventLog log;
+  BdfReader reader(result.box, result.glyphs, log, log);
+  LineSource lines(text);
+  reader.read(lines);
+  result.events = log.events;
+  result.sawFontBox = reader.sawFontBox();
+  return result;
+}
+
+std::string printedText(const ReadResult& result) {
+  std::string text;
+  for (const std::string& e : result.events)
+    if (e != "flush" && e != "end" && e.rfind("code ", 0) != 0) text += e;
+  return text;
+}
+
+// A font header with the given cell, as the files in the field begin.
+std::string header(int width, int height) {
+  return "STARTFONT 2.1\nFONT -test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0\n"
+         "SIZE 16 75 75\nFONTBOUNDINGBOX " + std::to_string(width) + " " + std::to_string(height) +
+         " 0 -2\nSTARTPROPERTIES 1\nCHARSET_REGISTRY \"JISX0208.1983\"\nENDPROPERTIES\nCHARS 1\n";
+}
+
+// One glyph with the given decimal JIS code, BBX size and row lines.
+std::string glyph(int jis, int width, int height, const std::vector<std::string>& rows) {
+  std::string text = "STARTCHAR " + std::to_string(jis) + "\nENCODING " + std::to_string(jis) +
+                     "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX " + std::to_string(width) + " " +
+                     std::to_string(height) + " 0 -2\nBITMAP\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text + "ENDCHAR\n";
+}
+
+std::vector<std::string> repeatRow(const std::string& row, int count) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), row);
+}
+
+TEST(BdfReader, ReadsCellCodesAndRowsAndReportsInOrder) {
+  std::vector<std::string> rows = repeatRow("0000", 16);
+  rows[0] = "ff00";
+  rows[15] = "8001";
+  const std::string font = header(16, 16) + glyph(0x2121, 16, 16, rows) +
+                           glyph(0x2424, 16, 16, repeatRow("a5A5", 16)) + "ENDFONT\n";
+  const ReadResult result = readFont(font);
+
+  EXPECT_EQ(result.events,
+            (std::vector<std::string>{"16x16\n", "code 33088", "8140                \r", "flush",
+                                      "code 33442", "82a2                \r", "flush", "end"}));
+  EXPECT_EQ(result.box.width, 16);
+  EXPECT_EQ(result.box.height, 16);
+  ASSERT_EQ(result.glyphs.size(), 2u);
+  EXPECT_EQ(result.glyphs[0].code, 0x8140);
+  std::vector<std::uint8_t> first = paddedBytes({0xFF, 0x00});
+  first[30] = 0x80;
+  first[31] = 0x01;
+  EXPECT_EQ(result.glyphs[0].bitmap, first);
+  EXPECT_EQ(result.glyphs[1].code, 0x82A2);
+  std::vector<std::uint8_t> second = paddedBytes({});
+  for (int i = 0; i < 32; ++i) second[i] = 0xA5;
+  EXPECT_EQ(result.glyphs[1].bitmap, second);
+}
+
+TEST(BdfReader, DecodesRowsByTheCellWidth) {
+  struct Case {
+    const char* name;
+    int width;
+    std::string row;
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"lower case", 16, "ff00", {0xFF, 0x00}},
+      {"upper case", 16, "FF00", {0xFF, 0x00}},
+      {"carriage return", 16, "f00f\r", {0xF0, 0x0F}},
+      {"extra digits ignored", 16, "12345678", {0x12, 0x34}},
+      {"short row pads with zero", 16, "ff", {0xFF, 0x00}},
+      {"odd digit count", 16, "F", {0xF0, 0x00}},
+      {"non-hex counts zero", 16, "fgz1", {0xF0, 0x01}},
+      {"8 pixels, one byte", 8, "a5", {0xA5}},
+      {"9 pixels, two bytes", 9, "ff80", {0xFF, 0x80}},
+      {"24 pixels, three bytes", 24, "123456", {0x12, 0x34, 0x56}},
+  };
+  for (const Case& c : cases) {
+    const ReadResult result = readFont(header(c.width, 1) + glyph(0x2121, c.width, 1, {c.row}));
+    ASSERT_EQ(result.glyphs.size(), 1u) << c.name;
+    std::vector<std::uint8_t> expected(GLYPH_BITMAP_CAPACITY, 0);
+    std::copy(c.expected.begin(), c.expected.end(), expected.begin());
+    EXPECT_EQ(result.glyphs[0].bitmap, expected) << c.name;
+  }
+}
+
+TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
+  std::string font = header(16, 2) + glyph(0x2422, 16, 2, {"1234", "abcd"}) +
+                     glyph(0x2424, 15, 2, {"ffff", "0000"});
+  std::string crlf;
+  for (char c : font) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const ReadResult lf = readFont(font);
+  const ReadResult cr = readFont(crlf);
+  EXPECT_EQ(cr.events, lf.events);
+  ASSERT_EQ(cr.glyphs.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(cr.glyphs[i].code, lf.glyphs[i].code);
+    EXPECT_EQ(cr.glyphs[i].bitmap, lf.glyphs[i].bitmap);
+  }
+}
+
+TEST(BdfReader, GlyphWithDifferentBoxIsReportedMarkedAndKept) {
+  const ReadResult result = readFont(header(16, 2) + glyph(0x2121, 8, 2, {"ffff", "0101"}));
+  EXPECT_EQ(printedText(result), "16x2\n8140                \r\nerror : 33088\n");
+  ASSERT_EQ(result.glyphs.size(), 1u);
+  EXPECT_EQ(result.glyphs[0].code, -1);
+  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0xFF, 0xFF, 0x01, 0x01}));
+  // The announced code stays the converted one.
+  EXPECT_EQ(result.events[1], "code 33088");
+}
+
+TEST(BdfReader, SkipsUnrelatedLinesAndKeywordsWithoutTheirSpace) {
+  const std::string font =
+      "COMMENT FONTBOUNDINGBOX 8 8 0 0\nFONTBOUNDINGBOX\t9 9 0 0\nFONTBOUNDINGBOX 16 1 0 0\n"
+      "FONTBOUNDINGBOX 32 32 0 0\n"  // a second one changes nothing
+      "STARTCHAR lost\nENCODING\t8481\nBBX 16 1 0 0\nBITMAP\nffff\nENDCHAR\n"
+      "STARTCHAR kept\nCOMMENT ENCODING 1\nENCODING 8482\nSWIDTH 1 0\nBBXX 1 1 0 0\nBBX 16 1 0 0\n"
+      "ATTRIBUTES 0\nBITMAPS\n0f0f\nENDCHARACTER\nENDFONT\n";
+  const ReadResult result = readFont(font);
+  EXPECT_EQ(printedText(result), "16x1\n8141                \r");
+  EXPECT_EQ(result.box.width, 16);
+  EXPECT_EQ(result.box.height, 1);
+  ASSERT_EQ(result.glyphs.size(), 1u);
+  EXPECT_EQ(result.glyphs[0].code, 0x8141);
+  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0x0F, 0x0F}));
+}
+
+TEST(BdfReader, InputEndingInsideAGlyphAnnouncesItButDoesNotKeepIt) {
+  const ReadResult result =
+      readFont(header(16, 1) + glyph(0x2121, 16, 1, {"ffff"}) + "ENCODING 8482\nBBX 16 1 0 0\nBITMAP\n0101\n");
+  EXPECT_EQ(result.glyphs.size(), 1u);
+  EXPECT_EQ(result.events, (std::vector<std::string>{"16x1\n", "code 33088", "8140                \r",
+                                                     "flush", "code 33089", "8141                \r",
+                                                     "flush", "end"}));
+}
+
+TEST(BdfReader, WithoutFontBoundingBoxReadsNothing) {
+  const ReadResult result = readFont(glyph(0x2121, 16, 1, {"ffff"}));
+  EXPECT_FALSE(result.sawFontBox);
+  EXPECT_TRUE(result.glyphs.empty());
+  EXPECT_EQ(result.events, (std::vector<std::string>{"end"}));
+}
+
+TEST(BdfReader, ShortGlyphIsPaddedWithZerosNotThePreviousGlyph) {
+  const ReadResult result = readFont(header(16, 4) + glyph(0x2121, 16, 4, repeatRow("ffff", 4)) +
+                                     glyph(0x2122, 16, 4, {"0101"}));
+  ASSERT_EQ(result.glyphs.size(), 2u);
+  EXPECT_EQ(result.glyphs[1].bitmap, paddedBytes({0x01, 0x01}));
+}
+
+TEST(BdfReader, CellsAboveTheFixedBufferGetTheirWholeGlyph) {
+  // 64x64: 8 bytes a row, 512 bytes a glyph, twice the fixed buffer.
+  std::vector<std::string> rows = repeatRow("0000000000000000", 64);
+  rows[63] = "0102030405060708";
+  const ReadResult result = readFont(header(64, 64) + glyph(0x2121, 64, 64, rows));
+  ASSERT_EQ(result.glyphs.size(), 1u);
+  std::vector<std::uint8_t> expected(512, 0);
+  for (int i = 0; i < 8; ++i) expected[504 + i] = static_cast<std::uint8_t>(i + 1);
+  EXPECT_EQ(result.glyphs[0].bitmap, expected);
+}
+
+TEST(BdfReader, RowsPastTheBufferAreDropped) {
+  // 300 rows of a 16-pixel cell would need 600 bytes; the buffer holds 256.
+  const ReadResult result = readFont(header(16, 16) + glyph(0x2121, 16, 16, repeatRow("abcd", 300)));
+  ASSERT_EQ(result.glyphs.size(), 1u);
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 128; ++i) expected.insert(expected.end(), {0xAB, 0xCD});
+  EXPECT_EQ(result.glyphs[0].bitmap, expected);
+}
+
+TEST(BdfReader, ReadsNumbersLikeStrtolAndSaturates) {
+  struct Case {
+    std::string fontBoxArguments;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"99999999999 16 0 0", "2147483647x16\n"},
+      {"-99999999999 +16 0 0", "-2147483648x16\n"},
+      {"  \t7   9", "7x9\n"},
+      {"16", "16x0\n"},  // values not given stay 0
+      {"x 16 16 0 0", "0x0\n"},
+      {"12abc 5", "12x0\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(printedText(readFont("FONTBOUNDINGBOX " + c.fontBoxArguments + "\n")), c.printed)
+        << c.fontBoxArguments;
+}
+
+TEST(BdfReader, EncodingValuesOutsideTheGridAreConvertedAnyway) {
+  const ReadResult result = readFont(header(8, 1) + "ENCODING -1\nBBX 8 1 0 0\nBITMAP\nff\nENDCHAR\n" +
+                                     "ENCODING none\nBBX 8 1 0 0\nBITMAP\nff\nENDCHAR\n");
+  EXPECT_EQ(printedText(result), "8x1\n1311f                \rb07d                \r");
+}
+
+TEST(BdfReader, BbxMissingNumbersKeepEarlierValues) {
+  // The first BBX gives only the width: the height is still 0, so the box differs. The second
+  // gives only the width again and keeps the height 1 of the glyph before it.
+  const ReadResult result =
+      readFont(header(8, 1) + "ENCODING 8481\nBBX 8\nBITMAP\nENDCHAR\n" +
+               "ENCODING 8482\nBBX 8 1\nBITMAP\nENDCHAR\nENCODING 8483\nBBX 8\nBITMAP\nENDCHAR\n");
+  ASSERT_EQ(result.glyphs.size(), 3u);
+  EXPECT_EQ(result.glyphs[0].code, -1);
+  EXPECT_EQ(result.glyphs[1].code, 0x8141);
+  EXPECT_EQ(result.glyphs[2].code, 0x8142);
+}
+
+TEST(BdfReader, LineLongerThanAPieceIsReadAsSeveralLines) {
+  // The comment fills exactly one piece; what follows it on the same physical line is a line of
+  // its own and starts a glyph.
+  const std::string comment = "COMMENT " + std::string(MAX_LINE_PIECE - 8, 'x');
+  const ReadResult result =
+      readFont(header(8, 1) + comment + "ENCODING 8481\nBBX 8 1 0 0\nBITMAP\n3c" +
+               std::string(100000, '0') + "\nENDCHAR\n");
+  ASSERT_EQ(result.glyphs.size(), 1u);
+  EXPECT_EQ(result.glyphs[0].code, 0x8140);
+  // The long row's later pieces are rows too: the one after the first piece is all zeros.
+  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0x3C, 0x00}));
+}
+
+std::vector<std::string> allPieces(LineSource& source) {
+  std::vector<std::string> pieces;
+  std::string_view line;
+  while (source.nextLine(line)) pieces.emplace_back(line);
+  return pieces;
+}
+
+TEST(LineSource, SplitsLinesIntoPiecesOfAtMost65534Characters) {
+  const std::string exact(MAX_LINE_PIECE - 1, 'a');  // with its newline, exactly one piece
+  const std::string over(MAX_LINE_PIECE, 'b');       // its newline comes in a piece of its own
+  const std::string text = exact + "\n" + over + "\n" + "x\n\nlast";
+  LineSource source{std::string_view(text)};
+  EXPECT_EQ(allPieces(source),
+            (std::vector<std::string>{exact + "\n", over, "\n", "x\n", "\n", "last"}));
+}
+
+TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
+  // Several megabytes, so lines and long lines cross the reads' block boundaries.
+  std::string text;
+  for (int i = 0; text.size() < 5'000'000; ++i)
+    text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), 'a' + i % 26) + "\n";
+  text += "tail without newline";
+  TempDir dir;
+  writeFileBytes(dir.file("lines.txt"), text);
+  const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  LineSource fromFile(fd);
+  LineSource fromText{std::string_view(text)};
+  EXPECT_EQ(allPieces(fromFile), allPieces(fromText));
+  EXPECT_EQ(fromFile.readError(), 0);
+  ::close(fd);
+}
+
+TEST(LineSource, ReportsAReadError) {
+  TempDir dir;
+  const int fd = ::open(dir.path().c_str(), O_RDONLY);  // reading a directory fails with EISDIR
+  ASSERT_GE(fd, 0);
+  LineSource source(fd);
+  EXPECT_TRUE(allPieces(source).empty());
+  EXPECT_EQ(source.readError(), EISDIR);
+  ::close(fd);
+}
+
+}  // namespace

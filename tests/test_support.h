@@ -1,0 +1,69 @@
+// Helpers shared by the unit tests: a message sink that records, and byte buffer builders.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "font/font_types.h"
+
+// Collects everything printed, and counts flushes.
+class StringSink : public MessageSink {
+ public:
+  void print(std::string_view text) override { text_.append(text); }
+  void flush() override { ++flushes_; }
+  const std::string& text() const { return text_; }
+  int flushes() const { return flushes_; }
+
+ private:
+  std::string text_;
+  int flushes_ = 0;
+};
+
+// The given bytes followed by zeros up to `size`.
+inline std::vector<std::uint8_t> paddedBytes(std::initializer_list<int> prefix,
+                                             std::size_t size = GLYPH_BITMAP_CAPACITY) {
+  std::vector<std::uint8_t> bytes(size, 0);
+  std::size_t i = 0;
+  for (int b : prefix) bytes[i++] = static_cast<std::uint8_t>(b);
+  return bytes;
+}
+
+// A file's whole content, or "" when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
+// Writes `content` to `path`, replacing it.
+void writeFileBytes(const std::string& path, const std::string& content);
+
+// A fresh, empty folder under the system's temporary folder; removed with its content by the
+// returned object's destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// What a finished child process left behind.
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // everything it wrote to standard output
+  std::string err;  // everything it wrote to standard error
+};
+
+struct ProcessOptions {
+  std::string workingDir;          // "" keeps the test's own
+  long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+};
+
+// Runs the program with the arguments (argv[0] included) and waits for it.
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Names of the entries in a folder, sorted.
+std::vector<std::string> folderEntries(const std::string& path);
