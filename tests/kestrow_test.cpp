@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "font_oracle.h"
 #include "test_support.h"
 
 namespace {
@@ -54,6 +55,126 @@ TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
     EXPECT_EQ(result.out, c.message);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << c.input;
   }
+}
+
+// A 16x16 font of `count` glyphs with JIS codes from 21 21 on, each row "abcd".
+std::string gridFont(int count, int codeStep = 1) {
+  std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS " + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) {
+    const int index = i * codeStep;
+    const int jis = (0x21 + index / 94) << 8 | (0x21 + index % 94);
+    text += "STARTCHAR c\nENCODING " + std::to_string(jis) + "\nBBX 16 16 0 -2\nBITMAP\n";
+    for (int row = 0; row < 16; ++row) text += "abcd\n";
+    text += "ENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
+  TempDir dir;
+  const std::string sample = std::string(KESTROW_SOURCE_DIR) + "/examples/sample.bdf";
+  const ProcessResult result = runProcess({KESTROW, sample, dir.file("sample.fnt")});
+  ASSERT_EQ(result.status, 0) << result.out;
+
+  const BdfFontText bdf = parseBdfText(readFileBytes(sample));
+  const FontxFile fontx = parseFontxFile(readFileBytes(dir.file("sample.fnt")));
+  ASSERT_EQ(fontx.problem, "");
+  EXPECT_EQ(fontx.width, 16);
+  EXPECT_EQ(fontx.height, 16);
+  ASSERT_EQ(fontx.glyphs.size(), bdf.glyphs.size());
+  std::string expectedOut = "16x16\n";
+  for (std::size_t i = 0; i < bdf.glyphs.size(); ++i) {
+    const int code = shiftJisFromIconv(static_cast<int>(bdf.glyphs[i].encoding));
+    char progress[8];
+    std::snprintf(progress, sizeof progress, "%x", code);
+    expectedOut += progress + std::string(16, ' ') + "\r";
+    EXPECT_EQ(fontx.glyphs[i].first, code);
+    EXPECT_EQ(fontx.glyphs[i].second, cellBytes(bdf.glyphs[i], 16, 16)) << std::hex << code;
+  }
+  expectedOut += "\ntable:" + std::to_string(fontx.blocks.size()) + "\n";
+  EXPECT_EQ(result.out, expectedOut);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Kestrow, GlyphWithADifferentBoxIsReportedAndStillWritten) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"),
+                 "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n11\nENDCHAR\n"
+                 "ENCODING 8482\nBBX 7 1 0 0\nBITMAP\n22\nENDCHAR\n");
+  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "8x1\n8140                \r8141                \r\nerror : 33089\n\ntable:1\n");
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
+            std::string("FONTX2CONVERT.\x08\x01\x01\x01\x40\x81\x41\x81\x11\x22", 24));
+}
+
+TEST(Kestrow, RefusesAFontThatFontxCannotHoldAndLeavesTheOutputAlone) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string endOfOutput;
+  };
+  const Case cases[] = {
+      {"empty input", "", "\ntable:0\ncannot convert in.bdf: no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n"},
+      {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "\ntable:0\ncannot convert in.bdf: no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n"},
+      {"wide cell", "FONTBOUNDINGBOX 256 16 0 0\n", "cannot convert in.bdf: cell width 256 is outside 1..255\n"},
+      {"no height", "FONTBOUNDINGBOX 16 0 0 0\n", "cannot convert in.bdf: cell height 0 is outside 1..255\n"},
+      {"256 blocks", gridFont(256, 2),
+       "\ntable:256\ncannot convert in.bdf: 256 code blocks, but a FONTX2 file holds at most 255\n"},
+      {"code outside JIS", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
+       "cannot convert in.bdf: code block 1311f..1311f is outside 0..ffff: an ENCODING value that is "
+       "no JIS X 0208 code\n"},
+      {"ends inside a glyph", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n00\n",
+       "\ntable:1\ncannot convert in.bdf: the code blocks hold 1 codes but 0 glyphs were read: a glyph "
+       "has no ENDCHAR before the input ends\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFileBytes(dir.file("in.bdf"), c.input);
+    writeFileBytes(dir.file("out.fnt"), "precious");
+    const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, 1) << c.name;
+    ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name << ": " << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - c.endOfOutput.size()), c.endOfOutput) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious") << c.name;
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"})) << c.name;
+  }
+}
+
+TEST(Kestrow, FailedOutputIsReportedAndNeverReplacesAGoodFile) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(100));  // 3218 bytes of output
+  writeFileBytes(dir.file("out.fnt"), "precious");
+  struct Case {
+    const char* name;
+    std::string output;
+    long long fileSizeLimit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"full device", "/dev/full", -1, "cannot write /dev/full: No space left on device\n"},
+      {"missing folder", "none/out.fnt", -1, "cannot write none/out.fnt: No such file or directory\n"},
+      {"a folder", ".", -1, "cannot write .: Is a directory\n"},
+      {"file size limit", "out.fnt", 1000, "cannot write out.fnt: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = runProcess({KESTROW, "in.bdf", c.output}, {dir.path(), c.fileSizeLimit});
+    EXPECT_EQ(result.status, 255) << c.name;
+    EXPECT_EQ(result.out.substr(result.out.rfind("\ntable:")), "\ntable:2\n" + c.message) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious") << c.name;
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"})) << c.name;
+  }
+}
+
+TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
+  TempDir dir;
+  writeFileBytes(dir.file("font"), gridFont(3));
+  ASSERT_EQ(runProcess({KESTROW, "font", "separate.fnt"}, {dir.path()}).status, 0);
+  const ProcessResult result = runProcess({KESTROW, "font", "font"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFileBytes(dir.file("font")), readFileBytes(dir.file("separate.fnt")));
+  EXPECT_EQ(readFileBytes(dir.file("font")).size(), 18u + 4u + 3u * 32u);
 }
 
 }  // namespace

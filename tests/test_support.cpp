@@ -29,6 +29,7 @@ TempDir::~TempDir() {
 }
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,20 +37,23 @@ TempDir::~TempDir() {
 
 #include <algorithm>
 
+// Pipes, not files, carry the child's output: a file-size limit set for the child must not cut
+// what it prints.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
   ProcessResult result;
-  TempDir capture;
-  const std::string outPath = capture.file("stdout");
-  const std::string errPath = capture.file("stderr");
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
 
   const pid_t child = fork();
   if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
+    if (dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) _exit(125);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing < 0 || dup2(nothing, 0) < 0) _exit(125);
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(125);
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
@@ -60,11 +64,28 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     execv(args[0], args.data());
     _exit(126);
   }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, -1) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[65536];
+      const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     result.status = WEXITSTATUS(status);
-  result.out = readFileBytes(outPath);
-  result.err = readFileBytes(errPath);
   return result;
 }
 

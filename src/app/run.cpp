@@ -1,4 +1,5 @@
-// One conversion, start to end: check the command line, read the font, close the input.
+// One conversion, start to end: check the command line, read the font, close the input, then
+// report the code blocks and write the FONTX2 file.
 #include "app/run.h"
 
 #include <fcntl.h>
@@ -10,16 +11,17 @@
 
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
+#include "codes/code_blocks.h"
+#include "fontx/fontx_writer.h"
 
 namespace {
 
 constexpr std::string_view USAGE = "kestrow <in> <out>\n";
 
-class IgnoreCodes : public GlyphCodeListener {
- public:
-  void glyphCodeRead(std::int32_t) override {}
-  void inputEnded() override {}
-};
+int refuse(MessageSink& out, const std::string& inputPath, const std::string& reason) {
+  out.print("cannot convert " + inputPath + ": " + reason + "\n");
+  return EXIT_INPUT_OR_FONT_REFUSED;
+}
 
 }  // namespace
 
@@ -29,6 +31,7 @@ int runConverter(int argc, const char* const* argv, MessageSink& out) {
     return static_cast<int>(USAGE.size());  // 19: what printing the usage line reports
   }
   const std::string inputPath = argv[1];
+  const std::string outputPath = argv[2];
 
   const int input = ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) {
@@ -37,14 +40,28 @@ int runConverter(int argc, const char* const* argv, MessageSink& out) {
   }
   FontBox fontBox;
   GlyphList glyphs;
-  IgnoreCodes codes;
-  BdfReader reader(fontBox, glyphs, codes, out);
+  BlockTable blocks;
+  CodeBlocks codeBlocks(blocks);
+  BdfReader reader(fontBox, glyphs, codeBlocks, out);
   LineSource lines(input);
   reader.read(lines);
+  // Closed before the output is created, so input and output may be the same file.
   ::close(input);
   if (lines.readError() != 0) {
     out.print("\ncannot read " + inputPath + ": " + std::strerror(lines.readError()) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
+  }
+
+  codeBlocks.printCount(out);
+
+  // Nothing is written that would disagree with itself or with the input.
+  if (!reader.sawFontBox())
+    return refuse(out, inputPath, "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+  std::string error;
+  if (!fontFitsFontx(fontBox, blocks, glyphs, error)) return refuse(out, inputPath, error);
+  if (!writeFontx(outputPath, fontBox, blocks, glyphs, error)) {
+    out.print(error + "\n");
+    return EXIT_OUTPUT_FAILED;
   }
   return EXIT_WRITTEN;
 }

@@ -1,0 +1,100 @@
+// Test oracles: plain readers of the two formats and glibc's iconv.
+#include "font_oracle.h"
+
+#include <iconv.h>
+
+#include <sstream>
+
+BdfFontText parseBdfText(const std::string& text) {
+  BdfFontText font;
+  std::istringstream in(text);
+  std::string line;
+  BdfGlyphText glyph;
+  bool inBitmap = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (inBitmap) {
+      if (keyword == "ENDCHAR") {
+        font.glyphs.push_back(glyph);
+        inBitmap = false;
+      } else {
+        glyph.rows.push_back(keyword);
+      }
+    } else if (keyword == "FONTBOUNDINGBOX") {
+      words >> font.width >> font.height;
+    } else if (keyword == "STARTCHAR") {
+      glyph = BdfGlyphText{};
+    } else if (keyword == "ENCODING") {
+      words >> glyph.encoding;
+    } else if (keyword == "BBX") {
+      words >> glyph.bbxWidth >> glyph.bbxHeight;
+    } else if (keyword == "BITMAP") {
+      inBitmap = true;
+    }
+  }
+  return font;
+}
+
+std::string cellBytes(const BdfGlyphText& glyph, int cellWidth, int cellHeight) {
+  const std::size_t rowSize = static_cast<std::size_t>(cellWidth + 7) / 8;
+  std::string bytes(rowSize * static_cast<std::size_t>(cellHeight), '\0');
+  for (std::size_t r = 0; r < glyph.rows.size() && r < static_cast<std::size_t>(cellHeight); ++r) {
+    std::string digits = glyph.rows[r];
+    digits.resize(2 * rowSize, '0');
+    for (std::size_t k = 0; k < rowSize; ++k)
+      bytes[r * rowSize + k] = static_cast<char>(std::stoi(digits.substr(2 * k, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+FontxFile parseFontxFile(const std::string& bytes) {
+  FontxFile file;
+  auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  if (bytes.size() < 18) {
+    file.problem = "shorter than the header";
+    return file;
+  }
+  if (bytes.compare(0, 6, "FONTX2") != 0) file.problem = "no FONTX2 magic";
+  if (bytes.compare(6, 8, "CONVERT.") != 0) file.problem = "font name is not CONVERT.";
+  if (u8(16) != 1) file.problem = "code kind is not 1";
+  file.width = u8(14);
+  file.height = u8(15);
+  file.blockCount = u8(17);
+  file.glyphSize = static_cast<std::size_t>((file.width + 7) / 8 * file.height);
+  std::size_t at = 18;
+  std::vector<int> codes;
+  for (int b = 0; b < file.blockCount && at + 4 <= bytes.size(); ++b, at += 4) {
+    const int start = u8(at) | u8(at + 1) << 8;
+    const int end = u8(at + 2) | u8(at + 3) << 8;
+    if (end < start) file.problem = "a block ends before it starts";
+    file.blocks.emplace_back(start, end);
+    for (int code = start; code <= end; ++code) codes.push_back(code);
+  }
+  if (bytes.size() != 18 + 4 * static_cast<std::size_t>(file.blockCount) + codes.size() * file.glyphSize) {
+    file.problem = "file size disagrees with header and table";
+    return file;
+  }
+  for (int code : codes) {
+    file.glyphs.emplace_back(code, bytes.substr(at, file.glyphSize));
+    file.glyphByCode[code] = file.glyphs.back().second;
+    at += file.glyphSize;
+  }
+  return file;
+}
+
+int shiftJisFromIconv(int jisCode) {
+  static iconv_t converter = iconv_open("SHIFT_JIS", "EUC-JP");
+  char in[2] = {static_cast<char>((jisCode >> 8) | 0x80), static_cast<char>((jisCode & 0xFF) | 0x80)};
+  unsigned char out[4] = {};
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t inLeft = 2, outLeft = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+      outLeft != sizeof out - 2)
+    return -1;
+  return out[0] << 8 | out[1];
+}
