@@ -49,12 +49,8 @@ TEST(CodeBlocks, TwoCompleteJisRowsMakeTwoBlocksOnOneLeadByte) {
 TEST(CodeBlocks, PrintsTheBlockCount) {
   for (auto [codes, line] : {std::pair{std::vector<std::int32_t>{}, "\ntable:0\n"},
                              std::pair{std::vector<std::int32_t>{5, 6, 9}, "\ntable:2\n"}}) {
-    BlockTable table;
-    CodeBlocks blocks(table);
-    for (std::int32_t code : codes) blocks.glyphCodeRead(code);
-    blocks.inputEnded();
     StringSink out;
-    blocks.printCount(out);
+    printBlockCount(blocksOf(codes), out);
     EXPECT_EQ(out.text(), line);
   }
 }

@@ -177,4 +177,72 @@ TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
   EXPECT_EQ(readFileBytes(dir.file("font")).size(), 18u + 4u + 3u * 32u);
 }
 
+// One glyph of a cell `width` x `height` whose every row is `row`.
+std::string oneGlyphFont(int width, int height, const std::string& row) {
+  std::string text = "FONTBOUNDINGBOX " + std::to_string(width) + " " + std::to_string(height) +
+                     " 0 0\nENCODING 12321\nBBX " + std::to_string(width) + " " + std::to_string(height) +
+                     " 0 0\nBITMAP\n";
+  for (int r = 0; r < height; ++r) text += row + "\n";
+  return text + "ENDCHAR\n";
+}
+
+// The text with every '@' turned into a NUL byte.
+std::string withNul(std::string text) {
+  for (char& c : text)
+    if (c == '@') c = '\0';
+  return text;
+}
+
+TEST(Kestrow, HostileInputsGiveADefinedStatusMessageAndFile) {
+  const std::string untouched = "precious";
+  const std::string header8x1 = "FONTX2CONVERT." + std::string("\x08\x01\x01\x01\x9f\x88\x9f\x88", 8);
+  std::string fullCell = "FONTX2CONVERT." + std::string("\xff\xff\x01\x01\x9f\x88\x9f\x88", 8);
+  for (int i = 0; i < 8160; ++i) fullCell += static_cast<char>(i % 32 == 31 ? 0xFE : 0xFF);
+  struct Case {
+    const char* name;
+    std::string input;
+    int status;
+    std::string endOfOutput;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"NUL bytes inside lines", withNul("FONTBOUNDINGBOX 8 1 0 0\nENC@ODING 1\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n@f\nENDCHAR\n"),
+       0, "\ntable:1\n", header8x1 + "\x0f"},
+      {"a 10 MB comment line", "FONTBOUNDINGBOX 8 1 0 0\nCOMMENT " + std::string(10'000'000, 'x') +
+           "\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n",
+       0, "\ntable:1\n", header8x1 + "\x5a"},
+      {"30-digit cell width", "FONTBOUNDINGBOX 123456789012345678901234567890 16 0 0\n", 1,
+       "cannot convert in.bdf: cell width 2147483647 is outside 1..255\n", untouched},
+      {"30-digit ENCODING", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
+       1, "code block 1311f..1311f is outside 0..ffff: an ENCODING value that is no JIS X 0208 code\n", untouched},
+      {"negative cell", "FONTBOUNDINGBOX -16 -16 0 0\n", 1, "cell width -16 is outside 1..255\n", untouched},
+      {"256x16 cell", oneGlyphFont(256, 16, std::string(64, 'f')), 1, "cell width 256 is outside 1..255\n", untouched},
+      {"255x255 cell", oneGlyphFont(255, 255, std::string(63, 'f') + "e"), 0, "\ntable:1\n", fullCell},
+      {"missing ENDCHAR: the next glyph's lines are rows", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n3c\n"
+           "STARTCHAR b\nENCODING 12322\nBBX 8 1 0 0\nBITMAP\n42\nENDCHAR\n",
+       0, "\ntable:1\n", header8x1 + "\x3c"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFileBytes(dir.file("in.bdf"), c.input);
+    writeFileBytes(dir.file("out.fnt"), untouched);
+    const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << c.name;
+    ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name;
+    EXPECT_EQ(result.out.substr(result.out.size() - c.endOfOutput.size()), c.endOfOutput) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), c.file) << c.name;
+  }
+}
+
+TEST(Kestrow, ExactlyTwoHundredFiftyFiveBlocksFit) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(255, 2));
+  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  const FontxFile file = parseFontxFile(readFileBytes(dir.file("out.fnt")));
+  EXPECT_EQ(file.problem, "");
+  EXPECT_EQ(file.blockCount, 255);
+  EXPECT_EQ(file.glyphs.size(), 255u);
+}
+
 }  // namespace

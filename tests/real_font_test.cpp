@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "font_oracle.h"
@@ -21,60 +23,149 @@ bool haveProgram(const std::string& name) {
 bool haveFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 struct RealFontCheck {
-  int glyphs = 0;       // glyphs in the BDF
-  int checked = 0;      // glyphs compared bit for bit under iconv's code
-  int boxErrors = 0;    // glyphs whose BBX differs from the cell
+  int glyphs = 0;         // glyphs in the BDF
+  int compared = 0;       // glyphs compared bit for bit, in file order
+  int codesChecked = 0;   // of those, glyphs found under the code iconv gives
+  int boxErrors = 0;      // glyphs whose BBX differs from the cell
 };
 
-// Converts one PCF font and checks the FONTX2 file against the BDF text and iconv.
-RealFontCheck convertAndCheck(const std::string& pcfPath) {
+std::string tail(const std::string& text) {
+  return text.substr(text.size() > 300 ? text.size() - 300 : 0);
+}
+
+// Converts one BDF font and checks the FONTX2 file against the BDF text and iconv.
+RealFontCheck convertAndCheck(const std::string& bdfPath, const std::string& label) {
   RealFontCheck check;
   TempDir dir;
-  const std::string bdfPath = dir.file("font.bdf");
   const std::string fontxPath = dir.file("font.fnt");
-  EXPECT_EQ(std::system(("pcf2bdf -o '" + bdfPath + "' '" + pcfPath + "'").c_str()), 0) << pcfPath;
   const ProcessResult result = runProcess({KESTROW, bdfPath, fontxPath});
-  EXPECT_EQ(result.status, 0) << pcfPath << "\n" << result.out.substr(result.out.size() > 400 ? result.out.size() - 400 : 0);
+  EXPECT_EQ(result.status, 0) << label << "\n" << tail(result.out);
 
   const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
   const FontxFile fontx = parseFontxFile(readFileBytes(fontxPath));
-  EXPECT_EQ(fontx.problem, "") << pcfPath;
-  EXPECT_EQ(fontx.width, bdf.width) << pcfPath;
-  EXPECT_EQ(fontx.height, bdf.height) << pcfPath;
-  EXPECT_EQ(fontx.glyphs.size(), bdf.glyphs.size()) << pcfPath;
+  EXPECT_EQ(fontx.problem, "") << label;
+  EXPECT_EQ(fontx.width, bdf.width) << label;
+  EXPECT_EQ(fontx.height, bdf.height) << label;
+  if (fontx.glyphs.size() != bdf.glyphs.size()) {
+    ADD_FAILURE() << label << ": " << fontx.glyphs.size() << " glyphs written, " << bdf.glyphs.size() << " in the BDF";
+    return check;
+  }
   check.glyphs = static_cast<int>(bdf.glyphs.size());
-  for (const BdfGlyphText& glyph : bdf.glyphs) {
+  for (std::size_t i = 0; i < bdf.glyphs.size(); ++i) {
+    const BdfGlyphText& glyph = bdf.glyphs[i];
     if (glyph.bbxWidth != bdf.width || glyph.bbxHeight != bdf.height) {
       ++check.boxErrors;
       continue;
     }
+    const std::string expected = cellBytes(glyph, bdf.width, bdf.height);
+    EXPECT_EQ(fontx.glyphs[i].second, expected) << label << ": glyph " << i << " (JIS " << std::hex << glyph.encoding << ")";
+    ++check.compared;
     const int code = shiftJisFromIconv(static_cast<int>(glyph.encoding));
-    if (code < 0) continue;
+    if (code < 0) continue;  // a cell iconv does not know, such as a vendor extension
     const auto found = fontx.glyphByCode.find(code);
-    if (found == fontx.glyphByCode.end()) {
-      ADD_FAILURE() << pcfPath << ": no glyph under " << std::hex << code;
+    if (found == fontx.glyphByCode.end() || found->second != expected) {
+      ADD_FAILURE() << label << ": JIS " << std::hex << glyph.encoding << " is not under Shift_JIS " << code;
       continue;
     }
-    EXPECT_EQ(found->second, cellBytes(glyph, bdf.width, bdf.height))
-        << pcfPath << ": glyph " << std::hex << code;
-    ++check.checked;
+    ++check.codesChecked;
   }
   int errorLines = 0;
   for (std::size_t at = result.out.find("\nerror : "); at != std::string::npos;
        at = result.out.find("\nerror : ", at + 1))
     ++errorLines;
-  EXPECT_EQ(errorLines, check.boxErrors) << pcfPath;
+  EXPECT_EQ(errorLines, check.boxErrors) << label;
   return check;
+}
+
+std::string pcfToBdf(const std::string& pcfPath, const TempDir& dir) {
+  const std::string bdfPath = dir.file("font.bdf");
+  EXPECT_EQ(std::system(("pcf2bdf -o '" + bdfPath + "' '" + pcfPath + "'").c_str()), 0) << pcfPath;
+  return bdfPath;
+}
+
+// The fonts whose X logical font name says JIS X 0208, from the folder's fonts.dir.
+std::vector<std::string> jisFontsOnTheShelf() {
+  std::vector<std::string> fonts;
+  std::istringstream lines(readFileBytes(FONT_FOLDER + "fonts.dir"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("-jisx0208.") != std::string::npos) fonts.push_back(FONT_FOLDER + line.substr(0, line.find(' ')));
+  }
+  return fonts;
+}
+
+// X names are case-insensitive: M+ writes "jisx0208.1990", most others "JISX0208.1983".
+bool declaresJisX0208(const std::string& bdfText) {
+  const std::size_t at = bdfText.find("CHARSET_REGISTRY \"");
+  if (at == std::string::npos) return false;
+  std::string registry = bdfText.substr(at + 18, 9);
+  for (char& c : registry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return registry == "JISX0208.";
 }
 
 TEST(RealFont, ShinonomeGothic16ConvertsEveryGlyphBitForBit) {
   const std::string font = FONT_FOLDER + "shnmk16.pcf.gz";
   if (!haveProgram("pcf2bdf") || !haveFile(font))
     GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-shinonome (" << font << ")";
-  const RealFontCheck check = convertAndCheck(font);
+  TempDir dir;
+  const RealFontCheck check = convertAndCheck(pcfToBdf(font, dir), font);
   EXPECT_EQ(check.glyphs, 6879);
-  EXPECT_EQ(check.checked, 6879);
+  EXPECT_EQ(check.codesChecked, 6879);
   EXPECT_EQ(check.boxErrors, 0);
+}
+
+// Every JIS X 0208 font that Debian's font packages put on this machine: fixed, italic and
+// proportional, 10 to 18 pixels.
+TEST(RealFont, EveryJisFontOnTheShelfConverts) {
+  const std::vector<std::string> fonts = jisFontsOnTheShelf();
+  if (!haveProgram("pcf2bdf") || fonts.size() < 2)
+    GTEST_SKIP() << "needs Debian's pcf2bdf and JIS X 0208 font packages (xfonts-shinonome, "
+                    "xfonts-intl-japanese, xfonts-kaname, xfonts-marumoji, xfonts-mplus)";
+  RealFontCheck total;
+  int fontCount = 0;
+  std::string report;
+  for (const std::string& font : fonts) {
+    TempDir dir;
+    const std::string bdfPath = pcfToBdf(font, dir);
+    if (!declaresJisX0208(readFileBytes(bdfPath))) continue;
+    const RealFontCheck check = convertAndCheck(bdfPath, font);
+    ++fontCount;
+    total.glyphs += check.glyphs;
+    total.compared += check.compared;
+    total.codesChecked += check.codesChecked;
+    total.boxErrors += check.boxErrors;
+    report += font.substr(FONT_FOLDER.size()) + ": " + std::to_string(check.glyphs) + " glyphs, " +
+              std::to_string(check.codesChecked) + " under iconv's code, " +
+              std::to_string(check.boxErrors) + " box errors\n";
+  }
+  EXPECT_GE(fontCount, 2);
+  report += "real fonts checked: " + std::to_string(fontCount) + " fonts, " +
+            std::to_string(total.glyphs) + " glyphs, " + std::to_string(total.compared) +
+            " compared bit for bit, " + std::to_string(total.codesChecked) +
+            " found under iconv's Shift_JIS code, " + std::to_string(total.boxErrors) +
+            " box errors reported\n";
+  std::cout << report;
+  if (const char* path = std::getenv("KESTROW_REAL_FONT_REPORT")) writeFileBytes(path, report);
+}
+
+// Enlarged three times, Shinonome 16 becomes 48x48: 288 bytes a glyph, more than the fixed
+// 256-byte buffer.
+TEST(RealFont, EnlargedTo48PixelsKeepsWholeGlyphs) {
+  const std::string font = FONT_FOLDER + "shnmk16.pcf.gz";
+  if (!haveProgram("pcf2bdf") || !haveProgram("bdfresize") || !haveFile(font))
+    GTEST_SKIP() << "needs Debian's pcf2bdf, bdfresize and xfonts-shinonome";
+  TempDir dir;
+  const std::string small = pcfToBdf(font, dir);
+  const std::string large = dir.file("large.bdf");
+  ASSERT_EQ(std::system(("bdfresize -f 3 < '" + small + "' > '" + large + "' 2>/dev/null").c_str()), 0);
+  const RealFontCheck check = convertAndCheck(large, "shnmk16 x3");
+  const BdfFontText bdf = parseBdfText(readFileBytes(large));
+  EXPECT_EQ(bdf.width, 48);
+  EXPECT_EQ(bdf.height, 48);
+  EXPECT_EQ(check.glyphs, 6879);
+  EXPECT_EQ(check.codesChecked, 6879);
 }
 
 }  // namespace

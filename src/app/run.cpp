@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "bdf/bdf_reader.h"
-#include "bdf/line_source.h"
 #include "codes/code_blocks.h"
 #include "fontx/fontx_writer.h"
 
@@ -25,6 +23,30 @@ int refuse(MessageSink& out, const std::string& inputPath, const std::string& re
 
 }  // namespace
 
+void readFont(LineSource& input, MessageSink& out, FontRead& font) {
+  CodeBlocks codeBlocks(font.blocks);
+  BdfReader reader(font.fontBox, font.glyphs, codeBlocks, out);
+  reader.read(input);
+  font.sawFontBox = reader.sawFontBox();
+}
+
+int writeFont(const FontRead& font, const std::string& inputPath, const std::string& outputPath,
+              MessageSink& out) {
+  printBlockCount(font.blocks, out);
+
+  // Nothing is written that would disagree with itself or with the input.
+  if (!font.sawFontBox)
+    return refuse(out, inputPath, "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+  std::string error;
+  if (!fontFitsFontx(font.fontBox, font.blocks, font.glyphs, error))
+    return refuse(out, inputPath, error);
+  if (!writeFontx(outputPath, font.fontBox, font.blocks, font.glyphs, error)) {
+    out.print(error + "\n");
+    return EXIT_OUTPUT_FAILED;
+  }
+  return EXIT_WRITTEN;
+}
+
 int runConverter(int argc, const char* const* argv, MessageSink& out) {
   if (argc < 3) {
     out.print(USAGE);
@@ -38,30 +60,14 @@ int runConverter(int argc, const char* const* argv, MessageSink& out) {
     out.print("cannot open " + inputPath + ": " + std::strerror(errno) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  FontBox fontBox;
-  GlyphList glyphs;
-  BlockTable blocks;
-  CodeBlocks codeBlocks(blocks);
-  BdfReader reader(fontBox, glyphs, codeBlocks, out);
+  FontRead font;
   LineSource lines(input);
-  reader.read(lines);
+  readFont(lines, out, font);
   // Closed before the output is created, so input and output may be the same file.
   ::close(input);
   if (lines.readError() != 0) {
     out.print("\ncannot read " + inputPath + ": " + std::strerror(lines.readError()) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-
-  codeBlocks.printCount(out);
-
-  // Nothing is written that would disagree with itself or with the input.
-  if (!reader.sawFontBox())
-    return refuse(out, inputPath, "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
-  std::string error;
-  if (!fontFitsFontx(fontBox, blocks, glyphs, error)) return refuse(out, inputPath, error);
-  if (!writeFontx(outputPath, fontBox, blocks, glyphs, error)) {
-    out.print(error + "\n");
-    return EXIT_OUTPUT_FAILED;
-  }
-  return EXIT_WRITTEN;
+  return writeFont(font, inputPath, outputPath, out);
 }

@@ -20,6 +20,6 @@ void CodeBlocks::inputEnded() {
   end_ = -1;
 }
 
-void CodeBlocks::printCount(MessageSink& out) const {
-  out.print("\ntable:" + std::to_string(table_.size()) + "\n");
+void printBlockCount(const BlockTable& table, MessageSink& out) {
+  out.print("\ntable:" + std::to_string(table.size()) + "\n");
 }

@@ -17,12 +17,12 @@ class CodeBlocks : public GlyphCodeListener {
   // Closes the block still open.
   void inputEnded() override;
 
-  // Prints the block count line.
-  void printCount(MessageSink& out) const;
-
  private:
   BlockTable& table_;
   // -1: no block is open. Shift_JIS codes are never negative.
   std::int32_t start_ = -1;
   std::int32_t end_ = -1;
 };
+
+// Prints the block count line, once the input is closed.
+void printBlockCount(const BlockTable& table, MessageSink& out);
