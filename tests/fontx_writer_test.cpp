@@ -12,11 +12,27 @@
 
 namespace {
 
-// A glyph whose every byte is `seed` plus its index, so misplaced bytes show.
-GlyphRecord patternGlyph(std::int32_t code, int seed, std::size_t size = GLYPH_BITMAP_CAPACITY) {
-  GlyphRecord glyph{code, std::vector<std::uint8_t>(size)};
-  for (std::size_t i = 0; i < size; ++i) glyph.bitmap[i] = static_cast<std::uint8_t>(seed + i);
-  return glyph;
+// Appends a glyph whose every byte is `seed` plus its index, so misplaced bytes show.
+void addPatternGlyph(GlyphList& glyphs, std::int32_t code, int seed) {
+  std::uint8_t* bitmap = glyphs.pendingBitmap();
+  for (std::size_t i = 0; i < glyphs.bitmapCapacity(); ++i) bitmap[i] = static_cast<std::uint8_t>(seed + i);
+  glyphs.keepPending(code);
+}
+
+// Glyphs of `count` consecutive codes from `firstCode`, glyph i with seed i.
+GlyphList patternGlyphs(std::int32_t firstCode, int count, std::size_t capacity = GLYPH_BITMAP_CAPACITY) {
+  GlyphList glyphs;
+  glyphs.setBitmapCapacity(capacity);
+  for (int i = 0; i < count; ++i) addPatternGlyph(glyphs, firstCode + i, i);
+  return glyphs;
+}
+
+// The first `size` bytes of every glyph, one after another.
+std::string leadingBytes(const GlyphList& glyphs, std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    bytes.append(glyphs[i].bitmap.begin(), glyphs[i].bitmap.begin() + size);
+  return bytes;
 }
 
 std::string bytesOf(std::initializer_list<int> values) {
@@ -35,18 +51,25 @@ std::string writeToString(const FontBox& box, const BlockTable& blocks, const Gl
 
 TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
   BlockTable blocks{{0x8140, 0x817E}, {0x8180, 0x81FC}};
-  GlyphList glyphs;
-  for (int i = 0; i < 188; ++i) glyphs.push_back(patternGlyph(0x8140 + i, i));
-  std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
-                         bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81});
-  for (const GlyphRecord& g : glyphs) expected.append(g.bitmap.begin(), g.bitmap.begin() + 32);
+  const GlyphList glyphs = patternGlyphs(0x8140, 188);
+  const std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
+                               bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
+                               leadingBytes(glyphs, 32);
   const std::string file = writeToString({16, 16}, blocks, glyphs);
   EXPECT_EQ(file.size(), 18u + 8u + 188u * 32u);
   EXPECT_EQ(file, expected);
 }
 
+TEST(FontxWriter, LargeGlyphsSpanningSeveralStorageBlocksAreWrittenInOrder) {
+  // 2100 glyphs of 8160 bytes: 17 MB, more than one block of the list's storage.
+  const GlyphList glyphs = patternGlyphs(0x1000, 2100, 8160);
+  const std::string file = writeToString({255, 255}, {{0x1000, 0x1000 + 2099}}, glyphs);
+  EXPECT_EQ(file.size(), 18u + 4u + 2100u * 8160u);
+  EXPECT_TRUE(file.substr(22) == leadingBytes(glyphs, 8160));
+}
+
 TEST(FontxWriter, FontWithoutGlyphsIsTheHeaderAlone) {
-  EXPECT_EQ(writeToString({12, 10}, {}, {}), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+  EXPECT_EQ(writeToString({12, 10}, {}, GlyphList{}), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
 }
 
 TEST(FontxWriter, WritesEachGlyphAtTheCellsGlyphSize) {
@@ -55,28 +78,23 @@ TEST(FontxWriter, WritesEachGlyphAtTheCellsGlyphSize) {
     std::size_t glyphSize;
   };
   for (const Case& c : {Case{{8, 3}, 3}, Case{{9, 3}, 6}, Case{{16, 3}, 6}, Case{{255, 255}, 8160}}) {
-    const std::size_t capacity = glyphBitmapCapacity(c.box);
-    const GlyphList glyphs{patternGlyph(0x889F, 1, capacity), patternGlyph(0x88A0, 7, capacity)};
-    std::string expected = "FONTX2CONVERT." +
-                           bytesOf({c.box.width, c.box.height, 1, 1, 0x9F, 0x88, 0xA0, 0x88});
-    for (const GlyphRecord& g : glyphs)
-      expected.append(g.bitmap.begin(), g.bitmap.begin() + static_cast<long>(c.glyphSize));
+    const GlyphList glyphs = patternGlyphs(0x889F, 2, glyphBitmapCapacity(c.box));
+    const std::string expected = "FONTX2CONVERT." +
+                                 bytesOf({c.box.width, c.box.height, 1, 1, 0x9F, 0x88, 0xA0, 0x88}) +
+                                 leadingBytes(glyphs, c.glyphSize);
     EXPECT_EQ(writeToString(c.box, {{0x889F, 0x88A0}}, glyphs), expected) << c.box.width;
   }
 }
 
 TEST(FontxWriter, RefusesWhatAFontxFileCannotHold) {
-  const GlyphList oneGlyph{patternGlyph(0x8140, 0)};
+  const GlyphList oneGlyph = patternGlyphs(0x8140, 1);
+  const GlyphList manyGlyphs = patternGlyphs(0x8140, 256);
   BlockTable manyBlocks;
-  GlyphList manyGlyphs;
-  for (int i = 0; i < 256; ++i) {
-    manyBlocks.push_back({0x8140 + 2 * i, 0x8140 + 2 * i});
-    manyGlyphs.push_back(patternGlyph(0x8140 + 2 * i, 0));
-  }
+  for (int i = 0; i < 256; ++i) manyBlocks.push_back({0x8140 + 2 * i, 0x8140 + 2 * i});
   struct Case {
     FontBox box;
     BlockTable blocks;
-    GlyphList glyphs;
+    const GlyphList& glyphs;
     std::string message;
   };
   const Case cases[] = {
@@ -102,9 +120,8 @@ TEST(FontxWriter, RefusesWhatAFontxFileCannotHold) {
   }
   std::string error;
   manyBlocks.pop_back();
-  manyGlyphs.pop_back();
-  EXPECT_TRUE(fontFitsFontx({255, 255}, {{0xFFFF, 0xFFFF}}, {patternGlyph(0xFFFF, 0, 8160)}, error));
-  EXPECT_TRUE(fontFitsFontx({16, 16}, manyBlocks, manyGlyphs, error)) << error;
+  EXPECT_TRUE(fontFitsFontx({255, 255}, {{0xFFFF, 0xFFFF}}, patternGlyphs(0xFFFF, 1, 8160), error));
+  EXPECT_TRUE(fontFitsFontx({16, 16}, manyBlocks, patternGlyphs(0x8140, 255), error)) << error;
 }
 
 TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
@@ -116,7 +133,7 @@ TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
   ASSERT_EQ(symlink("real.fnt", link.c_str()), 0);
 
   std::string error;
-  ASSERT_TRUE(writeFontx(link, {8, 1}, {}, {}, error)) << error;
+  ASSERT_TRUE(writeFontx(link, {8, 1}, {}, GlyphList{}, error)) << error;
   struct stat linkInfo {}, realInfo {};
   ASSERT_EQ(lstat(link.c_str(), &linkInfo), 0);
   EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
@@ -130,7 +147,7 @@ TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   const mode_t old = umask(022);
   std::string error;
-  const bool written = writeFontx(dir.file("new.fnt"), {8, 1}, {}, {}, error);
+  const bool written = writeFontx(dir.file("new.fnt"), {8, 1}, {}, GlyphList{}, error);
   umask(old);
   ASSERT_TRUE(written) << error;
   struct stat info {};
@@ -151,7 +168,7 @@ TEST(FontxWriter, FailureNamesThePathAndLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(writeFontx(c.path, {8, 1}, {}, {}, error)) << c.path;
+    EXPECT_FALSE(writeFontx(c.path, {8, 1}, {}, GlyphList{}, error)) << c.path;
     EXPECT_EQ(error, c.message);
   }
   EXPECT_TRUE(folderEntries(dir.path()).empty());

@@ -2,13 +2,16 @@
 #include "bdf/bdf_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "codes/jis_to_sjis.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,16 +66,50 @@ void readInts(std::string_view text, std::int32_t* values, int count) {
   }
 }
 
-// Hex digit values; any other character, a line end included, counts as 0.
-constexpr std::array<std::uint8_t, 256> HEX_VALUES = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-  return table;
-}();
+// A hex digit's value; any other character, a line end included, counts as 0. Branch-free, so
+// the compiler can decode a whole row with vector instructions.
+inline std::uint8_t hexValue(char c) {
+  const auto digit = static_cast<std::uint8_t>(c - '0');
+  const auto letter = static_cast<std::uint8_t>((c | 0x20) - 'a');  // 'A'..'F' fold onto 'a'..'f'
+  return digit < 10 ? digit : letter < 6 ? static_cast<std::uint8_t>(letter + 10) : 0;
+}
 
-std::uint8_t hexValue(char c) { return HEX_VALUES[static_cast<unsigned char>(c)]; }
+// Decodes `count` bytes from 2 x `count` characters, each pair high digit first.
+void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
+  std::size_t k = 0;
+#ifdef __SSE2__
+  // Sixteen bytes from thirty-two characters at a time, with the same rule as hexValue().
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i lowerA = _mm_set1_epi8('a');
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i five = _mm_set1_epi8(5);
+  const __m128i ten = _mm_set1_epi8(10);
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const auto nibbles = [&](__m128i c) {
+    const __m128i digit = _mm_sub_epi8(c, zero);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, caseBit), lowerA);
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);  // digit <= 9
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
+    const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
+    // Each 16-bit lane holds a pair, first digit low: make it first << 4 | second.
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4), _mm_srli_epi16(value, 8));
+  };
+  for (; k + 16 <= count; k += 16) {
+    const __m128i first = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
+    const __m128i second = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
+  }
+  if (k + 8 <= count) {
+    const __m128i bytes = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
+    k += 8;
+  }
+#endif
+  for (; k < count; ++k)
+    out[k] = static_cast<std::uint8_t>(hexValue(digits[2 * k]) << 4 | hexValue(digits[2 * k + 1]));
+}
 
 // A position past the end of the line's text counts as 0 too.
 std::uint8_t hexValueAt(std::string_view line, std::size_t position) {
@@ -110,8 +147,8 @@ void BdfReader::readLine(std::string_view line) {
         decodeRow(line);
         break;
       }
-      glyphs_.push_back(std::move(current_));
-      current_ = GlyphRecord{};
+      glyphs_.keepPending(code_);
+      bitmap_ = nullptr;
       state_ = State::AwaitEncoding;
       break;
   }
@@ -125,6 +162,7 @@ void BdfReader::takeFontBox(std::string_view numbers) {
   fontBoxOffset_[1] = values[3];
   rowBytes_ = static_cast<std::size_t>(rowBytes(fontBox_));
   capacity_ = glyphBitmapCapacity(fontBox_);
+  glyphs_.setBitmapCapacity(capacity_);
   out_.print(std::to_string(fontBox_.width) + "x" + std::to_string(fontBox_.height) + "\n");
   state_ = State::AwaitEncoding;
 }
@@ -132,23 +170,20 @@ void BdfReader::takeFontBox(std::string_view numbers) {
 void BdfReader::takeEncoding(std::string_view number) {
   std::int32_t jisCode = 0;
   readInt(number, jisCode);
-  current_.code = jisToShiftJis(jisCode);
-  listener_.glyphCodeRead(current_.code);
+  code_ = jisToShiftJis(jisCode);
+  listener_.glyphCodeRead(code_);
 
   // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
   char progress[32];
-  char* end = std::to_chars(progress, progress + 8, current_.code, 16).ptr;
+  char* end = std::to_chars(progress, progress + 8, code_, 16).ptr;
   std::memset(end, ' ', 16);
   end[16] = '\r';
   out_.print(std::string_view(progress, static_cast<std::size_t>(end + 17 - progress)));
   out_.flush();
 
-  // A glyph with fewer rows than the cell is padded with blank rows, never with another
+  // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
   // glyph's pixels.
-  if (current_.bitmap.size() == capacity_)
-    std::fill(current_.bitmap.begin(), current_.bitmap.end(), 0);
-  else
-    current_.bitmap.assign(capacity_, 0);
+  bitmap_ = glyphs_.pendingBitmap();
   bytesFilled_ = 0;
   state_ = State::AwaitBbx;
 }
@@ -156,8 +191,8 @@ void BdfReader::takeEncoding(std::string_view number) {
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
   if (glyphBox_[0] != fontBox_.width || glyphBox_[1] != fontBox_.height) {
-    out_.print("\nerror : " + std::to_string(current_.code) + "\n");
-    current_.code = -1;
+    out_.print("\nerror : " + std::to_string(code_) + "\n");
+    code_ = -1;
   }
   state_ = State::AwaitBitmap;
 }
@@ -167,11 +202,9 @@ void BdfReader::takeBbx(std::string_view numbers) {
 void BdfReader::decodeRow(std::string_view line) {
   const std::size_t room = capacity_ - bytesFilled_;
   const std::size_t count = std::min(rowBytes_, room);
-  std::uint8_t* out = current_.bitmap.data() + bytesFilled_;
+  std::uint8_t* out = bitmap_ + bytesFilled_;
   if (line.size() >= 2 * count) {
-    const char* digits = line.data();
-    for (std::size_t k = 0; k < count; ++k)
-      out[k] = static_cast<std::uint8_t>(hexValue(digits[2 * k]) << 4 | hexValue(digits[2 * k + 1]));
+    decodeHex(line.data(), count, out);
   } else {
     for (std::size_t k = 0; k < count; ++k)
       out[k] = static_cast<std::uint8_t>(hexValueAt(line, 2 * k) << 4 | hexValueAt(line, 2 * k + 1));

@@ -46,6 +46,8 @@ class BdfReader {
   std::int32_t fontBoxOffset_[2] = {0, 0};   // FONTBOUNDINGBOX x and y offset, read and unused
   std::size_t rowBytes_ = 0;
   std::size_t capacity_ = GLYPH_BITMAP_CAPACITY;
-  GlyphRecord current_;
+  // The glyph being read: its code, and its bitmap, already in place in the GlyphList.
+  std::int32_t code_ = 0;
+  std::uint8_t* bitmap_ = nullptr;
   std::size_t bytesFilled_ = 0;
 };

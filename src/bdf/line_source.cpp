@@ -1,4 +1,4 @@
-// Line splitting over a block buffer: one read() per megabyte, memchr for each line end.
+// Line splitting over a block buffer: one read() per 256 KiB, memchr for each line end.
 #include "bdf/line_source.h"
 
 #include <unistd.h>
@@ -8,8 +8,10 @@
 
 namespace {
 
-// Holds many lines per read and always a whole piece, so a piece never straddles two reads.
-constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
+// Holds many lines per read and always a whole piece, so a piece never straddles two reads. Not
+// larger: each fresh page of it costs a fault, and on a small font those faults would cost more
+// than the reading.
+constexpr std::size_t BUFFER_SIZE = std::size_t{256} << 10;
 static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Plain data shared by the BDF reader, the code block table and the FONTX2 writer.
 #pragma once
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +19,80 @@ constexpr std::size_t GLYPH_BITMAP_CAPACITY = 256;
 // A FONTX2 header stores width and height in one byte each.
 constexpr std::int32_t FONTX_MAX_CELL_SIZE = 255;
 
-// One glyph: its Shift_JIS code (-1 when its BBX differs from the cell) and its rows, one after
-// another, each rowBytes() long, most significant bit leftmost.
-struct GlyphRecord {
-  std::int32_t code = 0;
-  std::vector<std::uint8_t> bitmap;
+// A glyph's rows, one after another, each rowBytes() long, most significant bit leftmost: a view
+// of bytes that the GlyphList owns.
+class GlyphBitmap {
+ public:
+  GlyphBitmap() = default;
+  GlyphBitmap(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  const std::uint8_t* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+  const std::uint8_t* begin() const { return bytes_; }
+  const std::uint8_t* end() const { return bytes_ + size_; }
+  std::uint8_t operator[](std::size_t index) const { return bytes_[index]; }
+  friend bool operator==(const GlyphBitmap& bitmap, const std::vector<std::uint8_t>& bytes) {
+    return bitmap.size_ == bytes.size() && std::equal(bytes.begin(), bytes.end(), bitmap.bytes_);
+  }
+  friend bool operator==(const GlyphBitmap& a, const GlyphBitmap& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
 };
 
-using GlyphList = std::vector<GlyphRecord>;
+// One glyph: its Shift_JIS code (-1 when its BBX differs from the cell) and its bitmap.
+struct GlyphRecord {
+  std::int32_t code = 0;
+  GlyphBitmap bitmap;
+};
+
+// The glyphs in input order. Every bitmap holds the same number of bytes, and the bitmaps lie one
+// after another in large blocks of memory that come zeroed from the system: the reader decodes
+// rows straight into the next glyph's place, nothing is copied, and a font of thousands of large
+// glyphs costs a few page faults, not one per 4 KiB.
+class GlyphList {
+ public:
+  GlyphList() = default;
+  GlyphList(const GlyphList&) = delete;
+  GlyphList& operator=(const GlyphList&) = delete;
+  GlyphList(GlyphList&&) noexcept = default;
+  GlyphList& operator=(GlyphList&&) noexcept = default;
+
+  // Bytes in each glyph's bitmap; may change only while the list is empty.
+  void setBitmapCapacity(std::size_t bytes);
+  std::size_t bitmapCapacity() const { return capacity_; }
+
+  // The all-zero bitmap of the glyph being read. It joins the list at keepPending().
+  std::uint8_t* pendingBitmap();
+  // Appends the pending glyph under `code`.
+  void keepPending(std::int32_t code);
+
+  std::size_t size() const { return codes_.size(); }
+  bool empty() const { return codes_.empty(); }
+  GlyphRecord operator[](std::size_t index) const { return {codes_[index], {slot(index), capacity_}}; }
+
+ private:
+  struct MappedBlock {
+    std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+  };
+  struct BlockRelease {
+    void operator()(MappedBlock* block) const;
+  };
+  using OwnedBlock = std::unique_ptr<MappedBlock, BlockRelease>;
+
+  std::uint8_t* slot(std::size_t index) const {
+    return blocks_[index / glyphsPerBlock_]->bytes + (index % glyphsPerBlock_) * capacity_;
+  }
+
+  std::vector<OwnedBlock> blocks_;
+  std::vector<std::int32_t> codes_;
+  std::size_t capacity_ = GLYPH_BITMAP_CAPACITY;
+  std::size_t glyphsPerBlock_ = 0;
+  bool pendingHandedOut_ = false;
+};
 
 // A run of consecutive Shift_JIS codes, both ends inclusive.
 struct CodeBlock {

@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,55 +39,67 @@ void appendU16Le(std::vector<std::uint8_t>& out, std::int32_t value) {
 
 std::string systemReason(int errorNumber) { return std::strerror(errorNumber); }
 
-// Writes through a buffer, so a font of small glyphs costs few system calls, and remembers the
-// first error.
-class FileOutput {
+// Sends the file's pieces with writev(), many at a time, straight from where they lie: glyph
+// bitmaps are never copied into a buffer first, and pieces that follow one another in memory go
+// out as one. Remembers the first error.
+class GatherOutput {
  public:
-  explicit FileOutput(int fd) : fd_(fd), buffer_(new std::uint8_t[BUFFER_SIZE]) {}
+  explicit GatherOutput(int fd) : fd_(fd) {}
 
   bool put(const std::uint8_t* data, std::size_t size) {
-    if (used_ + size > BUFFER_SIZE && !drain()) return false;
-    if (size >= BUFFER_SIZE) return writeAll(data, size);
-    std::memcpy(buffer_.get() + used_, data, size);
-    used_ += size;
+    if (size == 0) return true;
+    if (count_ > 0) {
+      iovec& last = pieces_[count_ - 1];
+      if (static_cast<const std::uint8_t*>(last.iov_base) + last.iov_len == data) {
+        last.iov_len += size;
+        return true;
+      }
+    }
+    if (count_ == BATCH && !drain()) return false;
+    pieces_[count_++] = iovec{const_cast<std::uint8_t*>(data), size};
     return true;
   }
 
   bool drain() {
-    const bool written = writeAll(buffer_.get(), used_);
-    used_ = 0;
-    return written;
-  }
-
-  int error() const { return error_; }
-
- private:
-  static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
-
-  bool writeAll(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t done = ::write(fd_, data, size);
+    iovec* next = pieces_;
+    int left = count_;
+    count_ = 0;
+    while (left > 0) {
+      const ssize_t done = ::writev(fd_, next, left);
       if (done < 0 && errno == EINTR) continue;
       if (done <= 0) {
         error_ = done < 0 ? errno : EIO;
         return false;
       }
-      data += done;
-      size -= static_cast<std::size_t>(done);
+      // A short write: skip what went out and go on from there.
+      auto written = static_cast<std::size_t>(done);
+      for (; left > 0 && written >= next->iov_len; --left, ++next) written -= next->iov_len;
+      if (left > 0) {
+        next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + written;
+        next->iov_len -= written;
+      }
     }
     return true;
   }
 
+  int error() const { return error_; }
+
+ private:
+#ifdef IOV_MAX
+  static constexpr int BATCH = IOV_MAX;
+#else
+  static constexpr int BATCH = 16;
+#endif
   int fd_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t used_ = 0;
+  iovec pieces_[BATCH];
+  int count_ = 0;
   int error_ = 0;
 };
 
 // Writes the whole file to an open descriptor and closes it; false with errno on any failure.
 bool writeAndClose(int fd, const FontBox& box, const BlockTable& blocks, const GlyphList& glyphs,
                    int& errorNumber) {
-  FileOutput out(fd);
+  GatherOutput out(fd);
   const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(box, blocks);
   const auto size = static_cast<std::size_t>(glyphSize(box));
   bool written = out.put(fixedPart.data(), fixedPart.size());
