@@ -2,6 +2,7 @@
 #include "bdf/bdf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -46,15 +47,16 @@ bool readInt(std::string_view& text, std::int32_t& value) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t firstDigit = i;
-  std::int64_t magnitude = 0;
+  // Past 2^31 the exact value no longer matters: it saturates either way.
   constexpr std::int64_t LIMIT = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    magnitude = std::min(LIMIT, magnitude * 10 + (text[i] - '0'));
+    if (magnitude <= LIMIT) magnitude = magnitude * 10 + (text[i] - '0');
   if (i == firstDigit) return false;
-  const std::int64_t signedValue = negative ? -magnitude : magnitude;
-  value = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(signedValue, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+  magnitude = std::min(magnitude, LIMIT);
+  value = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      negative ? -magnitude : magnitude, std::numeric_limits<std::int32_t>::min(),
+      std::numeric_limits<std::int32_t>::max()));
   text.remove_prefix(i);
   return true;
 }
@@ -66,16 +68,24 @@ void readInts(std::string_view text, std::int32_t* values, int count) {
   }
 }
 
-// A hex digit's value; any other character, a line end included, counts as 0. Branch-free, so
-// the compiler can decode a whole row with vector instructions.
-inline std::uint8_t hexValue(char c) {
-  const auto digit = static_cast<std::uint8_t>(c - '0');
-  const auto letter = static_cast<std::uint8_t>((c | 0x20) - 'a');  // 'A'..'F' fold onto 'a'..'f'
-  return digit < 10 ? digit : letter < 6 ? static_cast<std::uint8_t>(letter + 10) : 0;
+// Hex digit values; any other character, a line end included, counts as 0.
+constexpr std::array<std::uint8_t, 256> HEX_VALUES = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+std::uint8_t hexValue(char c) { return HEX_VALUES[static_cast<unsigned char>(c)]; }
+
+// The byte that two hex digits give, high digit first.
+std::uint8_t hexByte(const char* digits) {
+  return static_cast<std::uint8_t>(hexValue(digits[0]) << 4 | hexValue(digits[1]));
 }
 
 // Decodes `count` bytes from 2 x `count` characters, each pair high digit first.
-void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
+inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
 #ifdef __SSE2__
   // Sixteen bytes from thirty-two characters at a time, with the same rule as hexValue().
@@ -106,14 +116,30 @@ void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
     k += 8;
   }
+  // At most seven bytes are left. Straight-line code: a loop here gets "vectorized" by the
+  // compiler into something far slower than these few lookups.
+  const std::size_t left = count - k;
+  if (left & 4) {
+    for (int i = 0; i < 4; ++i, ++k) out[k] = hexByte(digits + 2 * k);
+  }
+  if (left & 2) {
+    out[k] = hexByte(digits + 2 * k);
+    out[k + 1] = hexByte(digits + 2 * k + 2);
+    k += 2;
+  }
+  if (left & 1) out[k] = hexByte(digits + 2 * k);
+#else
+  for (; k < count; ++k) out[k] = hexByte(digits + 2 * k);
 #endif
-  for (; k < count; ++k)
-    out[k] = static_cast<std::uint8_t>(hexValue(digits[2 * k]) << 4 | hexValue(digits[2 * k + 1]));
 }
 
-// A position past the end of the line's text counts as 0 too.
-std::uint8_t hexValueAt(std::string_view line, std::size_t position) {
-  return position < line.size() ? hexValue(line[position]) : 0;
+// A row with fewer digits than it needs: positions past the end of the line's text count as 0.
+[[gnu::noinline]] void decodeShortRow(std::string_view line, std::size_t count, std::uint8_t* out) {
+  const auto digitAt = [&](std::size_t position) {
+    return position < line.size() ? hexValue(line[position]) : 0;
+  };
+  for (std::size_t k = 0; k < count; ++k)
+    out[k] = static_cast<std::uint8_t>(digitAt(2 * k) << 4 | digitAt(2 * k + 1));
 }
 
 }  // namespace
@@ -201,13 +227,10 @@ void BdfReader::takeBbx(std::string_view numbers) {
 // width. Rows follow one another in the buffer; bytes that would land past it are dropped.
 void BdfReader::decodeRow(std::string_view line) {
   const std::size_t room = capacity_ - bytesFilled_;
-  const std::size_t count = std::min(rowBytes_, room);
-  std::uint8_t* out = bitmap_ + bytesFilled_;
-  if (line.size() >= 2 * count) {
-    decodeHex(line.data(), count, out);
-  } else {
-    for (std::size_t k = 0; k < count; ++k)
-      out[k] = static_cast<std::uint8_t>(hexValueAt(line, 2 * k) << 4 | hexValueAt(line, 2 * k + 1));
-  }
+  const std::size_t count = rowBytes_ < room ? rowBytes_ : room;
+  if (line.size() >= 2 * count)
+    decodeHex(line.data(), count, bitmap_ + bytesFilled_);
+  else
+    decodeShortRow(line, count, bitmap_ + bytesFilled_);
   bytesFilled_ = rowBytes_ > room ? capacity_ : bytesFilled_ + count;
 }

@@ -21,7 +21,8 @@ LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_
 LineSource::LineSource(std::string_view text)
     : data_(text.data()), end_(text.size()), atEnd_(true) {}
 
-bool LineSource::nextLine(std::string_view& line) {
+// No line end within reach: a full piece, the unterminated end of the input, or more to read.
+bool LineSource::nextPieceOrRefill(std::string_view& line) {
   for (;;) {
     const std::size_t available = end_ - begin_;
     const char* start = data_ + begin_;

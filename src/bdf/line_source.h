@@ -1,6 +1,7 @@
 // Hands the BDF reader its input one line at a time, from a file descriptor or a string.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -17,12 +18,25 @@ class LineSource {
 
   // The next line with its newline, if it has one. The view lasts until the next call.
   // False at the end of the input or on a read error.
-  bool nextLine(std::string_view& line);
+  bool nextLine(std::string_view& line) {
+    // The common case, inline: a whole line is already in the buffer.
+    const char* start = data_ + begin_;
+    const std::size_t available = end_ - begin_;
+    const std::size_t window = available < MAX_LINE_PIECE ? available : MAX_LINE_PIECE;
+    if (const void* newline = std::memchr(start, '\n', window)) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - start + 1);
+      line = std::string_view(start, length);
+      begin_ += length;
+      return true;
+    }
+    return nextPieceOrRefill(line);
+  }
 
   // errno of a failed read, 0 when every read succeeded.
   int readError() const { return readError_; }
 
  private:
+  bool nextPieceOrRefill(std::string_view& line);
   bool refill();
 
   int fd_ = -1;
