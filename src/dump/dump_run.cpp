@@ -1,0 +1,113 @@
+// kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
+#include "dump/dump_run.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dump/fontx_file.h"
+#include "dump/glyph_pictures.h"
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: kestrow-dump FILE [CODE...]\n"
+    "       kestrow-dump --png OUT.png FILE\n"
+    "Checks a FONTX2 font file and prints its header and code blocks. With CODEs (hex, such as\n"
+    "82a2), also draws those glyphs as text. With --png, renders every glyph into a PNG contact\n"
+    "sheet, in code order, 32 glyphs a row.\n";
+
+std::string hex(std::int32_t value, int digits = 0) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, static_cast<unsigned>(value));
+  return text;
+}
+
+// A code in hex, with or without 0x; false when it is not one.
+bool parseCode(std::string_view text, std::int32_t& code) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty() || text.size() > 4) return false;
+  code = 0;
+  for (char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    code = code * 16 + digit;
+  }
+  return true;
+}
+
+std::string describe(const FontxContents& font, const std::string& path) {
+  std::string text = "file: " + path + "\nmagic: FONTX2\nfont name: " + font.fontName + "\n";
+  text += "cell: " + std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) +
+          " pixels, " + std::to_string(rowBytes(font.cell)) + " bytes a row\n";
+  if (font.codeKind == 0) {
+    text += "code kind: 0 (single-byte, codes 00 to ff)\n";
+  } else {
+    text += "code kind: 1 (double-byte, with a block table)\nblocks: " + std::to_string(font.blocks.size()) + "\n";
+    for (std::size_t b = 0; b < font.blocks.size(); ++b) {
+      const CodeBlock& block = font.blocks[b];
+      text += "  " + std::to_string(b + 1) + ": " + hex(block.start, 4) + "-" + hex(block.end, 4) + " (" +
+              std::to_string(block.end - block.start + 1) + " codes)\n";
+    }
+  }
+  text += "glyphs: " + std::to_string(font.glyphCount) + " of " + std::to_string(font.glyphSize) + " bytes\n";
+  return text;
+}
+
+int usageError(MessageSink& out) {
+  out.print(USAGE);
+  return DUMP_USAGE;
+}
+
+}  // namespace
+
+int runDump(int argc, const char* const* argv, MessageSink& out) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out.print(USAGE);
+    return DUMP_OK;
+  }
+  const bool png = !args.empty() && args[0] == "--png";
+  if (png ? args.size() != 3 : args.empty()) return usageError(out);
+  for (const std::string& a : args)
+    if (a.size() > 1 && a[0] == '-' && a != "--png") return usageError(out);
+  const std::string& path = png ? args[2] : args[0];
+  std::vector<std::int32_t> codes;
+  for (std::size_t i = 1; !png && i < args.size(); ++i) {
+    std::int32_t code = 0;
+    if (!parseCode(args[i], code)) return usageError(out);
+    codes.push_back(code);
+  }
+
+  FontxContents font;
+  std::string error;
+  if (!readFontxFile(path, font, error)) {
+    out.print(error + "\n");
+    return DUMP_CHECK_FAILED;
+  }
+  out.print(describe(font, path));
+  if (png) {
+    if (!writeContactSheet(font, args[1], error)) {
+      out.print(error + "\n");
+      return DUMP_CHECK_FAILED;
+    }
+    out.print("contact sheet: " + args[1] + "\n");
+    return DUMP_OK;
+  }
+  int status = DUMP_OK;
+  for (std::int32_t code : codes) {
+    const std::uint8_t* bitmap = glyphBitmap(font, code);
+    std::string text(1, '\n');
+    text += hex(code);
+    if (bitmap == nullptr) {
+      out.print(text + ": not in the font\n");
+      status = DUMP_CHECK_FAILED;
+      continue;
+    }
+    out.print(text + ":\n" + drawGlyph(bitmap, font.cell));
+  }
+  return status;
+}
