@@ -167,6 +167,16 @@ TEST(Kestrow, FailedOutputIsReportedAndNeverReplacesAGoodFile) {
   }
 }
 
+TEST(Kestrow, ReadsItsInputFromAPipe) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(3));
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "file.fnt"}, {dir.path()}).status, 0);
+  const ProcessResult piped =
+      runProcess({"/bin/sh", "-c", "cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(readFileBytes(dir.file("pipe.fnt")), readFileBytes(dir.file("file.fnt")));
+}
+
 TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
   TempDir dir;
   writeFileBytes(dir.file("font"), gridFont(3));
@@ -243,6 +253,21 @@ TEST(Kestrow, ExactlyTwoHundredFiftyFiveBlocksFit) {
   EXPECT_EQ(file.problem, "");
   EXPECT_EQ(file.blockCount, 255);
   EXPECT_EQ(file.glyphs.size(), 255u);
+}
+
+TEST(Kestrow, RunningOutOfMemoryIsReported) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), oneGlyphFont(255, 255, std::string(64, 'f')));
+  writeFileBytes(dir.file("out.fnt"), "precious");
+  // Too little address space for the glyph storage, enough to start.
+  const ProcessResult result =
+      runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 12 << 20});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "255x255\n889f                \r\nout of memory\n");
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious");
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
+    if (options.memoryLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.memoryLimit), static_cast<rlim_t>(options.memoryLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
     execv(args[0], args.data());
     _exit(126);
   }

@@ -13,17 +13,6 @@ constexpr std::size_t SINGLE_BYTE_HEADER = 17;  // magic, name, width, height, c
 constexpr std::size_t DOUBLE_BYTE_HEADER = 18;  // and the block count
 constexpr std::size_t SINGLE_BYTE_GLYPHS = 256;
 
-bool fail(std::string& error, std::string message) {
-  error = std::move(message);
-  return false;
-}
-
-std::string hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<long long>(value));
-  return text;
-}
-
 // Printable ASCII as it stands, anything else as \xNN.
 std::string printable(const std::uint8_t* bytes, std::size_t count) {
   std::string text;
@@ -82,7 +71,7 @@ bool parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font, std::strin
       const CodeBlock block{readU16Le(bytes, at), readU16Le(bytes, at + 2)};
       if (block.end < block.start)
         return fail(error, "block " + std::to_string(b + 1) + " of " + std::to_string(blockCount) +
-                               ": ends at " + hex(block.end) + ", below its start " + hex(block.start));
+                               ": ends at " + lowerHex(block.end) + ", below its start " + lowerHex(block.start));
       font.blocks.push_back(block);
       font.glyphCount += static_cast<std::size_t>(block.end - block.start + 1);
     }

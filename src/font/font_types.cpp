@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,17 @@ std::int64_t rowBytes(const FontBox& box) {
 
 std::int64_t glyphSize(const FontBox& box) {
   return rowBytes(box) * std::max<std::int64_t>(0, box.height);
+}
+
+bool fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+std::string lowerHex(std::int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 bool cellFitsFontx(const FontBox& box) {

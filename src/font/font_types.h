@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,6 +115,12 @@ bool cellFitsFontx(const FontBox& box);
 
 // Size of each glyph's buffer: GLYPH_BITMAP_CAPACITY, or the glyph size of a larger cell that fits.
 std::size_t glyphBitmapCapacity(const FontBox& box);
+
+// Puts `message` in `error` and returns false, so that each check takes one line.
+bool fail(std::string& error, std::string message);
+
+// A number in lowercase hex, without prefix or leading zeros, as codes are shown to users.
+std::string lowerHex(std::int64_t value);
 
 // Where the converter's messages go: standard output in the program, a string in tests.
 class MessageSink {

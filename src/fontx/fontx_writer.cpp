@@ -21,17 +21,6 @@ constexpr std::string_view FONT_NAME = "CONVERT.";  // exactly 8 characters, no 
 constexpr std::uint8_t CODE_KIND_DOUBLE_BYTE = 1;
 constexpr std::int32_t MAX_CODE = 0xFFFF;
 
-bool fail(std::string& error, std::string message) {
-  error = std::move(message);
-  return false;
-}
-
-std::string hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<long long>(value));
-  return text;
-}
-
 void appendU16Le(std::vector<std::uint8_t>& out, std::int32_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));  // low byte first
   out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -175,7 +164,7 @@ bool fontFitsFontx(const FontBox& box, const BlockTable& blocks, const GlyphList
   std::int64_t codes = 0;
   for (const CodeBlock& block : blocks) {
     if (block.start < 0 || block.start > MAX_CODE || block.end < 0 || block.end > MAX_CODE)
-      return fail(error, "code block " + hex(block.start) + ".." + hex(block.end) +
+      return fail(error, "code block " + lowerHex(block.start) + ".." + lowerHex(block.end) +
                              " is outside 0..ffff: an ENCODING value that is no JIS X 0208 code");
     codes += std::int64_t{block.end} - block.start + 1;
   }
