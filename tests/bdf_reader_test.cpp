@@ -121,6 +121,39 @@ TEST(BdfReader, DecodesRowsByTheCellWidth) {
   }
 }
 
+// Every byte value but the line end, as the high and as the low digit, in rows long enough for
+// the sixteen-at-a-time decoding: each must count as its hex value, or 0.
+TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
+  const auto oracle = [](int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+  };
+  std::vector<std::string> rows;
+  std::vector<std::uint8_t> expected;
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\n') continue;
+    std::string high, low;
+    for (int k = 0; k < 32; ++k) {
+      high += {static_cast<char>(c), '7'};
+      low += {'7', static_cast<char>(c)};
+    }
+    rows.push_back(high);
+    rows.push_back(low);
+    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(oracle(c) << 4 | 7));
+    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(0x70 | oracle(c)));
+  }
+  // 510 rows of a 255-pixel cell: two glyphs of 255 rows.
+  const std::vector<std::string> first(rows.begin(), rows.begin() + 255);
+  const std::vector<std::string> second(rows.begin() + 255, rows.end());
+  const ReadResult result =
+      readFont(header(255, 255) + glyph(0x2121, 255, 255, first) + glyph(0x2122, 255, 255, second));
+  ASSERT_EQ(result.glyphs.size(), 2u);
+  EXPECT_EQ(result.glyphs[0].bitmap, std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8160));
+  EXPECT_EQ(result.glyphs[1].bitmap, std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
+}
+
 TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
   std::string font = header(16, 2) + glyph(0x2422, 16, 2, {"1234", "abcd"}) +
                      glyph(0x2424, 15, 2, {"ffff", "0000"});
