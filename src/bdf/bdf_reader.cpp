@@ -36,7 +36,8 @@ std::string_view argumentsOf(std::string_view line, std::string_view keyword) {
   return rest;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// White space as the C locale has it: space, and tab through carriage return.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Reads one decimal integer as strtol does: leading white space, an optional sign, digits up to
 // the first non-digit. A value past the 32-bit range saturates at the nearest limit. Without
