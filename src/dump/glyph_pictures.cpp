@@ -23,7 +23,7 @@ bool pixelSet(const std::uint8_t* bitmap, std::size_t rowBytes, int x, int y) {
 std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell) {
   const auto rowSize = static_cast<std::size_t>(rowBytes(cell));
   std::string picture;
-  picture.reserve(static_cast<std::size_t>((cell.width + 1) * cell.height));
+  picture.reserve(static_cast<std::size_t>(cell.width + 1) * static_cast<std::size_t>(cell.height));
   for (int y = 0; y < cell.height; ++y) {
     for (int x = 0; x < cell.width; ++x) picture += pixelSet(bitmap, rowSize, x, y) ? '#' : '.';
     picture += '\n';
