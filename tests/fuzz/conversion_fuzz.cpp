@@ -22,11 +22,17 @@ class DiscardMessages : public MessageSink {
   std::abort();
 }
 
+// One scratch folder for the whole fuzzing run, removed when the process exits.
+char scratchFolder[] = "/tmp/kestrow-fuzz-XXXXXX";
+
 std::string outputPath() {
   static const std::string path = [] {
-    char folder[] = "/tmp/kestrow-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) violated("no temporary folder");
-    return std::string(folder) + "/out.fnt";
+    if (mkdtemp(scratchFolder) == nullptr) violated("no temporary folder");
+    std::atexit([] {
+      ::unlink((std::string(scratchFolder) + "/out.fnt").c_str());
+      ::rmdir(scratchFolder);
+    });
+    return std::string(scratchFolder) + "/out.fnt";
   }();
   return path;
 }
