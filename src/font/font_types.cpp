@@ -69,7 +69,8 @@ std::uint8_t* GlyphList::pendingBitmap() {
 #ifdef MADV_HUGEPAGE
     ::madvise(bytes, length, MADV_HUGEPAGE);  // a hint; without it the block works the same
 #endif
-    blocks_.emplace_back(new MappedBlock{static_cast<std::uint8_t*>(bytes), length});
+    OwnedBlock block(new MappedBlock{static_cast<std::uint8_t*>(bytes), length});
+    blocks_.push_back(std::move(block));
     pendingHandedOut_ = false;
   }
   std::uint8_t* bitmap = slot(index);
