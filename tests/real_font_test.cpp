@@ -41,6 +41,10 @@ RealFontCheck convertAndCheck(const std::string& bdfPath, const std::string& lab
   const ProcessResult result = runProcess({KESTROW, bdfPath, fontxPath});
   EXPECT_EQ(result.status, 0) << label << "\n" << tail(result.out);
 
+  // The viewer's checks pass on every file the converter writes.
+  const ProcessResult dump = runProcess({KESTROW_DUMP_PATH, fontxPath});
+  EXPECT_EQ(dump.status, 0) << label << ": " << dump.out.substr(0, 300);
+
   const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
   const FontxFile fontx = parseFontxFile(readFileBytes(fontxPath));
   EXPECT_EQ(fontx.problem, "") << label;
