@@ -36,7 +36,10 @@ TEST(Kestrow, ArgumentsAfterTheSecondAreIgnored) {
   EXPECT_EQ(two.status, 0);
   EXPECT_EQ(three.status, two.status);
   EXPECT_EQ(three.out, two.out);
+  EXPECT_EQ(readFileBytes(dir.file("two.fnt")),
+            std::string("FONTX2CONVERT.\x08\x02\x01\x01\x40\x81\x41\x81\x81\x42\x18\x24", 26));
   EXPECT_EQ(readFileBytes(dir.file("three.fnt")), readFileBytes(dir.file("two.fnt")));
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "three.fnt", "two.fnt"}));
 }
 
 TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
