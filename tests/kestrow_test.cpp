@@ -147,7 +147,7 @@ TEST(Kestrow, RefusesAFontThatFontxCannotHoldAndLeavesTheOutputAlone) {
 
 TEST(Kestrow, FailedOutputIsReportedAndNeverReplacesAGoodFile) {
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), gridFont(100));  // 3218 bytes of output
+  writeFileBytes(dir.file("in.bdf"), gridFont(100));  // 3226 bytes of output
   writeFileBytes(dir.file("out.fnt"), "precious");
   struct Case {
     const char* name;
