@@ -17,9 +17,10 @@ constexpr std::string_view USAGE =
     "82a2), also draws those glyphs as text. With --png, renders every glyph into a PNG contact\n"
     "sheet, in code order, 32 glyphs a row.\n";
 
-std::string hex(std::int32_t value, int digits = 0) {
+// A block's code as four hex digits, so the table lines up.
+std::string hex4(std::int32_t code) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0*x", digits, static_cast<unsigned>(value));
+  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(code));
   return text;
 }
 
@@ -49,7 +50,7 @@ std::string describe(const FontxContents& font, const std::string& path) {
     text += "code kind: 1 (double-byte, with a block table)\nblocks: " + std::to_string(font.blocks.size()) + "\n";
     for (std::size_t b = 0; b < font.blocks.size(); ++b) {
       const CodeBlock& block = font.blocks[b];
-      text += "  " + std::to_string(b + 1) + ": " + hex(block.start, 4) + "-" + hex(block.end, 4) + " (" +
+      text += "  " + std::to_string(b + 1) + ": " + hex4(block.start) + "-" + hex4(block.end) + " (" +
               std::to_string(block.end - block.start + 1) + " codes)\n";
     }
   }
@@ -101,7 +102,7 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
   for (std::int32_t code : codes) {
     const std::uint8_t* bitmap = glyphBitmap(font, code);
     std::string text(1, '\n');
-    text += hex(code);
+    text += lowerHex(code);
     if (bitmap == nullptr) {
       out.print(text + ": not in the font\n");
       status = DUMP_CHECK_FAILED;
