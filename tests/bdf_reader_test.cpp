@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bdf/line_source.h"
@@ -13,38 +15,30 @@
 
 namespace {
 
-// Records announcements and printed text in one sequence, so their order shows.
-class EventLog : public GlyphCodeListener, public MessageSink {
+// Records printed text and flushes in one sequence, so their order shows.
+class EventLog : public MessageSink {
  public:
-  void glyphCodeRead(std::int32_t code) override { events.push_back("code " + std::to_string(code)); }
-  void inputEnded() override { events.push_back("end"); }
   void print(std::string_view text) override { events.emplace_back(text); }
   void flush() override { events.push_back("flush"); }
   std::vector<std::string> events;
 };
 
 struct ReadResult {
-  FontBox box;
-  GlyphList glyphs;
+  BdfFont font;
   std::vector<std::string> events;
-  bool sawFontBox = false;
 };
 
 ReadResult readFont(std::string_view text) {
-  ReadResult result;
   EventLog log;
-  BdfReader reader(result.box, result.glyphs, log, log);
   LineSource lines(text);
-  reader.read(lines);
-  result.events = log.events;
-  result.sawFontBox = reader.sawFontBox();
-  return result;
+  BdfFont font = readBdfFont(lines, BdfReadOptions{255}, log);
+  return {std::move(font), log.events};
 }
 
 std::string printedText(const ReadResult& result) {
   std::string text;
   for (const std::string& e : result.events)
-    if (e != "flush" && e != "end" && e.rfind("code ", 0) != 0) text += e;
+    if (e != "flush") text += e;
   return text;
 }
 
@@ -76,21 +70,22 @@ TEST(BdfReader, ReadsCellCodesAndRowsAndReportsInOrder) {
                            glyph(0x2424, 16, 16, repeatRow("a5A5", 16)) + "ENDFONT\n";
   const ReadResult result = readFont(font);
 
-  EXPECT_EQ(result.events,
-            (std::vector<std::string>{"16x16\n", "code 33088", "8140                \r", "flush",
-                                      "code 33442", "82a2                \r", "flush", "end"}));
-  EXPECT_EQ(result.box.width, 16);
-  EXPECT_EQ(result.box.height, 16);
-  ASSERT_EQ(result.glyphs.size(), 2u);
-  EXPECT_EQ(result.glyphs[0].code, 0x8140);
-  std::vector<std::uint8_t> first = paddedBytes({0xFF, 0x00});
+  EXPECT_EQ(result.events, (std::vector<std::string>{"16x16\n", "8140                \r", "flush",
+                                                     "82a2                \r", "flush"}));
+  EXPECT_TRUE(result.font.sawFontBox);
+  EXPECT_EQ(result.font.cell.width, 16);
+  EXPECT_EQ(result.font.cell.height, 16);
+  EXPECT_FALSE(result.font.unfinishedGlyphCode);
+  const GlyphList& glyphs = result.font.glyphs;
+  ASSERT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(glyphs.code(0), 0x8140);
+  std::vector<std::uint8_t> first(32, 0);
+  first[0] = 0xFF;
   first[30] = 0x80;
   first[31] = 0x01;
-  EXPECT_EQ(result.glyphs[0].bitmap, first);
-  EXPECT_EQ(result.glyphs[1].code, 0x82A2);
-  std::vector<std::uint8_t> second = paddedBytes({});
-  for (int i = 0; i < 32; ++i) second[i] = 0xA5;
-  EXPECT_EQ(result.glyphs[1].bitmap, second);
+  EXPECT_EQ(bytesOf(glyphs.bitmap(0)), first);
+  EXPECT_EQ(glyphs.code(1), 0x82A2);
+  EXPECT_EQ(bytesOf(glyphs.bitmap(1)), std::vector<std::uint8_t>(32, 0xA5));
 }
 
 TEST(BdfReader, DecodesRowsByTheCellWidth) {
@@ -114,10 +109,8 @@ TEST(BdfReader, DecodesRowsByTheCellWidth) {
   };
   for (const Case& c : cases) {
     const ReadResult result = readFont(header(c.width, 1) + glyph(0x2121, c.width, 1, {c.row}));
-    ASSERT_EQ(result.glyphs.size(), 1u) << c.name;
-    std::vector<std::uint8_t> expected(GLYPH_BITMAP_CAPACITY, 0);
-    std::copy(c.expected.begin(), c.expected.end(), expected.begin());
-    EXPECT_EQ(result.glyphs[0].bitmap, expected) << c.name;
+    ASSERT_EQ(result.font.glyphs.size(), 1u) << c.name;
+    EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), c.expected) << c.name;
   }
 }
 
@@ -149,9 +142,9 @@ TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
   const std::vector<std::string> second(rows.begin() + 255, rows.end());
   const ReadResult result =
       readFont(header(255, 255) + glyph(0x2121, 255, 255, first) + glyph(0x2122, 255, 255, second));
-  ASSERT_EQ(result.glyphs.size(), 2u);
-  EXPECT_EQ(result.glyphs[0].bitmap, std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8160));
-  EXPECT_EQ(result.glyphs[1].bitmap, std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
+  ASSERT_EQ(result.font.glyphs.size(), 2u);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8160));
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
 }
 
 TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
@@ -162,21 +155,19 @@ TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
   const ReadResult lf = readFont(font);
   const ReadResult cr = readFont(crlf);
   EXPECT_EQ(cr.events, lf.events);
-  ASSERT_EQ(cr.glyphs.size(), 2u);
+  ASSERT_EQ(cr.font.glyphs.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(cr.glyphs[i].code, lf.glyphs[i].code);
-    EXPECT_EQ(cr.glyphs[i].bitmap, lf.glyphs[i].bitmap);
+    EXPECT_EQ(cr.font.glyphs.code(i), lf.font.glyphs.code(i));
+    EXPECT_EQ(bytesOf(cr.font.glyphs.bitmap(i)), bytesOf(lf.font.glyphs.bitmap(i)));
   }
 }
 
-TEST(BdfReader, GlyphWithDifferentBoxIsReportedMarkedAndKept) {
+TEST(BdfReader, GlyphWithDifferentBoxIsReportedAndKeptUnderItsCode) {
   const ReadResult result = readFont(header(16, 2) + glyph(0x2121, 8, 2, {"ffff", "0101"}));
   EXPECT_EQ(printedText(result), "16x2\n8140                \r\nerror : 33088\n");
-  ASSERT_EQ(result.glyphs.size(), 1u);
-  EXPECT_EQ(result.glyphs[0].code, -1);
-  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0xFF, 0xFF, 0x01, 0x01}));
-  // The announced code stays the converted one.
-  EXPECT_EQ(result.events[1], "code 33088");
+  ASSERT_EQ(result.font.glyphs.size(), 1u);
+  EXPECT_EQ(result.font.glyphs.code(0), 0x8140);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0xFF, 0xFF, 0x01, 0x01}));
 }
 
 TEST(BdfReader, SkipsUnrelatedLinesAndKeywordsWithoutTheirSpace) {
@@ -188,54 +179,68 @@ TEST(BdfReader, SkipsUnrelatedLinesAndKeywordsWithoutTheirSpace) {
       "ATTRIBUTES 0\nBITMAPS\n0f0f\nENDCHARACTER\nENDFONT\n";
   const ReadResult result = readFont(font);
   EXPECT_EQ(printedText(result), "16x1\n8141                \r");
-  EXPECT_EQ(result.box.width, 16);
-  EXPECT_EQ(result.box.height, 1);
-  ASSERT_EQ(result.glyphs.size(), 1u);
-  EXPECT_EQ(result.glyphs[0].code, 0x8141);
-  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0x0F, 0x0F}));
+  EXPECT_EQ(result.font.cell.width, 16);
+  EXPECT_EQ(result.font.cell.height, 1);
+  ASSERT_EQ(result.font.glyphs.size(), 1u);
+  EXPECT_EQ(result.font.glyphs.code(0), 0x8141);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0x0F, 0x0F}));
 }
 
-TEST(BdfReader, InputEndingInsideAGlyphAnnouncesItButDoesNotKeepIt) {
-  const ReadResult result =
-      readFont(header(16, 1) + glyph(0x2121, 16, 1, {"ffff"}) + "ENCODING 8482\nBBX 16 1 0 0\nBITMAP\n0101\n");
-  EXPECT_EQ(result.glyphs.size(), 1u);
-  EXPECT_EQ(result.events, (std::vector<std::string>{"16x1\n", "code 33088", "8140                \r",
-                                                     "flush", "code 33089", "8141                \r",
-                                                     "flush", "end"}));
+TEST(BdfReader, InputEndingInsideAGlyphReportsItsCodeButDoesNotKeepIt) {
+  for (const char* cut : {"ENCODING 8482\n", "ENCODING 8482\nBBX 16 1 0 0\n",
+                                 "ENCODING 8482\nBBX 16 1 0 0\nBITMAP\n0101\n"}) {
+    const ReadResult result = readFont(header(16, 1) + glyph(0x2121, 16, 1, {"ffff"}) + cut);
+    EXPECT_EQ(result.font.glyphs.size(), 1u) << cut;
+    EXPECT_EQ(result.font.unfinishedGlyphCode, 0x8141) << cut;
+    EXPECT_EQ(printedText(result), "16x1\n8140                \r8141                \r") << cut;
+  }
 }
 
 TEST(BdfReader, WithoutFontBoundingBoxReadsNothing) {
   const ReadResult result = readFont(glyph(0x2121, 16, 1, {"ffff"}));
-  EXPECT_FALSE(result.sawFontBox);
-  EXPECT_TRUE(result.glyphs.empty());
-  EXPECT_EQ(result.events, (std::vector<std::string>{"end"}));
+  EXPECT_FALSE(result.font.sawFontBox);
+  EXPECT_TRUE(result.font.glyphs.empty());
+  EXPECT_FALSE(result.font.unfinishedGlyphCode);
+  EXPECT_TRUE(result.events.empty());
 }
 
 TEST(BdfReader, ShortGlyphIsPaddedWithZerosNotThePreviousGlyph) {
   const ReadResult result = readFont(header(16, 4) + glyph(0x2121, 16, 4, repeatRow("ffff", 4)) +
                                      glyph(0x2122, 16, 4, {"0101"}));
-  ASSERT_EQ(result.glyphs.size(), 2u);
-  EXPECT_EQ(result.glyphs[1].bitmap, paddedBytes({0x01, 0x01}));
+  ASSERT_EQ(result.font.glyphs.size(), 2u);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), (std::vector<std::uint8_t>{0x01, 0x01, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(BdfReader, CellsAboveTheFixedBufferGetTheirWholeGlyph) {
-  // 64x64: 8 bytes a row, 512 bytes a glyph, twice the fixed buffer.
+TEST(BdfReader, LargeCellsGetTheirWholeGlyph) {
+  // 64x64: 8 bytes a row, 512 bytes a glyph.
   std::vector<std::string> rows = repeatRow("0000000000000000", 64);
   rows[63] = "0102030405060708";
   const ReadResult result = readFont(header(64, 64) + glyph(0x2121, 64, 64, rows));
-  ASSERT_EQ(result.glyphs.size(), 1u);
+  ASSERT_EQ(result.font.glyphs.size(), 1u);
   std::vector<std::uint8_t> expected(512, 0);
   for (int i = 0; i < 8; ++i) expected[504 + i] = static_cast<std::uint8_t>(i + 1);
-  EXPECT_EQ(result.glyphs[0].bitmap, expected);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected);
 }
 
-TEST(BdfReader, RowsPastTheBufferAreDropped) {
-  // 300 rows of a 16-pixel cell would need 600 bytes; the buffer holds 256.
-  const ReadResult result = readFont(header(16, 16) + glyph(0x2121, 16, 16, repeatRow("abcd", 300)));
-  ASSERT_EQ(result.glyphs.size(), 1u);
+TEST(BdfReader, RowsPastTheCellAreDropped) {
+  // 300 rows of a 16x16 cell: the first 16 are the glyph, the next glyph is not touched.
+  std::vector<std::string> rows = repeatRow("abcd", 300);
+  rows[15] = "1234";
+  const ReadResult result = readFont(header(16, 16) + glyph(0x2121, 16, 16, rows) + glyph(0x2122, 16, 16, {}));
+  ASSERT_EQ(result.font.glyphs.size(), 2u);
   std::vector<std::uint8_t> expected;
-  for (int i = 0; i < 128; ++i) expected.insert(expected.end(), {0xAB, 0xCD});
-  EXPECT_EQ(result.glyphs[0].bitmap, expected);
+  for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {0xAB, 0xCD});
+  expected.insert(expected.end(), {0x12, 0x34});
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected);
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(32, 0));
+}
+
+TEST(BdfReader, CellThatNoOutputHoldsKeepsCodesButNoBitmaps) {
+  const ReadResult result = readFont(header(256, 16) + glyph(0x2121, 256, 16, repeatRow(std::string(64, 'f'), 16)));
+  ASSERT_EQ(result.font.glyphs.size(), 1u);
+  EXPECT_EQ(result.font.glyphs.code(0), 0x8140);
+  EXPECT_EQ(result.font.glyphs.glyphSize(), 0u);
+  EXPECT_TRUE(result.font.glyphs.bitmap(0).empty());
 }
 
 TEST(BdfReader, ReadsNumbersLikeStrtolAndSaturates) {
@@ -268,10 +273,9 @@ TEST(BdfReader, BbxMissingNumbersKeepEarlierValues) {
   const ReadResult result =
       readFont(header(8, 1) + "ENCODING 8481\nBBX 8\nBITMAP\nENDCHAR\n" +
                "ENCODING 8482\nBBX 8 1\nBITMAP\nENDCHAR\nENCODING 8483\nBBX 8\nBITMAP\nENDCHAR\n");
-  ASSERT_EQ(result.glyphs.size(), 3u);
-  EXPECT_EQ(result.glyphs[0].code, -1);
-  EXPECT_EQ(result.glyphs[1].code, 0x8141);
-  EXPECT_EQ(result.glyphs[2].code, 0x8142);
+  EXPECT_EQ(printedText(result),
+            "8x1\n8140                \r\nerror : 33088\n8141                \r8142                \r");
+  EXPECT_EQ(result.font.glyphs.codes().size(), 3u);
 }
 
 TEST(BdfReader, LineLongerThanAPieceIsReadAsSeveralLines) {
@@ -279,12 +283,12 @@ TEST(BdfReader, LineLongerThanAPieceIsReadAsSeveralLines) {
   // its own and starts a glyph.
   const std::string comment = "COMMENT " + std::string(MAX_LINE_PIECE - 8, 'x');
   const ReadResult result =
-      readFont(header(8, 1) + comment + "ENCODING 8481\nBBX 8 1 0 0\nBITMAP\n3c" +
-               std::string(100000, '0') + "\nENDCHAR\n");
-  ASSERT_EQ(result.glyphs.size(), 1u);
-  EXPECT_EQ(result.glyphs[0].code, 0x8140);
-  // The long row's later pieces are rows too: the one after the first piece is all zeros.
-  EXPECT_EQ(result.glyphs[0].bitmap, paddedBytes({0x3C, 0x00}));
+      readFont(header(8, 3) + comment + "ENCODING 8481\nBBX 8 3 0 0\nBITMAP\n3c" +
+               std::string(MAX_LINE_PIECE - 2, '0') + "5a\nENDCHAR\n");
+  ASSERT_EQ(result.font.glyphs.size(), 1u);
+  EXPECT_EQ(result.font.glyphs.code(0), 0x8140);
+  // The long row's second piece, "5a", is the second row.
+  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0x3C, 0x5A, 0x00}));
 }
 
 std::vector<std::string> allPieces(LineSource& source) {
@@ -301,6 +305,29 @@ TEST(LineSource, SplitsLinesIntoPiecesOfAtMost65534Characters) {
   LineSource source{std::string_view(text)};
   EXPECT_EQ(allPieces(source),
             (std::vector<std::string>{exact + "\n", over, "\n", "x\n", "\n", "last"}));
+  LineSource nothing{std::string_view{}};
+  EXPECT_TRUE(allPieces(nothing).empty());
+}
+
+TEST(LineSource, APipeThatDeliversLinesInBitsGivesWholeLines) {
+  // Written a few bytes at a time, so reads end inside lines and the source has to wait for
+  // the rest of a line before serving it.
+  const std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nENCODING 8481\nno newline at the end";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size(); at += 3) {
+      if (write(ends[1], text.data() + at, std::min<std::size_t>(3, text.size() - at)) < 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    close(ends[1]);
+  });
+  LineSource source(ends[0]);
+  const std::vector<std::string> pieces = allPieces(source);
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"STARTFONT 2.1\n", "FONTBOUNDINGBOX 16 16 0 -2\n",
+                                              "ENCODING 8481\n", "no newline at the end"}));
 }
 
 TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {

@@ -10,13 +10,7 @@
 
 namespace {
 
-BlockTable blocksOf(const std::vector<std::int32_t>& codes) {
-  BlockTable table;
-  CodeBlocks blocks(table);
-  for (std::int32_t code : codes) blocks.glyphCodeRead(code);
-  blocks.inputEnded();
-  return table;
-}
+BlockTable blocksOf(const std::vector<std::int32_t>& codes) { return blocksInInputOrder(codes); }
 
 TEST(CodeBlocks, GroupsCodesByTheRule) {
   struct Case {
@@ -27,6 +21,8 @@ TEST(CodeBlocks, GroupsCodesByTheRule) {
   const Case cases[] = {
       {"no codes", {}, {}},
       {"one code", {0x8140}, {{0x8140, 0x8140}}},
+      {"starting at code 0", {0, 1, 2, 4}, {{0, 2}, {4, 4}}},
+      {"code 0 after -1 continues", {-1, 0}, {{-1, 0}}},
       {"consecutive", {0x8140, 0x8141, 0x8142}, {{0x8140, 0x8142}}},
       {"gap starts a new block", {0x8140, 0x8141, 0x8150}, {{0x8140, 0x8141}, {0x8150, 0x8150}}},
       {"same code twice", {0x82A2, 0x82A2}, {{0x82A2, 0x82A2}, {0x82A2, 0x82A2}}},

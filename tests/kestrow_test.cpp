@@ -99,77 +99,6 @@ TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST(Kestrow, GlyphWithADifferentBoxIsReportedAndStillWritten) {
-  TempDir dir;
-  writeFileBytes(dir.file("in.bdf"),
-                 "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n11\nENDCHAR\n"
-                 "ENCODING 8482\nBBX 7 1 0 0\nBITMAP\n22\nENDCHAR\n");
-  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "8x1\n8140                \r8141                \r\nerror : 33089\n\ntable:1\n");
-  EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
-            std::string("FONTX2CONVERT.\x08\x01\x01\x01\x40\x81\x41\x81\x11\x22", 24));
-}
-
-TEST(Kestrow, RefusesAFontThatFontxCannotHoldAndLeavesTheOutputAlone) {
-  struct Case {
-    const char* name;
-    std::string input;
-    std::string endOfOutput;
-  };
-  const Case cases[] = {
-      {"empty input", "", "\ntable:0\ncannot convert in.bdf: no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n"},
-      {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-       "\ntable:0\ncannot convert in.bdf: no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n"},
-      {"wide cell", "FONTBOUNDINGBOX 256 16 0 0\n", "cannot convert in.bdf: cell width 256 is outside 1..255\n"},
-      {"no height", "FONTBOUNDINGBOX 16 0 0 0\n", "cannot convert in.bdf: cell height 0 is outside 1..255\n"},
-      {"256 blocks", gridFont(256, 2),
-       "\ntable:256\ncannot convert in.bdf: 256 code blocks, but a FONTX2 file holds at most 255\n"},
-      {"code outside JIS", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
-       "cannot convert in.bdf: code block 1311f..1311f is outside 0..ffff: an ENCODING value that is "
-       "no JIS X 0208 code\n"},
-      {"ends inside a glyph", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n00\n",
-       "\ntable:1\ncannot convert in.bdf: the code blocks hold 1 codes but 0 glyphs were read: a glyph "
-       "has no ENDCHAR before the input ends\n"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    writeFileBytes(dir.file("in.bdf"), c.input);
-    writeFileBytes(dir.file("out.fnt"), "precious");
-    const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, 1) << c.name;
-    ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name << ": " << result.out;
-    EXPECT_EQ(result.out.substr(result.out.size() - c.endOfOutput.size()), c.endOfOutput) << c.name;
-    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious") << c.name;
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"})) << c.name;
-  }
-}
-
-TEST(Kestrow, FailedOutputIsReportedAndNeverReplacesAGoodFile) {
-  TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), gridFont(100));  // 3226 bytes of output
-  writeFileBytes(dir.file("out.fnt"), "precious");
-  struct Case {
-    const char* name;
-    std::string output;
-    long long fileSizeLimit;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"full device", "/dev/full", -1, "cannot write /dev/full: No space left on device\n"},
-      {"missing folder", "none/out.fnt", -1, "cannot write none/out.fnt: No such file or directory\n"},
-      {"a folder", ".", -1, "cannot write .: Is a directory\n"},
-      {"file size limit", "out.fnt", 1000, "cannot write out.fnt: File too large\n"},
-  };
-  for (const Case& c : cases) {
-    const ProcessResult result = runProcess({KESTROW, "in.bdf", c.output}, {dir.path(), c.fileSizeLimit});
-    EXPECT_EQ(result.status, 255) << c.name;
-    EXPECT_EQ(result.out.substr(result.out.rfind("\ntable:")), "\ntable:2\n" + c.message) << c.name;
-    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious") << c.name;
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"})) << c.name;
-  }
-}
-
 TEST(Kestrow, ReadsItsInputFromAPipe) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), gridFont(3));
@@ -206,44 +135,81 @@ std::string withNul(std::string text) {
   return text;
 }
 
-TEST(Kestrow, HostileInputsGiveADefinedStatusMessageAndFile) {
+// Every way a run can end, as a process: its status, the end of what it printed, and what is
+// at the output path afterwards (a file "precious" was there before). The folder never holds
+// anything else: no temporary file is left behind.
+TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
   const std::string untouched = "precious";
   const std::string header8x1 = "FONTX2CONVERT." + std::string("\x08\x01\x01\x01\x9f\x88\x9f\x88", 8);
   std::string fullCell = "FONTX2CONVERT." + std::string("\xff\xff\x01\x01\x9f\x88\x9f\x88", 8);
   for (int i = 0; i < 8160; ++i) fullCell += static_cast<char>(i % 32 == 31 ? 0xFE : 0xFF);
+  const std::string refused = "cannot convert in.bdf: ";
+  const std::string notBdf = "\ntable:0\n" + refused + "no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n";
+  const std::string noJisCode =
+      refused + "code block 1311f..1311f is outside 0..ffff: an ENCODING value that is no JIS X 0208 code\n";
   struct Case {
     const char* name;
     std::string input;
     int status;
     std::string endOfOutput;
     std::string file;
+    std::string output = "out.fnt";
+    long long fileSizeLimit = -1;
   };
   const Case cases[] = {
+      // Written.
+      {"a glyph whose box differs is reported and kept",
+       "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n11\nENDCHAR\n"
+       "ENCODING 8482\nBBX 7 1 0 0\nBITMAP\n22\nENDCHAR\n",
+       0, "8x1\n8140                \r8141                \r\nerror : 33089\n\ntable:1\n",
+       std::string("FONTX2CONVERT.\x08\x01\x01\x01\x40\x81\x41\x81\x11\x22", 24)},
       {"NUL bytes inside lines", withNul("FONTBOUNDINGBOX 8 1 0 0\nENC@ODING 1\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n@f\nENDCHAR\n"),
        0, "\ntable:1\n", header8x1 + "\x0f"},
       {"a 10 MB comment line", "FONTBOUNDINGBOX 8 1 0 0\nCOMMENT " + std::string(10'000'000, 'x') +
            "\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n",
        0, "\ntable:1\n", header8x1 + "\x5a"},
-      {"30-digit cell width", "FONTBOUNDINGBOX 123456789012345678901234567890 16 0 0\n", 1,
-       "cannot convert in.bdf: cell width 2147483647 is outside 1..255\n", untouched},
-      {"30-digit ENCODING", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
-       1, "code block 1311f..1311f is outside 0..ffff: an ENCODING value that is no JIS X 0208 code\n", untouched},
-      {"negative cell", "FONTBOUNDINGBOX -16 -16 0 0\n", 1, "cell width -16 is outside 1..255\n", untouched},
-      {"256x16 cell", oneGlyphFont(256, 16, std::string(64, 'f')), 1, "cell width 256 is outside 1..255\n", untouched},
       {"255x255 cell", oneGlyphFont(255, 255, std::string(63, 'f') + "e"), 0, "\ntable:1\n", fullCell},
       {"missing ENDCHAR: the next glyph's lines are rows", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n3c\n"
            "STARTCHAR b\nENCODING 12322\nBBX 8 1 0 0\nBITMAP\n42\nENDCHAR\n",
        0, "\ntable:1\n", header8x1 + "\x3c"},
+      // Refused: nothing is written.
+      {"empty input", "", 1, notBdf, untouched},
+      {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, notBdf, untouched},
+      {"wide cell", "FONTBOUNDINGBOX 256 16 0 0\n", 1, refused + "cell width 256 is outside 1..255\n", untouched},
+      {"256x16 cell with a glyph", oneGlyphFont(256, 16, std::string(64, 'f')), 1,
+       refused + "cell width 256 is outside 1..255\n", untouched},
+      {"no height", "FONTBOUNDINGBOX 16 0 0 0\n", 1, refused + "cell height 0 is outside 1..255\n", untouched},
+      {"negative cell", "FONTBOUNDINGBOX -16 -16 0 0\n", 1, refused + "cell width -16 is outside 1..255\n", untouched},
+      {"30-digit cell width", "FONTBOUNDINGBOX 123456789012345678901234567890 16 0 0\n", 1,
+       refused + "cell width 2147483647 is outside 1..255\n", untouched},
+      {"256 blocks", gridFont(256, 2), 1,
+       "\ntable:256\n" + refused + "256 code blocks, but a FONTX2 file holds at most 255\n", untouched},
+      {"code outside JIS", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n", 1,
+       noJisCode, untouched},
+      {"30-digit ENCODING", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
+       1, noJisCode, untouched},
+      {"ends inside a glyph", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n00\n", 1,
+       "\ntable:1\n" + refused + "the code blocks hold 1 codes but 0 glyphs were read: a glyph has no ENDCHAR "
+       "before the input ends\n", untouched},
+      // The output fails: the file already there is kept.
+      {"full device", gridFont(100), 255, "\ntable:2\ncannot write /dev/full: No space left on device\n", untouched, "/dev/full"},
+      {"missing folder", gridFont(100), 255, "\ntable:2\ncannot write none/out.fnt: No such file or directory\n",
+       untouched, "none/out.fnt"},
+      {"a folder", gridFont(100), 255, "\ntable:2\ncannot write .: Is a directory\n", untouched, "."},
+      {"file size limit", gridFont(100), 255, "\ntable:2\ncannot write out.fnt: File too large\n", untouched,
+       "out.fnt", 1000},  // 3226 bytes to write
   };
   for (const Case& c : cases) {
     TempDir dir;
     writeFileBytes(dir.file("in.bdf"), c.input);
     writeFileBytes(dir.file("out.fnt"), untouched);
-    const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+    const ProcessResult result = runProcess({KESTROW, "in.bdf", c.output}, {dir.path(), c.fileSizeLimit});
     EXPECT_EQ(result.status, c.status) << c.name;
-    ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name;
+    ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name << ": " << result.out;
     EXPECT_EQ(result.out.substr(result.out.size() - c.endOfOutput.size()), c.endOfOutput) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
     EXPECT_EQ(readFileBytes(dir.file("out.fnt")), c.file) << c.name;
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"})) << c.name;
   }
 }
 

@@ -1,5 +1,5 @@
 // Standard output's flushes: every one on a terminal, paced anywhere else.
-#include "app/standard_output.h"
+#include "base/standard_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Helpers shared by the unit tests: a message sink that records, and byte buffer builders.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "font/font_types.h"
+#include "base/message_sink.h"
 
 // Collects everything printed, and counts flushes.
 class StringSink : public MessageSink {
@@ -20,13 +20,9 @@ class StringSink : public MessageSink {
   int flushes_ = 0;
 };
 
-// The given bytes followed by zeros up to `size`.
-inline std::vector<std::uint8_t> paddedBytes(std::initializer_list<int> prefix,
-                                             std::size_t size = GLYPH_BITMAP_CAPACITY) {
-  std::vector<std::uint8_t> bytes(size, 0);
-  std::size_t i = 0;
-  for (int b : prefix) bytes[i++] = static_cast<std::uint8_t>(b);
-  return bytes;
+// A copy of the bytes, for comparing with an expected vector.
+inline std::vector<std::uint8_t> bytesOf(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
 }
 
 // A file's whole content, or "" when it cannot be read.

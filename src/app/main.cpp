@@ -5,7 +5,7 @@
 #include <new>
 
 #include "app/run.h"
-#include "app/standard_output.h"
+#include "base/standard_output.h"
 
 int main(int argc, char** argv) {
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);

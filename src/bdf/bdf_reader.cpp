@@ -143,17 +143,42 @@ inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) 
     out[k] = static_cast<std::uint8_t>(digitAt(2 * k) << 4 | digitAt(2 * k + 1));
 }
 
-}  // namespace
+// The state machine. The run's font is filled in place: the glyphs' rows are decoded straight
+// into the glyph list's storage.
+class BdfReader {
+ public:
+  BdfReader(const BdfReadOptions& options, BdfFont& font, MessageSink& out)
+      : options_(options), font_(font), out_(out) {}
 
-BdfReader::BdfReader(FontBox& fontBox, GlyphList& glyphs, GlyphCodeListener& listener,
-                     MessageSink& out)
-    : fontBox_(fontBox), glyphs_(glyphs), listener_(listener), out_(out) {}
+  void read(LineSource& input) {
+    std::string_view line;
+    while (input.nextLine(line)) readLine(line);
+    if (state_ == State::AwaitBbx || state_ == State::AwaitBitmap || state_ == State::InBitmap)
+      font_.unfinishedGlyphCode = code_;
+  }
 
-void BdfReader::read(LineSource& input) {
-  std::string_view line;
-  while (input.nextLine(line)) readLine(line);
-  listener_.inputEnded();
-}
+ private:
+  enum class State { AwaitFontBox, AwaitEncoding, AwaitBbx, AwaitBitmap, InBitmap };
+
+  void readLine(std::string_view line);
+  void takeFontBox(std::string_view numbers);
+  void takeEncoding(std::string_view number);
+  void takeBbx(std::string_view numbers);
+  void decodeRow(std::string_view line);
+
+  const BdfReadOptions& options_;
+  BdfFont& font_;
+  MessageSink& out_;
+
+  State state_ = State::AwaitFontBox;
+  std::int32_t glyphBox_[4] = {0, 0, 0, 0};  // BBX width, height, x and y offset
+  std::int32_t fontBoxOffset_[2] = {0, 0};   // FONTBOUNDINGBOX x and y offset, read and unused
+  std::size_t rowBytes_ = 0;
+  // The glyph being read: its code, and its bitmap, already in place in the glyph list.
+  std::int32_t code_ = 0;
+  std::span<std::uint8_t> bitmap_;
+  std::size_t bytesFilled_ = 0;
+};
 
 void BdfReader::readLine(std::string_view line) {
   switch (state_) {
@@ -174,23 +199,27 @@ void BdfReader::readLine(std::string_view line) {
         decodeRow(line);
         break;
       }
-      glyphs_.keepPending(code_);
-      bitmap_ = nullptr;
+      font_.glyphs.keepPending(code_);
+      bitmap_ = {};
       state_ = State::AwaitEncoding;
       break;
   }
 }
 
 void BdfReader::takeFontBox(std::string_view numbers) {
-  std::int32_t values[4] = {fontBox_.width, fontBox_.height, fontBoxOffset_[0], fontBoxOffset_[1]};
+  std::int32_t values[4] = {0, 0, 0, 0};
   readInts(numbers, values, 4);
-  fontBox_ = FontBox{values[0], values[1]};
+  const FontBox cell{values[0], values[1]};
   fontBoxOffset_[0] = values[2];
   fontBoxOffset_[1] = values[3];
-  rowBytes_ = static_cast<std::size_t>(rowBytes(fontBox_));
-  capacity_ = glyphBitmapCapacity(fontBox_);
-  glyphs_.setBitmapCapacity(capacity_);
-  out_.print(std::to_string(fontBox_.width) + "x" + std::to_string(fontBox_.height) + "\n");
+  font_.cell = cell;
+  font_.sawFontBox = true;
+  rowBytes_ = static_cast<std::size_t>(rowBytes(cell));
+  // A cell that no output can hold: the font will be refused, so its bitmaps are not kept.
+  const bool storable = cell.width >= 1 && cell.width <= options_.largestCell && cell.height >= 1 &&
+                        cell.height <= options_.largestCell;
+  font_.glyphs = GlyphList(storable ? static_cast<std::size_t>(glyphSize(cell)) : 0);
+  out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
   state_ = State::AwaitEncoding;
 }
 
@@ -198,7 +227,6 @@ void BdfReader::takeEncoding(std::string_view number) {
   std::int32_t jisCode = 0;
   readInt(number, jisCode);
   code_ = jisToShiftJis(jisCode);
-  listener_.glyphCodeRead(code_);
 
   // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
   char progress[32];
@@ -210,28 +238,35 @@ void BdfReader::takeEncoding(std::string_view number) {
 
   // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
   // glyph's pixels.
-  bitmap_ = glyphs_.pendingBitmap();
+  bitmap_ = font_.glyphs.pendingBitmap();
   bytesFilled_ = 0;
   state_ = State::AwaitBbx;
 }
 
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
-  if (glyphBox_[0] != fontBox_.width || glyphBox_[1] != fontBox_.height) {
+  if (glyphBox_[0] != font_.cell.width || glyphBox_[1] != font_.cell.height)
     out_.print("\nerror : " + std::to_string(code_) + "\n");
-    code_ = -1;
-  }
   state_ = State::AwaitBitmap;
 }
 
 // Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX
-// width. Rows follow one another in the buffer; bytes that would land past it are dropped.
+// width. Rows follow one another in the bitmap; bytes that would land past it are dropped.
 void BdfReader::decodeRow(std::string_view line) {
-  const std::size_t room = capacity_ - bytesFilled_;
+  const std::size_t room = bitmap_.size() - bytesFilled_;
   const std::size_t count = rowBytes_ < room ? rowBytes_ : room;
+  std::uint8_t* out = bitmap_.data() + bytesFilled_;
   if (line.size() >= 2 * count)
-    decodeHex(line.data(), count, bitmap_ + bytesFilled_);
+    decodeHex(line.data(), count, out);
   else
-    decodeShortRow(line, count, bitmap_ + bytesFilled_);
-  bytesFilled_ = rowBytes_ > room ? capacity_ : bytesFilled_ + count;
+    decodeShortRow(line, count, out);
+  bytesFilled_ += count;
+}
+
+}  // namespace
+
+BdfFont readBdfFont(LineSource& input, const BdfReadOptions& options, MessageSink& out) {
+  BdfFont font;
+  BdfReader(options, font, out).read(input);
+  return font;
 }

@@ -18,8 +18,9 @@ static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 
 LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_ = buffer_.get(); }
 
+// An empty view may hold a null pointer, which memchr must never see, even for zero bytes.
 LineSource::LineSource(std::string_view text)
-    : data_(text.data()), end_(text.size()), atEnd_(true) {}
+    : data_(text.empty() ? "" : text.data()), end_(text.size()), atEnd_(true) {}
 
 // No line end within reach: a full piece, the unterminated end of the input, or more to read.
 bool LineSource::nextPieceOrRefill(std::string_view& line) {

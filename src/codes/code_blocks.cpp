@@ -1,23 +1,21 @@
-// The code block table: one open block, closed when a code does not follow it.
+// The input-order block table.
 #include "codes/code_blocks.h"
 
 #include <string>
 
-void CodeBlocks::glyphCodeRead(std::int32_t code) {
+void appendCode(BlockTable& table, std::int32_t code) {
   // Wide difference: codes are small, but nothing here should overflow whatever they are.
-  if (std::int64_t{code} - end_ == 1) {
-    end_ = code;
+  if (!table.empty() && std::int64_t{code} - table.back().end == 1) {
+    table.back().end = code;
     return;
   }
-  if (start_ != -1) table_.push_back(CodeBlock{start_, end_});
-  start_ = code;
-  end_ = code;
+  table.push_back(CodeBlock{code, code});
 }
 
-void CodeBlocks::inputEnded() {
-  if (start_ != -1) table_.push_back(CodeBlock{start_, end_});
-  start_ = -1;
-  end_ = -1;
+BlockTable blocksInInputOrder(std::span<const std::int32_t> codes) {
+  BlockTable table;
+  for (std::int32_t code : codes) appendCode(table, code);
+  return table;
 }
 
 void printBlockCount(const BlockTable& table, MessageSink& out) {

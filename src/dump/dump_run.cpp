@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dump/fontx_file.h"
+#include "base/hex.h"
 #include "dump/glyph_pictures.h"
+#include "fontx/fontx_reader.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ constexpr std::string_view USAGE =
     "Checks a FONTX2 font file and prints its header and code blocks. With CODEs (hex, such as\n"
     "82a2), also draws those glyphs as text. With --png, renders every glyph into a PNG contact\n"
     "sheet, in code order, 32 glyphs a row.\n";
-
-// A block's code as four hex digits, so the table lines up.
-std::string hex4(std::int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(code));
-  return text;
-}
 
 // A code in hex, with or without 0x; false when it is not one.
 bool parseCode(std::string_view text, std::int32_t& code) {
@@ -44,13 +38,13 @@ std::string describe(const FontxContents& font, const std::string& path) {
   std::string text = "file: " + path + "\nmagic: FONTX2\nfont name: " + font.fontName + "\n";
   text += "cell: " + std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) +
           " pixels, " + std::to_string(rowBytes(font.cell)) + " bytes a row\n";
-  if (font.codeKind == 0) {
+  if (font.codeKind == FontxCodeKind::SingleByte) {
     text += "code kind: 0 (single-byte, codes 00 to ff)\n";
   } else {
     text += "code kind: 1 (double-byte, with a block table)\nblocks: " + std::to_string(font.blocks.size()) + "\n";
     for (std::size_t b = 0; b < font.blocks.size(); ++b) {
       const CodeBlock& block = font.blocks[b];
-      text += "  " + std::to_string(b + 1) + ": " + hex4(block.start) + "-" + hex4(block.end) + " (" +
+      text += "  " + std::to_string(b + 1) + ": " + lowerHex4(block.start) + "-" + lowerHex4(block.end) + " (" +
               std::to_string(block.end - block.start + 1) + " codes)\n";
     }
   }
@@ -84,15 +78,14 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
   }
 
   FontxContents font;
-  std::string error;
-  if (!readFontxFile(path, font, error)) {
-    out.print(error + "\n");
+  if (const Status read = readFontxFile(path, font); !read.isOk()) {
+    out.print(read.message() + "\n");
     return DUMP_CHECK_FAILED;
   }
   out.print(describe(font, path));
   if (png) {
-    if (!writeContactSheet(font, args[1], error)) {
-      out.print(error + "\n");
+    if (const Status sheet = writeContactSheet(font, args[1]); !sheet.isOk()) {
+      out.print(sheet.message() + "\n");
       return DUMP_CHECK_FAILED;
     }
     out.print("contact sheet: " + args[1] + "\n");

@@ -1,6 +1,6 @@
 // kestrow-dump's run: check a FONTX2 file, print its header and blocks, draw glyphs or a PNG.
 #pragma once
-#include "font/font_types.h"
+#include "base/message_sink.h"
 
 // Exit statuses of kestrow-dump.
 constexpr int DUMP_OK = 0;

@@ -31,11 +31,10 @@ std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell) {
   return picture;
 }
 
-bool writeContactSheet(const FontxContents& font, const std::string& path, std::string& error) {
+Status writeContactSheet(const FontxContents& font, const std::string& path) {
   const std::vector<std::int32_t> codes = codesInOrder(font);
   if (codes.empty()) {
-    error = path + ": the font has no glyphs to draw";
-    return false;
+    return Status::error(path + ": the font has no glyphs to draw");
   }
   const int columns = std::min<int>(SHEET_COLUMNS, static_cast<int>(codes.size()));
   const int rows = static_cast<int>((codes.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
@@ -55,8 +54,7 @@ bool writeContactSheet(const FontxContents& font, const std::string& path, std::
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+    return Status::error("cannot write " + path + ": " + std::strerror(errno));
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -64,8 +62,7 @@ bool writeContactSheet(const FontxContents& font, const std::string& path, std::
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    error = "cannot write " + path + ": the PNG encoder failed";
-    return false;
+    return Status::error("cannot write " + path + ": the PNG encoder failed");
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -76,8 +73,7 @@ bool writeContactSheet(const FontxContents& font, const std::string& path, std::
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+    return Status::error("cannot write " + path + ": " + std::strerror(errno));
   }
-  return true;
+  return Status::ok();
 }

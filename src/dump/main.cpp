@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/standard_output.h"
+#include "base/standard_output.h"
 #include "dump/dump_run.h"
 
 int main(int argc, char** argv) {

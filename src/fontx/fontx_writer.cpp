@@ -1,4 +1,4 @@
-// The FONTX2 writer: checks, composes the fixed parts, writes beside the target and renames.
+// The FONTX2 writer: composes the fixed parts, writes beside the target and renames.
 #include "fontx/fontx_writer.h"
 
 #include <fcntl.h>
@@ -14,19 +14,9 @@
 #include <memory>
 #include <utility>
 
+#include "fontx/fontx_format.h"
+
 namespace {
-
-constexpr std::string_view MAGIC = "FONTX2";
-constexpr std::string_view FONT_NAME = "CONVERT.";  // exactly 8 characters, no terminating zero
-constexpr std::uint8_t CODE_KIND_DOUBLE_BYTE = 1;
-constexpr std::int32_t MAX_CODE = 0xFFFF;
-
-void appendU16Le(std::vector<std::uint8_t>& out, std::int32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));  // low byte first
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-std::string systemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 // Sends the file's pieces with writev(), many at a time, straight from where they lie: glyph
 // bitmaps are never copied into a buffer first, and pieces that follow one another in memory go
@@ -86,14 +76,15 @@ class GatherOutput {
 };
 
 // Writes the whole file to an open descriptor and closes it; false with errno on any failure.
-bool writeAndClose(int fd, const FontBox& box, const BlockTable& blocks, const GlyphList& glyphs,
+bool writeAndClose(int fd, const FontBox& cell, const BlockTable& blocks, const GlyphList& glyphs,
                    int& errorNumber) {
   GatherOutput out(fd);
-  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(box, blocks);
-  const auto size = static_cast<std::size_t>(glyphSize(box));
+  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(cell, blocks);
   bool written = out.put(fixedPart.data(), fixedPart.size());
-  for (std::size_t i = 0; written && i < glyphs.size(); ++i)
-    written = out.put(glyphs[i].bitmap.data(), size);
+  for (std::size_t i = 0; written && i < glyphs.size(); ++i) {
+    const std::span<const std::uint8_t> bitmap = glyphs.bitmap(i);
+    written = out.put(bitmap.data(), bitmap.size());
+  }
   written = written && out.drain();
   errorNumber = out.error();
   if (::close(fd) != 0 && written) {
@@ -151,44 +142,13 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-bool fontFitsFontx(const FontBox& box, const BlockTable& blocks, const GlyphList& glyphs,
-                   std::string& error) {
-  for (auto [name, value] : {std::pair{"width", box.width}, std::pair{"height", box.height}}) {
-    if (value < 1 || value > FONTX_MAX_CELL_SIZE)
-      return fail(error, std::string("cell ") + name + " " + std::to_string(value) +
-                             " is outside 1.." + std::to_string(FONTX_MAX_CELL_SIZE));
-  }
-  if (blocks.size() > FONTX_MAX_BLOCKS)
-    return fail(error, std::to_string(blocks.size()) + " code blocks, but a FONTX2 file holds at most " +
-                           std::to_string(FONTX_MAX_BLOCKS));
-  std::int64_t codes = 0;
-  for (const CodeBlock& block : blocks) {
-    if (block.start < 0 || block.start > MAX_CODE || block.end < 0 || block.end > MAX_CODE)
-      return fail(error, "code block " + lowerHex(block.start) + ".." + lowerHex(block.end) +
-                             " is outside 0..ffff: an ENCODING value that is no JIS X 0208 code");
-    codes += std::int64_t{block.end} - block.start + 1;
-  }
-  if (codes != static_cast<std::int64_t>(glyphs.size()))
-    return fail(error, "the code blocks hold " + std::to_string(codes) + " codes but " +
-                           std::to_string(glyphs.size()) +
-                           " glyphs were read: a glyph has no ENDCHAR before the input ends");
-  const auto size = static_cast<std::size_t>(glyphSize(box));
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (glyphs[i].bitmap.size() < size)
-      return fail(error, "glyph " + std::to_string(i + 1) + " holds " +
-                             std::to_string(glyphs[i].bitmap.size()) + " bytes, the cell needs " +
-                             std::to_string(size));
-  }
-  return true;
-}
-
-std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& box, const BlockTable& blocks) {
-  std::vector<std::uint8_t> out(MAGIC.begin(), MAGIC.end());
-  out.reserve(FONTX_HEADER_SIZE + FONTX_BLOCK_SIZE * blocks.size());
-  for (char c : FONT_NAME) out.push_back(static_cast<std::uint8_t>(c));
-  out.push_back(static_cast<std::uint8_t>(box.width & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(box.height & 0xFF));
-  out.push_back(CODE_KIND_DOUBLE_BYTE);
+std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTable& blocks) {
+  std::vector<std::uint8_t> out(FONTX_MAGIC.begin(), FONTX_MAGIC.end());
+  out.reserve(FONTX_DOUBLE_BYTE_HEADER_SIZE + FONTX_BLOCK_RECORD_SIZE * blocks.size());
+  out.insert(out.end(), FONTX_DEFAULT_NAME.begin(), FONTX_DEFAULT_NAME.end());
+  out.push_back(static_cast<std::uint8_t>(cell.width & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(cell.height & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(FontxCodeKind::DoubleByte));
   out.push_back(static_cast<std::uint8_t>(blocks.size() & 0xFF));
   for (const CodeBlock& block : blocks) {
     appendU16Le(out, block.start);
@@ -197,10 +157,10 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& box, const BlockTab
   return out;
 }
 
-bool writeFontx(const std::string& path, const FontBox& box, const BlockTable& blocks,
-                const GlyphList& glyphs, std::string& error) {
+Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockTable& blocks,
+                     const GlyphList& glyphs) {
   const auto failWith = [&](int errorNumber) {
-    return fail(error, "cannot write " + path + ": " + systemReason(errorNumber));
+    return Status::error("cannot write " + path + ": " + std::strerror(errorNumber));
   };
   Target target;
   int errorNumber = 0;
@@ -209,8 +169,8 @@ bool writeFontx(const std::string& path, const FontBox& box, const BlockTable& b
   if (!target.replace) {
     const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failWith(errno);
-    if (!writeAndClose(fd, box, blocks, glyphs, errorNumber)) return failWith(errorNumber);
-    return true;
+    if (!writeAndClose(fd, cell, blocks, glyphs, errorNumber)) return failWith(errorNumber);
+    return Status::ok();
   }
 
   std::string temporary = folderOf(target.path) + "/.kestrow-XXXXXX";
@@ -219,12 +179,12 @@ bool writeFontx(const std::string& path, const FontBox& box, const BlockTable& b
   if (::fchmod(fd, target.mode) != 0) {
     errorNumber = errno;
     ::close(fd);
-  } else if (!writeAndClose(fd, box, blocks, glyphs, errorNumber)) {
+  } else if (!writeAndClose(fd, cell, blocks, glyphs, errorNumber)) {
     // errorNumber says why
   } else if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
     errorNumber = errno;
   } else {
-    return true;
+    return Status::ok();
   }
   ::unlink(temporary.c_str());
   return failWith(errorNumber);

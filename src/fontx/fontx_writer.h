@@ -1,31 +1,21 @@
-// Writes the FONTX2 double-byte font file: header, code block table, glyph bitmaps.
+// Writes a double-byte FONTX2 font file: header, code block table, glyph bitmaps.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "font/font_types.h"
-
-// Magic (6), font name (8), width, height, code kind, block count.
-constexpr std::size_t FONTX_HEADER_SIZE = 6 + 8 + 1 + 1 + 1 + 1;
-// Start and end code, 16 bits each, low byte first.
-constexpr std::size_t FONTX_BLOCK_SIZE = 4;
-// The block count is one byte.
-constexpr std::size_t FONTX_MAX_BLOCKS = 255;
-
-// True when a FONTX2 file can hold the font as it is: a cell of 1..255 pixels each way, at most
-// 255 blocks of 16-bit codes that cover exactly one code per glyph. Otherwise false, with the
-// reason and the numbers involved in `error`.
-bool fontFitsFontx(const FontBox& box, const BlockTable& blocks, const GlyphList& glyphs,
-                   std::string& error);
+#include "font/glyph_list.h"
 
 // The header and the block table, as they start the file.
-std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& box, const BlockTable& blocks);
+std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTable& blocks);
 
-// Writes the whole file at `path`; the font must fit (fontFitsFontx). A regular file is replaced
-// only once the new one is complete: it is written beside the target and renamed over it. On
-// failure returns false with the path and the system's reason in `error`, and a file already at
-// `path` is left as it was.
-bool writeFontx(const std::string& path, const FontBox& box, const BlockTable& blocks,
-                const GlyphList& glyphs, std::string& error);
+// Writes the whole file at `path`: the header, the blocks and every glyph of the list in its
+// order. The font must fit (cellFitsFontx, at most FONTX_MAX_BLOCKS blocks of codes within
+// 0..FONTX_MAX_CODE that cover one code per glyph) and the list's glyph size be the cell's.
+// A regular file is replaced only once the new one is complete: it is written beside the
+// target and renamed over it. On failure the message gives the path and the system's reason,
+// and a file already at `path` is as it was.
+Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockTable& blocks,
+                      const GlyphList& glyphs);

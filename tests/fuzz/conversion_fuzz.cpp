@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/run.h"
-#include "fontx/fontx_writer.h"
+#include "codes/code_blocks.h"
+#include "fontx/fontx_reader.h"
 
 namespace {
 
@@ -47,27 +51,22 @@ std::string readWhole(const std::string& path) {
   return bytes;
 }
 
-// The file as written must describe itself: size, block count, codes per glyph, 16-bit codes.
-void checkWrittenFile(const std::string& bytes, const FontRead& font) {
-  auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  if (bytes.size() < FONTX_HEADER_SIZE || bytes.compare(0, 6, "FONTX2") != 0) violated("header");
-  const std::size_t blockCount = u8(17);
-  if (blockCount != font.blocks.size()) violated("header block count differs from the table");
-  const std::size_t rowBytes = (u8(14) + 7) / 8;
-  const std::size_t glyphSize = rowBytes * u8(15);
-  if (u8(14) != font.fontBox.width || u8(15) != font.fontBox.height) violated("cell size cut");
-  if (bytes.size() != FONTX_HEADER_SIZE + FONTX_BLOCK_SIZE * blockCount + font.glyphs.size() * glyphSize)
-    violated("file size");
-  std::size_t codes = 0;
-  for (std::size_t b = 0; b < blockCount; ++b) {
-    const std::size_t at = FONTX_HEADER_SIZE + FONTX_BLOCK_SIZE * b;
-    const int start = u8(at) | u8(at + 1) << 8;
-    const int end = u8(at + 2) | u8(at + 3) << 8;
-    if (start != font.blocks[b].start || end != font.blocks[b].end) violated("block code cut to 16 bits");
-    if (end < start) violated("block ends before it starts");
-    codes += static_cast<std::size_t>(end - start + 1);
+// The file as written must pass every check of the FONTX2 reader and hold what was read: the
+// cell, blocks that cover one code per glyph, and every glyph's bytes in input order.
+void checkWrittenFile(const std::string& bytes, const BdfFont& font) {
+  FontxContents file;
+  if (!parseFontx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file).isOk())
+    violated("the file fails the reader's checks");
+  if (file.codeKind != FontxCodeKind::DoubleByte) violated("code kind");
+  if (file.cell.width != font.cell.width || file.cell.height != font.cell.height) violated("cell size cut");
+  if (file.blocks != blocksInInputOrder(font.glyphs.codes())) violated("block table");
+  if (file.glyphCount != font.glyphs.size()) violated("blocks cover a different number of codes than glyphs");
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
+    if (glyph.size() != file.glyphSize ||
+        !std::equal(glyph.begin(), glyph.end(), file.bytes.begin() + static_cast<long>(file.glyphOffset + i * file.glyphSize)))
+      violated("glyph bytes");
   }
-  if (codes != font.glyphs.size()) violated("blocks cover a different number of codes than glyphs");
 }
 
 }  // namespace
@@ -76,10 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = outputPath();
   ::unlink(path.c_str());
   DiscardMessages out;
-  FontRead font;
   LineSource lines(std::string_view(reinterpret_cast<const char*>(data), size));
-  readFont(lines, out, font);
-  const int status = writeFont(font, "fuzz.bdf", path, out);
+  const BdfFont font = readFont(lines, out);
+  const int status = finishConversion(font, "fuzz.bdf", path, out);
   struct stat info {};
   const bool written = ::stat(path.c_str(), &info) == 0;
   if (status == EXIT_WRITTEN) {

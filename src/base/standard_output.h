@@ -1,9 +1,9 @@
-// Standard output as the converter's message sink, flushing as a terminal or a pipe needs.
+// Standard output as a message sink, flushing as a terminal or a pipe needs.
 #pragma once
 #include <chrono>
 #include <cstdio>
 
-#include "font/font_types.h"
+#include "base/message_sink.h"
 
 // On a terminal every flush goes out at once, so each progress line shows as its glyph is read.
 // Anywhere else (a file, a pipe) flushes go out at most every FLUSH_INTERVAL: whoever reads the

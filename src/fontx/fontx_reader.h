@@ -1,18 +1,21 @@
-// Reads a FONTX2 file back and checks that it describes itself: the viewer's model of a font.
+// Reads a FONTX2 file back and checks that it describes itself.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "font/font_types.h"
+#include "fontx/fontx_format.h"
 
 // A FONTX2 file that passed every check, with its bytes.
 struct FontxContents {
-  std::string fontName;  // the 8 name bytes as they stand
+  std::string fontName;  // the 8 name bytes, anything unprintable as \xNN
   FontBox cell;
-  int codeKind = 0;      // 0: 256 single-byte codes; 1: double-byte codes in a block table
-  BlockTable blocks;     // empty for code kind 0
+  FontxCodeKind codeKind = FontxCodeKind::SingleByte;
+  BlockTable blocks;  // empty for code kind 0
   std::size_t glyphSize = 0;
   std::size_t glyphCount = 0;
   std::size_t glyphOffset = 0;  // where the first glyph's bitmap starts
@@ -21,11 +24,12 @@ struct FontxContents {
 
 // Checks the bytes of a FONTX2 file: size of the header, magic, code kind, cell, block table
 // inside the file, each block's start at or below its end, and the exact file size. On failure
-// returns false with the check and its numbers in `error`.
-bool parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font, std::string& error);
+// the message names the check and its numbers.
+Status parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font);
 
-// Reads and checks the file at `path`.
-bool readFontxFile(const std::string& path, FontxContents& font, std::string& error);
+// Reads and checks the file at `path`. The header is checked against the file's size before
+// the glyphs are read, so a file far larger than its header says costs no memory.
+Status readFontxFile(const std::string& path, FontxContents& font);
 
 // The bitmap of the first glyph under `code`, or nullptr when the font has no such code.
 const std::uint8_t* glyphBitmap(const FontxContents& font, std::int32_t code);

@@ -1,5 +1,5 @@
 // Standard output with flushes paced by where it goes.
-#include "app/standard_output.h"
+#include "base/standard_output.h"
 
 StandardOutput::StandardOutput(std::FILE* stream, bool terminal, Clock::time_point (*now)())
     : stream_(stream), terminal_(terminal), now_(now), lastFlush_(Clock::time_point::min()) {}

@@ -1,0 +1,21 @@
+// Ok, or what went wrong, in words a user reads: the result of every operation that can fail.
+#pragma once
+#include <string>
+#include <utility>
+
+class Status {
+ public:
+  static Status ok() { return Status(); }
+  static Status error(std::string message) { return Status(std::move(message)); }
+
+  bool isOk() const { return !failed_; }
+  // Empty when ok.
+  const std::string& message() const { return message_; }
+
+ private:
+  Status() = default;
+  explicit Status(std::string message) : message_(std::move(message)), failed_(true) {}
+
+  std::string message_;
+  bool failed_ = false;
+};

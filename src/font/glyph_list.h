@@ -1,0 +1,65 @@
+// The glyphs of a font in input order: each one's code and its bitmap at the cell's glyph size.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// One glyph as the list holds it. A bitmap is the glyph's rows one after another, each
+// rowBytes() long, most significant bit leftmost.
+struct GlyphRecord {
+  std::int32_t code = 0;
+  std::span<const std::uint8_t> bitmap;
+};
+
+// Every bitmap is exactly glyphSize() bytes, fixed when the list is made. The bitmaps lie one
+// after another in large blocks of memory that come zeroed from the system: the reader decodes
+// rows straight into the next glyph's place, nothing is copied, and a font of thousands of large
+// glyphs costs a few page faults, not one per 4 KiB.
+class GlyphList {
+ public:
+  // A glyph size of 0 keeps codes only, for a font whose cell no file can hold.
+  explicit GlyphList(std::size_t glyphSize = 0);
+  GlyphList(const GlyphList&) = delete;
+  GlyphList& operator=(const GlyphList&) = delete;
+  GlyphList(GlyphList&&) noexcept = default;
+  GlyphList& operator=(GlyphList&&) noexcept = default;
+
+  std::size_t glyphSize() const { return glyphSize_; }
+
+  // The all-zero bitmap of the glyph being read, glyphSize() bytes. It joins the list at
+  // keepPending(); asked for again before that, it is zeroed again.
+  std::span<std::uint8_t> pendingBitmap();
+  // Appends the pending glyph under `code`.
+  void keepPending(std::int32_t code);
+
+  std::size_t size() const { return codes_.size(); }
+  bool empty() const { return codes_.empty(); }
+  std::int32_t code(std::size_t index) const { return codes_[index]; }
+  // Every glyph's code, in input order.
+  std::span<const std::int32_t> codes() const { return codes_; }
+  std::span<const std::uint8_t> bitmap(std::size_t index) const { return {slot(index), glyphSize_}; }
+  GlyphRecord operator[](std::size_t index) const { return {codes_[index], bitmap(index)}; }
+
+ private:
+  struct MappedBlock {
+    std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+  };
+  struct BlockRelease {
+    void operator()(MappedBlock* block) const;
+  };
+  using OwnedBlock = std::unique_ptr<MappedBlock, BlockRelease>;
+
+  std::uint8_t* slot(std::size_t index) const {
+    if (glyphSize_ == 0) return nullptr;
+    return blocks_[index / glyphsPerBlock_]->bytes + (index % glyphsPerBlock_) * glyphSize_;
+  }
+
+  std::size_t glyphSize_ = 0;
+  std::size_t glyphsPerBlock_ = 1;
+  std::vector<OwnedBlock> blocks_;
+  std::vector<std::int32_t> codes_;
+  bool pendingHandedOut_ = false;
+};
