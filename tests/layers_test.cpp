@@ -1,0 +1,48 @@
+// The layers run one way: every project include in src/ points to the file's own layer or to one
+// that the layer is allowed to use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+// What each layer may include besides itself.
+const std::map<std::string, std::set<std::string>> ALLOWED = {
+    {"base", {}},
+    {"font", {"base"}},
+    {"codes", {"font", "base"}},
+    {"bdf", {"codes", "font", "base"}},
+    {"fontx", {"font", "base"}},
+    {"app", {"bdf", "codes", "fontx", "font", "base"}},
+    {"dump", {"fontx", "font", "base"}},
+};
+
+TEST(Layers, EveryIncludePointsDown) {
+  const std::filesystem::path source = std::filesystem::path(KESTROW_SOURCE_DIR) / "src";
+  const std::regex include(R"re(^\s*#\s*include\s*"([a-z_]+)/)re");
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string layer = entry.path().parent_path().filename().string();
+    const auto allowed = ALLOWED.find(layer);
+    ASSERT_NE(allowed, ALLOWED.end()) << "a folder with no place in the layers: " << layer;
+    std::ifstream file(entry.path());
+    std::string line;
+    std::smatch match;
+    while (std::getline(file, line)) {
+      if (!std::regex_search(line, match, include)) continue;
+      const std::string target = match[1];
+      EXPECT_TRUE(target == layer || allowed->second.count(target) == 1)
+          << entry.path().string() << " includes " << target << "/";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
+}  // namespace
