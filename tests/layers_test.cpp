@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -24,7 +23,6 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
 
 TEST(Layers, EveryIncludePointsDown) {
   const std::filesystem::path source = std::filesystem::path(KESTROW_SOURCE_DIR) / "src";
-  const std::regex include(R"re(^\s*#\s*include\s*"([a-z_]+)/)re");
   int checked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
     if (!entry.is_regular_file()) continue;
@@ -33,10 +31,12 @@ TEST(Layers, EveryIncludePointsDown) {
     ASSERT_NE(allowed, ALLOWED.end()) << "a folder with no place in the layers: " << layer;
     std::ifstream file(entry.path());
     std::string line;
-    std::smatch match;
     while (std::getline(file, line)) {
-      if (!std::regex_search(line, match, include)) continue;
-      const std::string target = match[1];
+      // #include "layer/file.h"
+      const std::size_t quote = line.find("#include \"");
+      const std::size_t slash = line.find('/', quote);
+      if (quote == std::string::npos || slash == std::string::npos) continue;
+      const std::string target = line.substr(quote + 10, slash - quote - 10);
       EXPECT_TRUE(target == layer || allowed->second.count(target) == 1)
           << entry.path().string() << " includes " << target << "/";
       ++checked;
