@@ -235,14 +235,6 @@ TEST(BdfReader, RowsPastTheCellAreDropped) {
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(32, 0));
 }
 
-TEST(BdfReader, CellThatNoOutputHoldsKeepsCodesButNoBitmaps) {
-  const ReadResult result = readFont(header(256, 16) + glyph(0x2121, 256, 16, repeatRow(std::string(64, 'f'), 16)));
-  ASSERT_EQ(result.font.glyphs.size(), 1u);
-  EXPECT_EQ(result.font.glyphs.code(0), 0x8140);
-  EXPECT_EQ(result.font.glyphs.glyphSize(), 0u);
-  EXPECT_TRUE(result.font.glyphs.bitmap(0).empty());
-}
-
 TEST(BdfReader, ReadsNumbersLikeStrtolAndSaturates) {
   struct Case {
     std::string fontBoxArguments;
@@ -261,10 +253,82 @@ TEST(BdfReader, ReadsNumbersLikeStrtolAndSaturates) {
         << c.fontBoxArguments;
 }
 
-TEST(BdfReader, EncodingValuesOutsideTheGridAreConvertedAnyway) {
-  const ReadResult result = readFont(header(8, 1) + "ENCODING -1\nBBX 8 1 0 0\nBITMAP\nff\nENDCHAR\n" +
-                                     "ENCODING none\nBBX 8 1 0 0\nBITMAP\nff\nENDCHAR\n");
-  EXPECT_EQ(printedText(result), "8x1\n1311f                \rb07d                \r");
+TEST(BdfReader, CellThatNoOutputHoldsOnlyCountsItsGlyphs) {
+  const ReadResult result = readFont(header(256, 16) + glyph(0x2121, 256, 16, repeatRow(std::string(64, 'f'), 16)) +
+                                     glyph(0x2122, 256, 16, {}));
+  EXPECT_EQ(result.font.glyphs.size(), 2u);
+  EXPECT_FALSE(result.font.glyphs.storing());
+  EXPECT_EQ(result.font.inputOrderBlockCount, 1u);
+}
+
+TEST(BdfReader, MoreBlocksThanTheOutputHoldsStopsStoringButKeepsCounting) {
+  std::string font = header(8, 1);
+  for (int i = 0; i < 300; ++i) font += glyph(0x2121 + 2 * (i % 40), 8, 1, {"ff"});
+  EXPECT_EQ(readFont(font).font.glyphs.storing(), true);  // no limit given
+  EventLog log;
+  LineSource lines(font);
+  const BdfFont limited = readBdfFont(lines, BdfReadOptions{255, 255}, log);
+  EXPECT_FALSE(limited.glyphs.storing());
+  EXPECT_EQ(limited.glyphs.size(), 300u);
+  EXPECT_EQ(limited.inputOrderBlockCount, 300u);
+}
+
+// Glyph boundaries, codes outside JIS X 0208, and the facts the run reports at the end. Each
+// input follows a header with an 8x1 cell, STARTFONT and CHARS 1.
+TEST(BdfReader, LeavesOutGlyphsWithNoCodeAndRecoversGlyphBoundaries) {
+  const std::string ok = "BBX 8 1 0 0\nBITMAP\n";
+  struct Case {
+    const char* name;
+    std::string glyphs;
+    std::string printed;  // after the cell line
+    std::vector<std::pair<std::int32_t, int>> kept;  // code and the glyph's one byte
+    std::int64_t skipped = 0;
+    std::int32_t firstSkipped = 0;
+    std::int64_t inInput = 1;
+    bool cutShort = false;
+  };
+  const std::string progress8140 = "8140                \r", progress8141 = "8141                \r";
+  const Case cases[] = {
+      {"well formed", "ENCODING 8481\n" + ok + "3c\nENDCHAR\nENDFONT\n", progress8140, {{0x8140, 0x3C}}},
+      {"no ENDFONT", "ENCODING 8481\n" + ok + "3c\nENDCHAR\n", progress8140, {{0x8140, 0x3C}}, 0, 0, 1, true},
+      {"single-byte value", "ENCODING 65\n" + ok + "ff\nENDCHAR\nENDFONT\n", "", {}, 1, 65},
+      {"cell byte 7F", "ENCODING 8575\n" + ok + "ff\nENDCHAR\nENDFONT\n", "", {}, 1, 0x217F},
+      {"row byte 7F", "ENCODING 32545\n" + ok + "ff\nENDCHAR\nENDFONT\n", "", {}, 1, 0x7F21},
+      {"unencoded", "ENCODING -1\n" + ok + "ff\nENDCHAR\nENCODING 8481\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140, {{0x8140, 0x3C}}, 1, -1, 2},
+      {"above 16 bits", "ENCODING 74017\n" + ok + "ff\nENDCHAR\nENCODING -1\nENDCHAR\nENDFONT\n", "", {}, 2, 0x12121, 2},
+      {"left out without ENDCHAR", "ENCODING -1\n" + ok + "ff\nSTARTCHAR b\nENCODING 8481\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140, {{0x8140, 0x3C}}, 1, -1, 2},
+      {"no BBX", "ENCODING 8481\nBITMAP\nff\nSTARTCHAR b\nENCODING 8482\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140 + "\nerror : 33088\n" + progress8141, {{0x8140, 0}, {0x8141, 0x3C}}, 0, 0, 2},
+      {"no BITMAP", "ENCODING 8481\nBBX 8 1 0 0\nff\nENCODING 8482\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140 + "\nerror : 33088\n" + progress8141, {{0x8140, 0}, {0x8141, 0x3C}}, 0, 0, 2},
+      {"no ENDCHAR before the next glyph", "ENCODING 8481\n" + ok + "5a\nSTARTCHAR b\nENCODING 8482\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140 + "\nerror : 33088\n" + progress8141, {{0x8140, 0x5A}, {0x8141, 0x3C}}, 0, 0, 2},
+      {"no ENDCHAR before ENDFONT", "ENCODING 8481\n" + ok + "5a\nENDFONT\n", progress8140 + "\nerror : 33088\n",
+       {{0x8140, 0x5A}}},
+      {"ENDCHAR before BBX", "ENCODING 8481\nENDCHAR\nENDFONT\n", progress8140 + "\nerror : 33088\n", {{0x8140, 0}}},
+      {"box error given once", "ENCODING 8481\nBBX 7 1 0 0\nENCODING 8482\n" + ok + "3c\nENDCHAR\nENDFONT\n",
+       progress8140 + "\nerror : 33088\n" + progress8141, {{0x8140, 0}, {0x8141, 0x3C}}, 0, 0, 2},
+      {"rows beginning with E and S's neighbours", "ENCODING 8481\nBBX 8 1 0 0\nBITMAP\nE5\nENDCHAR\nENDFONT\n", progress8140,
+       {{0x8140, 0xE5}}},
+  };
+  for (const Case& c : cases) {
+    const ReadResult result = readFont(header(8, 1) + c.glyphs);
+    EXPECT_EQ(printedText(result), "8x1\n" + c.printed) << c.name;
+    const GlyphList& glyphs = result.font.glyphs;
+    ASSERT_EQ(glyphs.size(), c.kept.size()) << c.name;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      EXPECT_EQ(glyphs.code(i), c.kept[i].first) << c.name;
+      EXPECT_EQ(bytesOf(glyphs.bitmap(i)), std::vector<std::uint8_t>{static_cast<std::uint8_t>(c.kept[i].second)}) << c.name;
+    }
+    EXPECT_EQ(result.font.skippedNoCode, c.skipped) << c.name;
+    EXPECT_EQ(result.font.firstSkippedEncoding, c.firstSkipped) << c.name;
+    EXPECT_EQ(result.font.glyphsInInput, c.inInput) << c.name;
+    EXPECT_EQ(result.font.charsCount, 1) << c.name;
+    EXPECT_EQ(result.font.cutShort, c.cutShort) << c.name;
+    EXPECT_FALSE(result.font.unfinishedGlyphCode) << c.name;
+  }
 }
 
 TEST(BdfReader, BbxMissingNumbersKeepEarlierValues) {

@@ -10,7 +10,14 @@
 
 namespace {
 
-BlockTable blocksOf(const std::vector<std::int32_t>& codes) { return blocksInInputOrder(codes); }
+// The table, after checking that counting code by code gives its size.
+BlockTable blocksOf(const std::vector<std::int32_t>& codes) {
+  InputOrderBlockCount count;
+  for (std::int32_t code : codes) count.add(code);
+  const BlockTable table = blocksInInputOrder(codes);
+  EXPECT_EQ(count.count(), table.size());
+  return table;
+}
 
 TEST(CodeBlocks, GroupsCodesByTheRule) {
   struct Case {
@@ -46,7 +53,7 @@ TEST(CodeBlocks, PrintsTheBlockCount) {
   for (auto [codes, line] : {std::pair{std::vector<std::int32_t>{}, "\ntable:0\n"},
                              std::pair{std::vector<std::int32_t>{5, 6, 9}, "\ntable:2\n"}}) {
     StringSink out;
-    printBlockCount(blocksOf(codes), out);
+    printBlockCount(blocksOf(codes).size(), out);
     EXPECT_EQ(out.text(), line);
   }
 }

@@ -138,23 +138,20 @@ TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
   EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
+// The exact messages are in the process tests; here, that each failure names the path and
+// leaves nothing behind.
 TEST(FontxWriter, FailureNamesThePathAndLeavesNothingBehind) {
   TempDir dir;
-  struct Case {
-    std::string path;
-    std::string message;
-  };
-  const Case cases[] = {
-      {dir.file("missing/out.fnt"), "cannot write " + dir.file("missing/out.fnt") + ": No such file or directory"},
-      {dir.path(), "cannot write " + dir.path() + ": Is a directory"},
-      {"/dev/full", "cannot write /dev/full: No space left on device"},
-  };
-  for (const Case& c : cases) {
-    const Status written = writeFontxFile(c.path, {8, 1}, {}, GlyphList(1));
-    EXPECT_FALSE(written.isOk()) << c.path;
-    EXPECT_EQ(written.message(), c.message);
+  writeFileBytes(dir.file("read-only.fnt"), "old");
+  ASSERT_EQ(chmod(dir.file("read-only.fnt").c_str(), 0444), 0);
+  for (const std::string& path : {dir.file("missing/out.fnt"), dir.path(), std::string("/dev/full"),
+                                  dir.file("read-only.fnt")}) {
+    const Status written = writeFontxFile(path, {8, 1}, {}, GlyphList(1));
+    EXPECT_FALSE(written.isOk()) << path;
+    EXPECT_EQ(written.message().rfind("cannot write " + path + ": ", 0), 0u) << written.message();
   }
-  EXPECT_TRUE(folderEntries(dir.path()).empty());
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"read-only.fnt"});
+  EXPECT_EQ(readFileBytes(dir.file("read-only.fnt")), "old");
 }
 
 }  // namespace

@@ -17,22 +17,20 @@ TEST(JisToShiftJis, MapsWorkedExamples) {
       {0x2121, 0x8140}, {0x215F, 0x817E}, {0x2160, 0x8180}, {0x217E, 0x819E},
       {0x2221, 0x819F}, {0x227E, 0x81FC}, {0x2424, 0x82A2}, {0x3021, 0x889F},
       {0x5E7E, 0x9FFC}, {0x5F21, 0xE040}, {0x7E7E, 0xEFFC},
-      // Outside the grid: not rejected, just carried through the same arithmetic.
-      {-1, 0x1311F}, {65, 0xB0BF},
   };
   for (const Case& c : cases)
     EXPECT_EQ(jisToShiftJis(c.jis), c.shiftJis) << std::hex << "JIS " << c.jis;
 }
 
-TEST(JisToShiftJis, NeverGivesZeroOrNegativeForAnyLowSixteenBitsOrExtremes) {
-  for (std::int32_t code = -0x10000; code <= 0x10000; ++code) {
-    const std::int32_t result = jisToShiftJis(code);
-    ASSERT_GT(result, 0) << code;
-    ASSERT_LT(result, 0x20000) << code;
-  }
-  for (std::int32_t code : {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1}) {
-    EXPECT_GT(jisToShiftJis(code), 0) << code;
-  }
+TEST(JisToShiftJis, ValuesOutsideTheGridHaveNoCode) {
+  // Either byte outside 21..7E, a single-byte value, a negative value, above 16 bits.
+  for (std::int32_t value : {0x2120, 0x217F, 0x2021, 0x7F21, 0x2100, 65, 0, -1, 0x12121, 0x1002121,
+                             INT32_MIN, INT32_MAX})
+    EXPECT_EQ(jisToShiftJis(value), NO_CODE) << std::hex << value;
+  int inGrid = 0;
+  for (std::int32_t value = -0x100; value <= 0x10100; ++value)
+    if (jisToShiftJis(value) != NO_CODE) ++inGrid;
+  EXPECT_EQ(inGrid, 94 * 94);
 }
 
 // Every cell of the 94x94 grid that glibc knows, converted by iconv from EUC-JP (JIS bytes with

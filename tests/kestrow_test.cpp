@@ -1,6 +1,8 @@
 // The converter as a process: command line, messages, exit statuses and files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "font_oracle.h"
@@ -145,8 +147,9 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
   for (int i = 0; i < 8160; ++i) fullCell += static_cast<char>(i % 32 == 31 ? 0xFE : 0xFF);
   const std::string refused = "cannot convert in.bdf: ";
   const std::string notBdf = "\ntable:0\n" + refused + "no FONTBOUNDINGBOX line, so no cell size: not a BDF font\n";
-  const std::string noJisCode =
-      refused + "code block 1311f..1311f is outside 0..ffff: an ENCODING value that is no JIS X 0208 code\n";
+  const std::string noGlyphs = "FONTX2CONVERT." + std::string("\x08\x01\x01\x00", 4);
+  const std::string wellFormed = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 1\n"
+                                 "STARTCHAR a\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n";
   struct Case {
     const char* name;
     std::string input;
@@ -155,6 +158,7 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
     std::string file;
     std::string output = "out.fnt";
     long long fileSizeLimit = -1;
+    mode_t mode = 0644;  // of the file already at out.fnt
   };
   const Case cases[] = {
       // Written.
@@ -169,9 +173,19 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
            "\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n",
        0, "\ntable:1\n", header8x1 + "\x5a"},
       {"255x255 cell", oneGlyphFont(255, 255, std::string(63, 'f') + "e"), 0, "\ntable:1\n", fullCell},
-      {"missing ENDCHAR: the next glyph's lines are rows", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n3c\n"
+      {"missing ENDCHAR: the glyph ends where the next begins", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n3c\n"
            "STARTCHAR b\nENCODING 12322\nBBX 8 1 0 0\nBITMAP\n42\nENDCHAR\n",
-       0, "\ntable:1\n", header8x1 + "\x3c"},
+       0, "889f                \r\nerror : 34975\n88a0                \r\ntable:1\n",
+       "FONTX2CONVERT." + std::string("\x08\x01\x01\x01\x9f\x88\xa0\x88\x3c\x42", 10)},
+      {"a well-formed font", wellFormed + "ENDFONT\n", 0, "8x1\n889f                \r\ntable:1\n", header8x1 + "\x5a"},
+      {"ENCODING values that are no JIS X 0208 code are left out",
+       "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n"
+       "ENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
+       0, "8x1\n\nskipped 2 glyphs with no Shift_JIS code, the first ENCODING -1\n\ntable:0\n", noGlyphs},
+      {"CHARS that disagrees", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 2\nENCODING 65\nENDCHAR\n"
+       " ENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\nENDFONT\n",
+       0, "8x1\n\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n\nCHARS gives 2 glyphs, the input holds 1\n\ntable:0\n",
+       noGlyphs},
       // Refused: nothing is written.
       {"empty input", "", 1, notBdf, untouched},
       {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, notBdf, untouched},
@@ -184,17 +198,18 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
        refused + "cell width 2147483647 is outside 1..255\n", untouched},
       {"256 blocks", gridFont(256, 2), 1,
        "\ntable:256\n" + refused + "256 code blocks, but a FONTX2 file holds at most 255\n", untouched},
-      {"code outside JIS", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n", 1,
-       noJisCode, untouched},
-      {"30-digit ENCODING", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
-       1, noJisCode, untouched},
+      {"cut short: no ENDFONT", wellFormed, 1,
+       "\ntable:1\n" + refused + "the input ends before its ENDFONT line: it is cut short\n", untouched},
       {"ends inside a glyph", "FONTBOUNDINGBOX 8 1 0 0\nENCODING 8481\nBBX 8 1 0 0\nBITMAP\n00\n", 1,
        "\ntable:1\n" + refused + "the code blocks hold 1 codes but 0 glyphs were read: a glyph has no ENDCHAR "
        "before the input ends\n", untouched},
       // The output fails: the file already there is kept.
       {"full device", gridFont(100), 255, "\ntable:2\ncannot write /dev/full: No space left on device\n", untouched, "/dev/full"},
-      {"missing folder", gridFont(100), 255, "\ntable:2\ncannot write none/out.fnt: No such file or directory\n",
+      {"missing folder", gridFont(100), 255,
+       "\ntable:2\ncannot write none/out.fnt: cannot create a file in the folder none: No such file or directory\n",
        untouched, "none/out.fnt"},
+      {"a read-only file", gridFont(100), 255, "\ntable:2\ncannot write out.fnt: Permission denied\n", untouched,
+       "out.fnt", -1, 0444},
       {"a folder", gridFont(100), 255, "\ntable:2\ncannot write .: Is a directory\n", untouched, "."},
       {"file size limit", gridFont(100), 255, "\ntable:2\ncannot write out.fnt: File too large\n", untouched,
        "out.fnt", 1000},  // 3226 bytes to write
@@ -203,6 +218,7 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
     TempDir dir;
     writeFileBytes(dir.file("in.bdf"), c.input);
     writeFileBytes(dir.file("out.fnt"), untouched);
+    ASSERT_EQ(chmod(dir.file("out.fnt").c_str(), c.mode), 0);
     const ProcessResult result = runProcess({KESTROW, "in.bdf", c.output}, {dir.path(), c.fileSizeLimit});
     EXPECT_EQ(result.status, c.status) << c.name;
     ASSERT_GE(result.out.size(), c.endOfOutput.size()) << c.name << ": " << result.out;

@@ -56,7 +56,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (nothing < 0 || dup2(nothing, 0) < 0) _exit(125);
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(125);
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);

@@ -55,7 +55,7 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::string workingDir;          // "" keeps the test's own
-  long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes; -1 for none
   long long memoryLimit = -1;      // RLIMIT_AS in bytes; -1 for none
 };
 

@@ -21,9 +21,16 @@ class StandardOutput : public MessageSink {
   void print(std::string_view text) override;
   void flush() override;
 
+  // Pushes out everything printed; 0 when every byte reached the stream's file, else the errno
+  // of the first failure.
+  int finish();
+
  private:
+  void pushOut();
+
   std::FILE* stream_;
   bool terminal_;
   Clock::time_point (*now_)();
   Clock::time_point lastFlush_;
+  int error_ = 0;
 };

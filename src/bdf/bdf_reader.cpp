@@ -1,4 +1,4 @@
-// The BDF glyph reader: a five-state machine over the input's lines.
+// The BDF glyph reader: a state machine over the input's lines.
 #include "bdf/bdf_reader.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "codes/code_blocks.h"
 #include "codes/jis_to_sjis.h"
 
 #ifdef __SSE2__
@@ -16,14 +17,17 @@
 
 namespace {
 
-// The keyword each state waits for, with its exact trailing characters: FONTBOUNDINGBOX, ENCODING
-// and BBX must be followed by a space, while any line that merely begins with BITMAP or ENDCHAR
-// matches those.
+// Keywords with their exact trailing characters: FONTBOUNDINGBOX, ENCODING, BBX and CHARS must be
+// followed by a space, while any line that merely begins with one of the others matches it.
+constexpr std::string_view STARTFONT = "STARTFONT";
 constexpr std::string_view FONTBOUNDINGBOX = "FONTBOUNDINGBOX ";
+constexpr std::string_view CHARS = "CHARS ";
+constexpr std::string_view STARTCHAR = "STARTCHAR";
 constexpr std::string_view ENCODING = "ENCODING ";
 constexpr std::string_view BBX = "BBX ";
 constexpr std::string_view BITMAP = "BITMAP";
 constexpr std::string_view ENDCHAR = "ENDCHAR";
+constexpr std::string_view ENDFONT = "ENDFONT";
 
 bool startsWith(std::string_view line, std::string_view keyword) {
   return line.size() >= keyword.size() && std::memcmp(line.data(), keyword.data(), keyword.size()) == 0;
@@ -153,29 +157,51 @@ class BdfReader {
   void read(LineSource& input) {
     std::string_view line;
     while (input.nextLine(line)) readLine(line);
-    if (state_ == State::AwaitBbx || state_ == State::AwaitBitmap || state_ == State::InBitmap)
+    if (inGlyph()) {
       font_.unfinishedGlyphCode = code_;
+      blockCount_.add(code_);
+    }
+    font_.inputOrderBlockCount = blockCount_.count();
+    font_.cutShort = sawStartFont_ && !sawEndFont_;
   }
 
  private:
-  enum class State { AwaitFontBox, AwaitEncoding, AwaitBbx, AwaitBitmap, InBitmap };
+  enum class State { AwaitFontBox, AwaitEncoding, AwaitBbx, AwaitBitmap, InBitmap, SkipGlyph };
+
+  bool inGlyph() const {
+    return state_ == State::AwaitBbx || state_ == State::AwaitBitmap || state_ == State::InBitmap;
+  }
+
+  // A line that begins the next glyph or ends the font also ends a glyph whose ENDCHAR is missing.
+  static bool beginsNextGlyph(std::string_view line) {
+    return startsWith(line, STARTCHAR) || startsWith(line, ENCODING) || startsWith(line, ENDFONT);
+  }
 
   void readLine(std::string_view line);
+  void betweenGlyphs(std::string_view line);
+  void insideGlyph(std::string_view line);
   void takeFontBox(std::string_view numbers);
+  void takeChars(std::string_view number);
   void takeEncoding(std::string_view number);
   void takeBbx(std::string_view numbers);
   void decodeRow(std::string_view line);
+  void reportBoxError();
+  void keepGlyph();
 
   const BdfReadOptions& options_;
   BdfFont& font_;
   MessageSink& out_;
 
   State state_ = State::AwaitFontBox;
+  bool sawStartFont_ = false;
+  bool sawEndFont_ = false;
+  InputOrderBlockCount blockCount_;
   std::int32_t glyphBox_[4] = {0, 0, 0, 0};  // BBX width, height, x and y offset
   std::int32_t fontBoxOffset_[2] = {0, 0};   // FONTBOUNDINGBOX x and y offset, read and unused
   std::size_t rowBytes_ = 0;
   // The glyph being read: its code, and its bitmap, already in place in the glyph list.
   std::int32_t code_ = 0;
+  bool boxErrorReported_ = false;
   std::span<std::uint8_t> bitmap_;
   std::size_t bytesFilled_ = 0;
 };
@@ -183,27 +209,70 @@ class BdfReader {
 void BdfReader::readLine(std::string_view line) {
   switch (state_) {
     case State::AwaitFontBox:
-      if (startsWith(line, FONTBOUNDINGBOX)) takeFontBox(argumentsOf(line, FONTBOUNDINGBOX));
+      if (startsWith(line, FONTBOUNDINGBOX))
+        takeFontBox(argumentsOf(line, FONTBOUNDINGBOX));
+      else if (startsWith(line, STARTFONT))
+        sawStartFont_ = true;
+      else if (startsWith(line, CHARS))
+        takeChars(argumentsOf(line, CHARS));
+      else if (startsWith(line, ENDFONT))
+        sawEndFont_ = true;
       break;
     case State::AwaitEncoding:
-      if (startsWith(line, ENCODING)) takeEncoding(argumentsOf(line, ENCODING));
+      betweenGlyphs(line);
       break;
     case State::AwaitBbx:
-      if (startsWith(line, BBX)) takeBbx(argumentsOf(line, BBX));
+      if (startsWith(line, BBX))
+        takeBbx(argumentsOf(line, BBX));
+      else
+        insideGlyph(line);
       break;
     case State::AwaitBitmap:
-      if (startsWith(line, BITMAP)) state_ = State::InBitmap;
+      if (startsWith(line, BITMAP))
+        state_ = State::InBitmap;
+      else
+        insideGlyph(line);
       break;
     case State::InBitmap:
-      if (!startsWith(line, ENDCHAR)) {
+      // Rows are hex digits: only a line that begins with E or S can be a keyword.
+      if (line[0] == 'E' || line[0] == 'S')
+        insideGlyph(line);
+      else
         decodeRow(line);
-        break;
-      }
-      font_.glyphs.keepPending(code_);
-      bitmap_ = {};
-      state_ = State::AwaitEncoding;
+      break;
+    case State::SkipGlyph:
+      if (startsWith(line, ENDCHAR))
+        state_ = State::AwaitEncoding;
+      else if (beginsNextGlyph(line))
+        betweenGlyphs(line);
       break;
   }
+}
+
+void BdfReader::betweenGlyphs(std::string_view line) {
+  state_ = State::AwaitEncoding;
+  if (startsWith(line, ENCODING))
+    takeEncoding(argumentsOf(line, ENCODING));
+  else if (startsWith(line, CHARS))
+    takeChars(argumentsOf(line, CHARS));
+  else if (startsWith(line, STARTFONT))
+    sawStartFont_ = true;
+  else if (startsWith(line, ENDFONT))
+    sawEndFont_ = true;
+}
+
+// A line inside a glyph that is not what its state waits for. ENDCHAR, or the start of the next
+// glyph, ends the glyph early: it is kept with the rows read so far, and its box counts as wrong
+// (the line is given once per glyph). In the bitmap, any other line is a row.
+void BdfReader::insideGlyph(std::string_view line) {
+  const bool endChar = startsWith(line, ENDCHAR);
+  if (!endChar && !beginsNextGlyph(line)) {
+    if (state_ == State::InBitmap) decodeRow(line);
+    return;
+  }
+  if (!endChar || state_ != State::InBitmap) reportBoxError();
+  keepGlyph();
+  if (!endChar) betweenGlyphs(line);
 }
 
 void BdfReader::takeFontBox(std::string_view numbers) {
@@ -215,18 +284,32 @@ void BdfReader::takeFontBox(std::string_view numbers) {
   font_.cell = cell;
   font_.sawFontBox = true;
   rowBytes_ = static_cast<std::size_t>(rowBytes(cell));
-  // A cell that no output can hold: the font will be refused, so its bitmaps are not kept.
   const bool storable = cell.width >= 1 && cell.width <= options_.largestCell && cell.height >= 1 &&
                         cell.height <= options_.largestCell;
   font_.glyphs = GlyphList(storable ? static_cast<std::size_t>(glyphSize(cell)) : 0);
+  // No output can hold the cell: the font will be refused, and its glyphs are only counted.
+  if (!storable) font_.glyphs.stopStoring();
   out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
   state_ = State::AwaitEncoding;
 }
 
+void BdfReader::takeChars(std::string_view number) {
+  std::int32_t count = 0;
+  if (!font_.charsCount && readInt(number, count)) font_.charsCount = count;
+}
+
 void BdfReader::takeEncoding(std::string_view number) {
-  std::int32_t jisCode = 0;
-  readInt(number, jisCode);
-  code_ = jisToShiftJis(jisCode);
+  std::int32_t value = 0;
+  readInt(number, value);
+  ++font_.glyphsInInput;
+  const std::int32_t code = jisToShiftJis(value);
+  if (code == NO_CODE) {
+    // No character of JIS X 0208: left out, its lines up to ENDCHAR passed over.
+    if (font_.skippedNoCode++ == 0) font_.firstSkippedEncoding = value;
+    state_ = State::SkipGlyph;
+    return;
+  }
+  code_ = code;
 
   // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
   char progress[32];
@@ -240,14 +323,30 @@ void BdfReader::takeEncoding(std::string_view number) {
   // glyph's pixels.
   bitmap_ = font_.glyphs.pendingBitmap();
   bytesFilled_ = 0;
+  boxErrorReported_ = false;
   state_ = State::AwaitBbx;
 }
 
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
-  if (glyphBox_[0] != font_.cell.width || glyphBox_[1] != font_.cell.height)
-    out_.print("\nerror : " + std::to_string(code_) + "\n");
+  if (glyphBox_[0] != font_.cell.width || glyphBox_[1] != font_.cell.height) reportBoxError();
   state_ = State::AwaitBitmap;
+}
+
+void BdfReader::reportBoxError() {
+  if (boxErrorReported_) return;
+  out_.print("\nerror : " + std::to_string(code_) + "\n");
+  boxErrorReported_ = true;
+}
+
+void BdfReader::keepGlyph() {
+  font_.glyphs.keepPending(code_);
+  blockCount_.add(code_);
+  // More blocks than the output holds: the font will be refused, so its glyphs need no memory.
+  if (options_.inputOrderBlockLimit != 0 && blockCount_.count() > options_.inputOrderBlockLimit)
+    font_.glyphs.stopStoring();
+  bitmap_ = {};
+  state_ = State::AwaitEncoding;
 }
 
 // Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX

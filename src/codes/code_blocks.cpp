@@ -18,6 +18,6 @@ BlockTable blocksInInputOrder(std::span<const std::int32_t> codes) {
   return table;
 }
 
-void printBlockCount(const BlockTable& table, MessageSink& out) {
-  out.print("\ntable:" + std::to_string(table.size()) + "\n");
+void printBlockCount(std::size_t blockCount, MessageSink& out) {
+  out.print("\ntable:" + std::to_string(blockCount) + "\n");
 }

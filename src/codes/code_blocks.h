@@ -1,5 +1,6 @@
 // Groups glyph codes, in input order, into runs of consecutive codes: the FONTX2 block table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -14,5 +15,20 @@ BlockTable blocksInInputOrder(std::span<const std::int32_t> codes);
 // Extends the table's last block when `code` follows its last code, else opens a new block.
 void appendCode(BlockTable& table, std::int32_t code);
 
+// Counts the blocks that blocksInInputOrder() makes, one code at a time and without keeping
+// them, so that a font of millions of glyphs is known to need too many blocks while it is read.
+class InputOrderBlockCount {
+ public:
+  void add(std::int32_t code) {
+    if (count_ == 0 || std::int64_t{code} - last_ != 1) ++count_;
+    last_ = code;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+  std::int32_t last_ = 0;
+};
+
 // Prints the block count line, once the input is closed.
-void printBlockCount(const BlockTable& table, MessageSink& out);
+void printBlockCount(std::size_t blockCount, MessageSink& out);

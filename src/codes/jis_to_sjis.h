@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// Row byte high, cell byte low in; lead byte high, trail byte low out. Any value is accepted:
-// one outside the JIS grid yields a number that is no Shift_JIS code (possibly above FFFF), never
-// zero and never negative.
+// What a value that is no character of the character set converts to.
+constexpr std::int32_t NO_CODE = -1;
+
+// Row byte high, cell byte low in; lead byte high, trail byte low out. A value that is no cell of
+// the 94 x 94 grid (either byte outside 21..7E, or anything above FFFF or below 0) has no
+// Shift_JIS code: NO_CODE.
 std::int32_t jisToShiftJis(std::int32_t jisCode);

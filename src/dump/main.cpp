@@ -2,11 +2,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "base/standard_output.h"
 #include "dump/dump_run.h"
 
 int main(int argc, char** argv) {
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);
-  return runDump(argc, argv, out);
+  int status = DUMP_CHECK_FAILED;
+  try {
+    status = runDump(argc, argv, out);
+  } catch (const std::bad_alloc&) {
+    out.print("out of memory\n");
+  }
+  // A picture or a report that did not arrive is a failure, whatever the checks said.
+  if (const int error = out.finish(); error != 0) {
+    std::fprintf(stderr, "kestrow-dump: cannot write standard output: %s\n", std::strerror(error));
+    return DUMP_CHECK_FAILED;
+  }
+  return status;
 }

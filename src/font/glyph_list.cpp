@@ -24,8 +24,17 @@ void GlyphList::BlockRelease::operator()(MappedBlock* block) const {
   delete block;
 }
 
+void GlyphList::stopStoring() {
+  storing_ = false;
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  codes_.clear();
+  codes_.shrink_to_fit();
+  pendingHandedOut_ = false;
+}
+
 std::span<std::uint8_t> GlyphList::pendingBitmap() {
-  if (glyphSize_ == 0) return {};
+  if (glyphSize_ == 0 || !storing_) return {};
   const std::size_t index = codes_.size();
   if (index / glyphsPerBlock_ >= blocks_.size()) {
     // Anonymous memory arrives zeroed and is paid for only as it is touched.
@@ -48,6 +57,8 @@ std::span<std::uint8_t> GlyphList::pendingBitmap() {
 }
 
 void GlyphList::keepPending(std::int32_t code) {
+  ++count_;
+  if (!storing_) return;
   if (!pendingHandedOut_) pendingBitmap();
   codes_.push_back(code);
   pendingHandedOut_ = false;

@@ -28,14 +28,21 @@ class GlyphList {
 
   std::size_t glyphSize() const { return glyphSize_; }
 
+  // From now on glyphs are only counted: codes and bitmaps are released, and pendingBitmap()
+  // gives no bytes. For a font that is certain to be refused, however long its input runs.
+  void stopStoring();
+  bool storing() const { return storing_; }
+
   // The all-zero bitmap of the glyph being read, glyphSize() bytes. It joins the list at
   // keepPending(); asked for again before that, it is zeroed again.
   std::span<std::uint8_t> pendingBitmap();
   // Appends the pending glyph under `code`.
   void keepPending(std::int32_t code);
 
-  std::size_t size() const { return codes_.size(); }
-  bool empty() const { return codes_.empty(); }
+  // Glyphs kept, stored or only counted.
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The rest only while storing().
   std::int32_t code(std::size_t index) const { return codes_[index]; }
   // Every glyph's code, in input order.
   std::span<const std::int32_t> codes() const { return codes_; }
@@ -61,5 +68,7 @@ class GlyphList {
   std::size_t glyphsPerBlock_ = 1;
   std::vector<OwnedBlock> blocks_;
   std::vector<std::int32_t> codes_;
+  std::size_t count_ = 0;
+  bool storing_ = true;
   bool pendingHandedOut_ = false;
 };

@@ -1,4 +1,4 @@
-// The FONTX2 writer: composes the fixed parts, writes beside the target and renames.
+// The FONTX2 writer: composes the fixed parts, writes beside the target and renames, or writes in place.
 #include "fontx/fontx_writer.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/temporary_file.h"
 #include "fontx/fontx_format.h"
 
 namespace {
@@ -75,9 +76,8 @@ class GatherOutput {
   int error_ = 0;
 };
 
-// Writes the whole file to an open descriptor and closes it; false with errno on any failure.
-bool writeAndClose(int fd, const FontBox& cell, const BlockTable& blocks, const GlyphList& glyphs,
-                   int& errorNumber) {
+// Writes the whole file to an open descriptor; false with errno on any failure.
+bool writeAll(int fd, const FontBox& cell, const BlockTable& blocks, const GlyphList& glyphs, int& errorNumber) {
   GatherOutput out(fd);
   const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(cell, blocks);
   bool written = out.put(fixedPart.data(), fixedPart.size());
@@ -87,20 +87,49 @@ bool writeAndClose(int fd, const FontBox& cell, const BlockTable& blocks, const 
   }
   written = written && out.drain();
   errorNumber = out.error();
-  if (::close(fd) != 0 && written) {
-    errorNumber = errno;
-    written = false;
-  }
   return written;
 }
 
-// Where the file goes: a regular file (or nothing yet) is replaced by renaming a complete
-// temporary file over it; anything else that exists (a device, a FIFO) is written in place.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the file goes. A regular file, or a name that holds nothing yet, is replaced by renaming
+// a complete temporary file over it; anything else that exists (a device, a FIFO) is written in
+// place.
 struct Target {
   bool replace = false;
-  std::string path;  // the file to replace, links resolved, or the path to write in place
-  mode_t mode = 0;   // permission bits for the replacement
+  std::string path;        // the file to replace, links resolved, or the path to write in place
+  mode_t mode = 0;         // permission bits for the replacement
+  bool keepOwner = false;  // a file is replaced: its owner and group go to the new one
+  uid_t owner = 0;
+  gid_t group = 0;
 };
+
+// The name at the end of a chain of symbolic links, when that name holds nothing yet.
+bool followDanglingLinks(std::string path, std::string& end) {
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length < 0) {
+      if (errno != EINVAL && errno != ENOENT) return false;
+      end = path;  // not a link, or nothing at all: the name the chain ends at
+      return true;
+    }
+    const std::string next(target, static_cast<std::size_t>(length));
+    path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
 
 bool chooseTarget(const std::string& path, Target& target, int& errorNumber) {
   struct stat info {};
@@ -110,34 +139,32 @@ bool chooseTarget(const std::string& path, Target& target, int& errorNumber) {
       return true;
     }
     // Through a symbolic link, replace the file it names and keep the link.
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                        &std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) {
       errorNumber = errno;
       return false;
     }
-    target = Target{true, resolved.get(), static_cast<mode_t>(info.st_mode & 07777)};
+    // A file the process may not write is not replaced, though its folder would allow it; a
+    // file with no write permission at all counts as such even for root.
+    if (::access(resolved.get(), W_OK) != 0 || (info.st_mode & 0222) == 0) {
+      errorNumber = EACCES;
+      return false;
+    }
+    target = Target{true, resolved.get(), static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
     return true;
   }
   if (errno != ENOENT) {
     errorNumber = errno;
     return false;
   }
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0) {  // a link to nothing: create what it names
-    target = Target{false, path, 0};
-    return true;
+  // Nothing there yet, or a link to nothing: create the name the link chain ends at.
+  std::string end;
+  if (!followDanglingLinks(path, end)) {
+    errorNumber = errno;
+    return false;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  target = Target{true, path, static_cast<mode_t>(0666 & ~mask)};
+  target = Target{true, end, newFileMode()};
   return true;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -158,7 +185,7 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTa
 }
 
 Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockTable& blocks,
-                     const GlyphList& glyphs) {
+                      const GlyphList& glyphs) {
   const auto failWith = [&](int errorNumber) {
     return Status::error("cannot write " + path + ": " + std::strerror(errorNumber));
   };
@@ -169,23 +196,31 @@ Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockT
   if (!target.replace) {
     const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failWith(errno);
-    if (!writeAndClose(fd, cell, blocks, glyphs, errorNumber)) return failWith(errorNumber);
-    return Status::ok();
+    bool written = writeAll(fd, cell, blocks, glyphs, errorNumber);
+    if (::close(fd) != 0 && written) {
+      written = false;
+      errorNumber = errno;
+    }
+    return written ? Status::ok() : failWith(errorNumber);
   }
 
-  std::string temporary = folderOf(target.path) + "/.kestrow-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return failWith(errno);
-  if (::fchmod(fd, target.mode) != 0) {
-    errorNumber = errno;
-    ::close(fd);
-  } else if (!writeAndClose(fd, cell, blocks, glyphs, errorNumber)) {
-    // errorNumber says why
-  } else if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
-    errorNumber = errno;
-  } else {
-    return Status::ok();
-  }
-  ::unlink(temporary.c_str());
-  return failWith(errorNumber);
+  TemporaryFile temporary;
+  if (const Status created = temporary.create(folderOf(target.path)); !created.isOk())
+    return Status::error("cannot write " + path + ": " + created.message());
+  // The owner first: changing it may clear the set-user-ID bits that the mode then restores.
+  // Only a privileged process may give a file away; otherwise the new file stays its own.
+  if (target.keepOwner && ::fchown(temporary.fd(), target.owner, target.group) != 0 && errno != EPERM)
+    return failWith(errno);
+  if (::fchmod(temporary.fd(), target.mode) != 0) return failWith(errno);
+  if (!writeAll(temporary.fd(), cell, blocks, glyphs, errorNumber)) return failWith(errorNumber);
+  if (!temporary.commit(target.path)) return failWith(errno);
+  return Status::ok();
+}
+
+Status writeFontxToDescriptor(int fd, const std::string& name, const FontBox& cell, const BlockTable& blocks,
+                              const GlyphList& glyphs) {
+  int errorNumber = 0;
+  if (!writeAll(fd, cell, blocks, glyphs, errorNumber))
+    return Status::error("cannot write " + name + ": " + std::strerror(errorNumber));
+  return Status::ok();
 }
