@@ -64,6 +64,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
       const rlimit limit{static_cast<rlim_t>(options.memoryLimit), static_cast<rlim_t>(options.memoryLimit)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
+    // User and group nobody, for what root may do and others may not.
+    if (options.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     execv(args[0], args.data());
     _exit(126);
   }
@@ -98,4 +100,32 @@ std::vector<std::string> folderEntries(const std::string& path) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+pid_t startProcess(const std::vector<std::string>& argv, const std::string& workingDir, int outputFd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 2) < 0 || dup2(outputFd, 1) < 0) _exit(125);
+    if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(125);
+    // A clean slate: a test runner started in the background may have these ignored. No core
+    // file from SIGQUIT either: it would land in the folder under test.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    execv(args[0], args.data());
+    _exit(126);
+  }
+  return child;
+}
+
+int waitForProcess(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }

@@ -1,5 +1,7 @@
 // Helpers shared by the unit tests: a message sink that records, and byte buffer builders.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -57,10 +59,19 @@ struct ProcessOptions {
   std::string workingDir;          // "" keeps the test's own
   long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes; -1 for none
   long long memoryLimit = -1;      // RLIMIT_AS in bytes; -1 for none
+  bool asNobody = false;           // when the tests run as root, the child runs as user nobody
 };
 
 // Runs the program with the arguments (argv[0] included) and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Starts the program in `workingDir` with standard output on `outputFd` (standard input and
+// error on /dev/null) and returns at once.
+pid_t startProcess(const std::vector<std::string>& argv, const std::string& workingDir, int outputFd);
+
+// Waits for a started process: its exit status, or 128 + the signal that ended it, as a shell
+// reports it.
+int waitForProcess(pid_t pid);
 
 // Names of the entries in a folder, sorted.
 std::vector<std::string> folderEntries(const std::string& path);

@@ -138,19 +138,23 @@ bool chooseTarget(const std::string& path, Target& target, int& errorNumber) {
       target = Target{false, path, 0};
       return true;
     }
-    // Through a symbolic link, replace the file it names and keep the link.
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) {
-      errorNumber = errno;
-      return false;
-    }
     // A file the process may not write is not replaced, though its folder would allow it; a
     // file with no write permission at all counts as such even for root.
-    if (::access(resolved.get(), W_OK) != 0 || (info.st_mode & 0222) == 0) {
+    if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) {
       errorNumber = EACCES;
       return false;
     }
-    target = Target{true, resolved.get(), static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
+    target = Target{true, path, static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
+    // Through a symbolic link, replace the file it names and keep the link.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+      if (!resolved) {
+        errorNumber = errno;
+        return false;
+      }
+      target.path = resolved.get();
+    }
     return true;
   }
   if (errno != ENOENT) {
