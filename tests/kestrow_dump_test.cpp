@@ -213,3 +213,36 @@ TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file far larger than its header says, a pipe that never ends, and an output that cannot be
+// written: each ends with a message and status 1, without reading more than the header promises.
+TEST(KestrowDump, HugeEndlessAndUnwritableEndInAMessage) {
+  TempDir dir;
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, 0);
+  const std::string good = readFileBytes(dir.file("s.fnt"));
+  writeFileBytes(dir.file("huge.fnt"), good);
+  ASSERT_EQ(truncate(dir.file("huge.fnt").c_str(), 8LL << 30), 0);  // 8 GiB, all but the start a hole
+
+  const ProcessResult huge = runProcess({DUMP, "huge.fnt"}, {dir.path()});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.out, "huge.fnt: file size: 8589934592 bytes, but the header and block table call for 406 "
+                      "(11 glyphs of 32 bytes)\n");
+
+  const ProcessResult endless =
+      runProcess({"/bin/sh", "-c", "cat s.fnt /dev/zero | '" + DUMP + "' /dev/stdin"}, {dir.path()});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.out, "/dev/stdin: file size: more than 406 bytes, but the header and block table call for "
+                         "406 (11 glyphs of 32 bytes)\n");
+
+  const ProcessResult piped = runProcess({"/bin/sh", "-c", "cat s.fnt | '" + DUMP + "' /dev/stdin 82a0"}, {dir.path()});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, runProcess({DUMP, "s.fnt", "82a0"}, {dir.path()}).out.replace(6, 5, "/dev/stdin"));
+
+  const ProcessResult full = runProcess({"/bin/sh", "-c", "'" + DUMP + "' s.fnt > /dev/full"}, {dir.path()});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "kestrow-dump: cannot write standard output: No space left on device\n");
+}
+
+}  // namespace

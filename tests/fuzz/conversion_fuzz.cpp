@@ -8,6 +8,8 @@
 #include <string>
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 #include "app/run.h"
@@ -26,12 +28,19 @@ class DiscardMessages : public MessageSink {
   std::abort();
 }
 
-// One scratch folder for the whole fuzzing run, removed when the process exits.
-char scratchFolder[] = "/tmp/kestrow-fuzz-XXXXXX";
+// One scratch folder for the whole fuzzing run, removed when the process exits. In memory where
+// the system has it: every written file is flushed to its disk, which on a real disk would cost
+// more than the conversion.
+char scratchFolder[64];
 
 std::string outputPath() {
   static const std::string path = [] {
-    if (mkdtemp(scratchFolder) == nullptr) violated("no temporary folder");
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::snprintf(scratchFolder, sizeof scratchFolder, "%s/kestrow-fuzz-XXXXXX", base);
+      if (mkdtemp(scratchFolder) != nullptr) break;
+      scratchFolder[0] = '\0';
+    }
+    if (scratchFolder[0] == '\0') violated("no temporary folder");
     std::atexit([] {
       ::unlink((std::string(scratchFolder) + "/out.fnt").c_str());
       ::rmdir(scratchFolder);
@@ -51,9 +60,40 @@ std::string readWhole(const std::string& path) {
   return bytes;
 }
 
+// Counted apart from the reader: the "ENCODING " lines after the first FONTBOUNDINGBOX line
+// whose value (read as strtol reads it, saturated to 32 bits) is a cell of the JIS X 0208 grid.
+// Every such line starts a glyph that ends up in the file, its ENDCHAR missing or not; no
+// other glyph does.
+std::size_t glyphLinesWithACode(std::string_view input) {
+  bool cellRead = false;
+  std::size_t count = 0;
+  while (!input.empty()) {
+    const std::size_t end = input.find('\n');
+    const std::string line(input.substr(0, end));
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    if (!cellRead) {
+      cellRead = line.rfind("FONTBOUNDINGBOX ", 0) == 0;
+      continue;
+    }
+    if (line.rfind("ENCODING ", 0) != 0) continue;
+    const long long value = std::clamp<long long>(std::strtoll(line.c_str() + 9, nullptr, 10), INT32_MIN, INT32_MAX);
+    const auto inGrid = [](long long byte) { return byte >= 0x21 && byte <= 0x7E; };
+    if (value >= 0 && value <= 0xFFFF && inGrid(value >> 8) && inGrid(value & 0xFF)) ++count;
+  }
+  return count;
+}
+
+// A Shift_JIS code of the JIS X 0208 grid: lead byte 81..9F or E0..EF, trail byte 40..7E or 80..FC.
+bool isGridShiftJis(std::int32_t code) {
+  const std::int32_t lead = code >> 8, trail = code & 0xFF;
+  return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF)) &&
+         ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC));
+}
+
 // The file as written must pass every check of the FONTX2 reader and hold what was read: the
-// cell, blocks that cover one code per glyph, and every glyph's bytes in input order.
-void checkWrittenFile(const std::string& bytes, const BdfFont& font) {
+// cell, blocks of grid codes that cover one code per glyph, every glyph's bytes in input order,
+// and a glyph for each ENCODING line with a code.
+void checkWrittenFile(const std::string& bytes, const BdfFont& font, std::string_view input) {
   FontxContents file;
   if (!parseFontx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file).isOk())
     violated("the file fails the reader's checks");
@@ -61,6 +101,11 @@ void checkWrittenFile(const std::string& bytes, const BdfFont& font) {
   if (file.cell.width != font.cell.width || file.cell.height != font.cell.height) violated("cell size cut");
   if (file.blocks != blocksInInputOrder(font.glyphs.codes())) violated("block table");
   if (file.glyphCount != font.glyphs.size()) violated("blocks cover a different number of codes than glyphs");
+  if (file.glyphCount != glyphLinesWithACode(input)) violated("a glyph with a code is missing, or one without is in");
+  if (font.inputOrderBlockCount != file.blocks.size()) violated("block count while reading");
+  for (const CodeBlock& block : file.blocks)
+    for (std::int32_t code = block.start; code <= block.end; ++code)
+      if (!isGridShiftJis(code)) violated("a code outside the grid");
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
     if (glyph.size() != file.glyphSize ||
@@ -75,14 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = outputPath();
   ::unlink(path.c_str());
   DiscardMessages out;
-  LineSource lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  LineSource lines(input);
   const BdfFont font = readFont(lines, out);
   const int status = finishConversion(font, "fuzz.bdf", path, out);
   struct stat info {};
   const bool written = ::stat(path.c_str(), &info) == 0;
   if (status == EXIT_WRITTEN) {
     if (!written) violated("success without a file");
-    checkWrittenFile(readWhole(path), font);
+    checkWrittenFile(readWhole(path), font, input);
   } else if (status == EXIT_INPUT_OR_FONT_REFUSED) {
     if (written) violated("a refused font left a file");
   } else {
