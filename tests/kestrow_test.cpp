@@ -1,9 +1,13 @@
 // The converter as a process: command line, messages, exit statuses and files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "font_oracle.h"
 #include "test_support.h"
@@ -253,6 +257,41 @@ TEST(Kestrow, RunningOutOfMemoryIsReported) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "255x255\n889f                \r\nout of memory\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious");
+}
+
+// 200,000 glyphs of 64x64 (100 MB stored, 240 MB of input through a FIFO) under a 64 MiB
+// address-space limit: once more blocks are read than a FONTX2 file holds, the glyphs are only
+// counted, and the run ends with the refusal, not out of memory.
+TEST(Kestrow, AFontCertainToBeRefusedTakesNoMemoryHoweverLong) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("in.bdf").c_str(), 0600), 0);
+  signal(SIGPIPE, SIG_IGN);  // should the converter stop reading, the writer gets an error instead
+  std::thread writer([&] {
+    const int fd = ::open(dir.file("in.bdf").c_str(), O_WRONLY);
+    if (fd < 0) return;
+    std::string glyph = "STARTCHAR c\nENCODING 8481\nBBX 64 64 0 0\nBITMAP\n";
+    for (int r = 0; r < 64; ++r) glyph += "0123456789abcdef\n";
+    glyph += "ENDCHAR\n";
+    std::string batch = "STARTFONT 2.1\nFONTBOUNDINGBOX 64 64 0 0\n";
+    for (int i = 0; i < 200'000; ++i) {
+      batch += glyph;
+      if (batch.size() > (1 << 20) || i == 199'999) {
+        if (i == 199'999) batch += "ENDFONT\n";
+        if (write(fd, batch.data(), batch.size()) != static_cast<ssize_t>(batch.size())) break;
+        batch.clear();
+      }
+    }
+    ::close(fd);
+  });
+  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 64 << 20});
+  writer.join();
+  EXPECT_EQ(result.status, 1);
+  const std::string end = "\ntable:200000\ncannot convert in.bdf: 200000 code blocks, but a FONTX2 file holds at most 255\n";
+  ASSERT_GE(result.out.size(), end.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
 }
 
 }  // namespace
