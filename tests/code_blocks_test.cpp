@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <set>
 #include <vector>
 
 #include "codes/jis_to_sjis.h"
@@ -55,6 +58,86 @@ TEST(CodeBlocks, PrintsTheBlockCount) {
     StringSink out;
     printBlockCount(blocksOf(codes).size(), out);
     EXPECT_EQ(out.text(), line);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t B = BLANK_GLYPH;
+
+TEST(CompactLayout, OrdersByCodeAndFillsTheSmallestGapsFirst) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> codes;
+    std::size_t maxBlocks;
+    BlockTable blocks;
+    std::vector<std::uint32_t> order;
+  };
+  const Case cases[] = {
+      {"no glyphs", {}, 255, {}, {}},
+      {"ordered by code", {0x8142, 0x8140, 0x8141}, 255, {{0x8140, 0x8142}}, {1, 2, 0}},
+      {"few enough blocks: no filler", {1, 5, 9}, 3, {{1, 1}, {5, 5}, {9, 9}}, {0, 1, 2}},
+      {"the two smallest gaps filled", {20, 1, 2, 5, 9, 10}, 2, {{1, 10}, {20, 20}}, {1, 2, B, B, 3, B, B, B, 4, 5, 0}},
+      {"a tie fills the lowest codes first", {5, 3, 1}, 2, {{1, 3}, {5, 5}}, {2, B, 1, 0}},
+      {"down to one block", {0, 0xFFFF}, 1, {{0, 0xFFFF}}, {}},
+  };
+  for (const Case& c : cases) {
+    const FontLayout layout = compactLayout(c.codes, c.maxBlocks);
+    EXPECT_EQ(layout.blocks, c.blocks) << c.name;
+    if (!c.order.empty() || c.codes.empty()) {
+      EXPECT_EQ(layout.glyphOrder, c.order) << c.name;
+    }
+  }
+  const FontLayout whole = compactLayout(std::vector<std::int32_t>{0, 0xFFFF}, 1);
+  EXPECT_EQ(whole.glyphOrder.size(), 0x10000u);
+  EXPECT_EQ(whole.glyphOrder.front(), 0u);
+  EXPECT_EQ(whole.glyphOrder.back(), 1u);
+}
+
+// Scattered codes, as a Unicode font or a subset gives them: the layout holds each glyph once
+// under its own code, never needs more blocks than allowed, and fills no more codes than the
+// smallest gaps need.
+TEST(CompactLayout, HoldsEveryGlyphOnceUnderItsCodeWithTheFewestFillers) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 50; ++round) {
+    std::set<std::int32_t> distinct;
+    const std::size_t count = 1 + next() % 2000;
+    while (distinct.size() < count) distinct.insert(static_cast<std::int32_t>(0x8140 + next() % 0x6000));
+    std::vector<std::int32_t> codes(distinct.begin(), distinct.end());
+    for (std::size_t i = codes.size(); i > 1; --i) std::swap(codes[i - 1], codes[next() % i]);
+    const std::size_t maxBlocks = 1 + next() % 255;
+
+    const FontLayout layout = compactLayout(codes, maxBlocks);
+    ASSERT_LE(layout.blocks.size(), maxBlocks);
+    std::size_t at = 0, fillers = 0;
+    std::set<std::uint32_t> seen;
+    for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
+      if (b > 0) {
+        ASSERT_GT(layout.blocks[b].start, layout.blocks[b - 1].end + 1);  // ascending, apart
+      }
+      for (std::int32_t code = layout.blocks[b].start; code <= layout.blocks[b].end; ++code, ++at) {
+        const std::uint32_t glyph = layout.glyphOrder.at(at);
+        if (glyph == B) {
+          ++fillers;
+          ASSERT_EQ(distinct.count(code), 0u);
+        } else {
+          ASSERT_EQ(codes.at(glyph), code);
+          ASSERT_TRUE(seen.insert(glyph).second);
+        }
+      }
+    }
+    EXPECT_EQ(at, layout.glyphOrder.size());
+    EXPECT_EQ(seen.size(), codes.size());
+    // The fewest fillers: the sum of the smallest gaps between the natural runs.
+    const BlockTable runs = blocksInInputOrder(std::vector<std::int32_t>(distinct.begin(), distinct.end()));
+    std::vector<std::int64_t> gaps;
+    for (std::size_t r = 1; r < runs.size(); ++r) gaps.push_back(std::int64_t{runs[r].start} - runs[r - 1].end - 1);
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t toFill = runs.size() > maxBlocks ? runs.size() - maxBlocks : 0;
+    EXPECT_EQ(static_cast<std::int64_t>(fillers), std::accumulate(gaps.begin(), gaps.begin() + static_cast<long>(toFill), std::int64_t{0}));
   }
 }
 

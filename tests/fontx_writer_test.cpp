@@ -40,9 +40,16 @@ std::string bytesOf(std::initializer_list<int> values) {
   return text;
 }
 
-std::string writeToString(const FontBox& box, const BlockTable& blocks, const GlyphList& glyphs) {
+// The glyphs in list order under the blocks.
+FontLayout listOrder(const BlockTable& blocks, std::size_t glyphCount) {
+  FontLayout layout{blocks, std::vector<std::uint32_t>(glyphCount)};
+  for (std::size_t i = 0; i < glyphCount; ++i) layout.glyphOrder[i] = static_cast<std::uint32_t>(i);
+  return layout;
+}
+
+std::string writeToString(const FontBox& box, const FontLayout& layout, const GlyphList& glyphs) {
   TempDir dir;
-  const Status written = writeFontxFile(dir.file("out.fnt"), box, blocks, glyphs);
+  const Status written = writeFontxFile(dir.file("out.fnt"), box, layout, glyphs);
   EXPECT_TRUE(written.isOk()) << written.message();
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"out.fnt"});  // no temporary left
   return readFileBytes(dir.file("out.fnt"));
@@ -54,7 +61,7 @@ TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
   const std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
                                bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
                                allBitmaps(glyphs);
-  const std::string file = writeToString({16, 16}, blocks, glyphs);
+  const std::string file = writeToString({16, 16}, listOrder(blocks, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 8u + 188u * 32u);
   EXPECT_EQ(file, expected);
 }
@@ -62,13 +69,20 @@ TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
 TEST(FontxWriter, LargeGlyphsSpanningSeveralStorageBlocksAreWrittenInOrder) {
   // 2100 glyphs of 8160 bytes: 17 MB, more than one block of the list's storage.
   const GlyphList glyphs = patternGlyphs(0x1000, 2100, 8160);
-  const std::string file = writeToString({255, 255}, {{0x1000, 0x1000 + 2099}}, glyphs);
+  const std::string file = writeToString({255, 255}, listOrder({{0x1000, 0x1000 + 2099}}, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 4u + 2100u * 8160u);
   EXPECT_TRUE(file.substr(22) == allBitmaps(glyphs));
 }
 
 TEST(FontxWriter, FontWithoutGlyphsIsTheHeaderAlone) {
   EXPECT_EQ(writeToString({12, 10}, {}, GlyphList(20)), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+}
+
+TEST(FontxWriter, FillersAreBlankGlyphs) {
+  const GlyphList glyphs = patternGlyphs(0x8140, 2, 2);  // glyph i: bytes i, i + 1
+  const FontLayout layout{{{0x8140, 0x8143}}, {1, BLANK_GLYPH, BLANK_GLYPH, 0}};
+  EXPECT_EQ(writeToString({16, 1}, layout, glyphs),
+            "FONTX2CONVERT." + bytesOf({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
@@ -89,7 +103,7 @@ TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
     GlyphList glyphs(static_cast<std::size_t>(glyphSize(c.cell)));
     for (std::size_t i = 0; i < codes.size(); ++i) addPatternGlyph(glyphs, codes[i], static_cast<int>(i));
 
-    const std::string file = writeToString(c.cell, c.blocks, glyphs);
+    const std::string file = writeToString(c.cell, listOrder(c.blocks, glyphs.size()), glyphs);
     FontxContents read;
     const Status parsed = parseFontx(std::vector<std::uint8_t>(file.begin(), file.end()), read);
     ASSERT_TRUE(parsed.isOk()) << parsed.message();
@@ -117,7 +131,7 @@ TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
   ASSERT_EQ(chmod(real.c_str(), 0640), 0);
   ASSERT_EQ(symlink("real.fnt", link.c_str()), 0);
 
-  ASSERT_TRUE(writeFontxFile(link, {8, 1}, {}, GlyphList(1)).isOk());
+  ASSERT_TRUE(writeFontxFile(link, {8, 1}, FontLayout{}, GlyphList(1)).isOk());
   struct stat linkInfo {}, realInfo {};
   ASSERT_EQ(lstat(link.c_str(), &linkInfo), 0);
   EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
@@ -130,7 +144,7 @@ TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
 TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   const mode_t old = umask(022);
-  const Status written = writeFontxFile(dir.file("new.fnt"), {8, 1}, {}, GlyphList(1));
+  const Status written = writeFontxFile(dir.file("new.fnt"), {8, 1}, FontLayout{}, GlyphList(1));
   umask(old);
   ASSERT_TRUE(written.isOk()) << written.message();
   struct stat info {};
@@ -146,7 +160,7 @@ TEST(FontxWriter, FailureNamesThePathAndLeavesNothingBehind) {
   ASSERT_EQ(chmod(dir.file("read-only.fnt").c_str(), 0444), 0);
   for (const std::string& path : {dir.file("missing/out.fnt"), dir.path(), std::string("/dev/full"),
                                   dir.file("read-only.fnt")}) {
-    const Status written = writeFontxFile(path, {8, 1}, {}, GlyphList(1));
+    const Status written = writeFontxFile(path, {8, 1}, FontLayout{}, GlyphList(1));
     EXPECT_FALSE(written.isOk()) << path;
     EXPECT_EQ(written.message().rfind("cannot write " + path + ": ", 0), 0u) << written.message();
   }

@@ -67,11 +67,11 @@ int finishConversion(const BdfFont& font, const std::string& inputPath, const st
     out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  const BlockTable blocks = blocksInInputOrder(font.glyphs.codes());
+  const FontLayout layout = inputOrderLayout(font.glyphs.codes());
   const Status written =
       isStandardStream(outputPath)
-          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", font.cell, blocks, font.glyphs)
-          : writeFontxFile(outputPath, font.cell, blocks, font.glyphs);
+          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", font.cell, layout, font.glyphs)
+          : writeFontxFile(outputPath, font.cell, layout, font.glyphs);
   if (!written.isOk()) {
     out.print(written.message() + "\n");
     return EXIT_OUTPUT_FAILED;

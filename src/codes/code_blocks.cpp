@@ -1,6 +1,8 @@
 // The input-order block table.
 #include "codes/code_blocks.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 void appendCode(BlockTable& table, std::int32_t code) {
@@ -16,6 +18,45 @@ BlockTable blocksInInputOrder(std::span<const std::int32_t> codes) {
   BlockTable table;
   for (std::int32_t code : codes) appendCode(table, code);
   return table;
+}
+
+FontLayout inputOrderLayout(std::span<const std::int32_t> codes) {
+  FontLayout layout{blocksInInputOrder(codes), std::vector<std::uint32_t>(codes.size())};
+  std::iota(layout.glyphOrder.begin(), layout.glyphOrder.end(), 0u);
+  return layout;
+}
+
+FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks) {
+  std::vector<std::uint32_t> byCode(codes.size());
+  std::iota(byCode.begin(), byCode.end(), 0u);
+  std::stable_sort(byCode.begin(), byCode.end(), [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
+  std::vector<std::int32_t> sorted(codes.size());
+  for (std::size_t i = 0; i < byCode.size(); ++i) sorted[i] = codes[byCode[i]];
+  const BlockTable runs = blocksInInputOrder(sorted);
+
+  // Gap i lies between run i and run i + 1. The smallest ones are filled.
+  std::vector<bool> filled(runs.size(), false);
+  if (runs.size() > maxBlocks) {
+    std::vector<std::size_t> gaps(runs.size() - 1);
+    std::iota(gaps.begin(), gaps.end(), std::size_t{0});
+    const auto width = [&](std::size_t gap) { return std::int64_t{runs[gap + 1].start} - runs[gap].end - 1; };
+    const std::size_t toFill = runs.size() - std::max<std::size_t>(maxBlocks, 1);
+    std::partial_sort(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(toFill), gaps.end(),
+                      [&](std::size_t a, std::size_t b) { return width(a) != width(b) ? width(a) < width(b) : a < b; });
+    for (std::size_t i = 0; i < toFill; ++i) filled[gaps[i]] = true;
+  }
+
+  FontLayout layout;
+  std::size_t next = 0;  // the next glyph of byCode
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (r == 0 || !filled[r - 1]) layout.blocks.push_back(runs[r]);
+    layout.blocks.back().end = runs[r].end;
+    for (std::int64_t code = runs[r].start; code <= runs[r].end; ++code) layout.glyphOrder.push_back(byCode[next++]);
+    if (filled[r])
+      layout.glyphOrder.insert(layout.glyphOrder.end(), static_cast<std::size_t>(runs[r + 1].start - runs[r].end - 1),
+                               BLANK_GLYPH);
+  }
+  return layout;
 }
 
 void printBlockCount(std::size_t blockCount, MessageSink& out) {

@@ -1,4 +1,4 @@
-// Groups glyph codes, in input order, into runs of consecutive codes: the FONTX2 block table.
+// Lays glyphs out in runs of consecutive codes: the FONTX2 block table, and the glyphs' order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,14 @@
 // block must stand one after another in the file, so a code out of order, or repeated, starts a
 // block of its own.
 BlockTable blocksInInputOrder(std::span<const std::int32_t> codes);
+
+// The glyphs in input order, as blocksInInputOrder() groups them.
+FontLayout inputOrderLayout(std::span<const std::int32_t> codes);
+
+// The glyphs ordered by code, which must be distinct, in blocks of consecutive codes. While there
+// are more than `maxBlocks`, the smallest gap between two blocks is filled with blank glyphs (on
+// a tie, the one at the lowest codes first), so the layout never needs more blocks than that.
+FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks);
 
 // Extends the table's last block when `code` follows its last code, else opens a new block.
 void appendCode(BlockTable& table, std::int32_t code);

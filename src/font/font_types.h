@@ -1,4 +1,4 @@
-// The plain data every layer above shares: the font's cell and the code blocks.
+// The plain data every layer above shares: the font's cell, the code blocks and the layout.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,3 +23,13 @@ struct CodeBlock {
 };
 
 using BlockTable = std::vector<CodeBlock>;
+
+// A filler in FontLayout::glyphOrder: a blank glyph.
+constexpr std::uint32_t BLANK_GLYPH = UINT32_MAX;
+
+// How a file holds the kept glyphs: its blocks, and which glyph stands at each code they cover.
+struct FontLayout {
+  BlockTable blocks;
+  // One entry a code of the blocks, in file order: the glyph's index in the list, or BLANK_GLYPH.
+  std::vector<std::uint32_t> glyphOrder;
+};

@@ -77,12 +77,14 @@ class GatherOutput {
 };
 
 // Writes the whole file to an open descriptor; false with errno on any failure.
-bool writeAll(int fd, const FontBox& cell, const BlockTable& blocks, const GlyphList& glyphs, int& errorNumber) {
+bool writeAll(int fd, const FontBox& cell, const FontLayout& layout, const GlyphList& glyphs, int& errorNumber) {
   GatherOutput out(fd);
-  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(cell, blocks);
+  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(cell, layout.blocks);
+  const std::vector<std::uint8_t> blank(glyphs.glyphSize(), 0);
   bool written = out.put(fixedPart.data(), fixedPart.size());
-  for (std::size_t i = 0; written && i < glyphs.size(); ++i) {
-    const std::span<const std::uint8_t> bitmap = glyphs.bitmap(i);
+  for (std::size_t i = 0; written && i < layout.glyphOrder.size(); ++i) {
+    const std::uint32_t glyph = layout.glyphOrder[i];
+    const std::span<const std::uint8_t> bitmap = glyph == BLANK_GLYPH ? std::span<const std::uint8_t>(blank) : glyphs.bitmap(glyph);
     written = out.put(bitmap.data(), bitmap.size());
   }
   written = written && out.drain();
@@ -188,7 +190,7 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTa
   return out;
 }
 
-Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockTable& blocks,
+Status writeFontxFile(const std::string& path, const FontBox& cell, const FontLayout& layout,
                       const GlyphList& glyphs) {
   const auto failWith = [&](int errorNumber) {
     return Status::error("cannot write " + path + ": " + std::strerror(errorNumber));
@@ -200,7 +202,7 @@ Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockT
   if (!target.replace) {
     const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failWith(errno);
-    bool written = writeAll(fd, cell, blocks, glyphs, errorNumber);
+    bool written = writeAll(fd, cell, layout, glyphs, errorNumber);
     if (::close(fd) != 0 && written) {
       written = false;
       errorNumber = errno;
@@ -216,15 +218,15 @@ Status writeFontxFile(const std::string& path, const FontBox& cell, const BlockT
   if (target.keepOwner && ::fchown(temporary.fd(), target.owner, target.group) != 0 && errno != EPERM)
     return failWith(errno);
   if (::fchmod(temporary.fd(), target.mode) != 0) return failWith(errno);
-  if (!writeAll(temporary.fd(), cell, blocks, glyphs, errorNumber)) return failWith(errorNumber);
+  if (!writeAll(temporary.fd(), cell, layout, glyphs, errorNumber)) return failWith(errorNumber);
   if (!temporary.commit(target.path)) return failWith(errno);
   return Status::ok();
 }
 
-Status writeFontxToDescriptor(int fd, const std::string& name, const FontBox& cell, const BlockTable& blocks,
+Status writeFontxToDescriptor(int fd, const std::string& name, const FontBox& cell, const FontLayout& layout,
                               const GlyphList& glyphs) {
   int errorNumber = 0;
-  if (!writeAll(fd, cell, blocks, glyphs, errorNumber))
+  if (!writeAll(fd, cell, layout, glyphs, errorNumber))
     return Status::error("cannot write " + name + ": " + std::strerror(errorNumber));
   return Status::ok();
 }
