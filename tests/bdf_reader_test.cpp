@@ -31,7 +31,7 @@ struct ReadResult {
 ReadResult readFont(std::string_view text) {
   EventLog log;
   LineSource lines(text);
-  BdfFont font = readBdfFont(lines, BdfReadOptions{255}, log);
+  BdfFont font = readBdfFont(lines, BdfReadOptions{.largestCell = 255}, log);
   return {std::move(font), log.events};
 }
 
@@ -267,7 +267,7 @@ TEST(BdfReader, MoreBlocksThanTheOutputHoldsStopsStoringButKeepsCounting) {
   EXPECT_EQ(readFont(font).font.glyphs.storing(), true);  // no limit given
   EventLog log;
   LineSource lines(font);
-  const BdfFont limited = readBdfFont(lines, BdfReadOptions{255, 255}, log);
+  const BdfFont limited = readBdfFont(lines, BdfReadOptions{.largestCell = 255, .inputOrderBlockLimit = 255}, log);
   EXPECT_FALSE(limited.glyphs.storing());
   EXPECT_EQ(limited.glyphs.size(), 300u);
   EXPECT_EQ(limited.inputOrderBlockCount, 300u);

@@ -1,10 +1,11 @@
-// kestrow: converts a JIS X 0208 BDF font into a Shift_JIS FONTX2 font.
+// kestrow: converts a JIS X 0208 or Unicode BDF font into a Shift_JIS FONTX2 font.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <new>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "base/standard_output.h"
 #include "base/temporary_file.h"
@@ -16,13 +17,15 @@ int main(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   removeTemporaryFileOnFatalSignals();
 
-  std::FILE* messages = outputIsStandardOutput(argc, argv) ? stderr : stdout;
+  const CommandLine line = parseCommandLine(argc, argv);
+  std::FILE* messages =
+      line.action == CommandLine::Action::Convert && outputIsStandardOutput(line.outputPath) ? stderr : stdout;
   // Standard error writes each message at once; paced like standard output, a progress line a
   // glyph costs no system call a glyph.
   if (messages == stderr) std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
   StandardOutput out(messages, isatty(fileno(messages)) == 1);
   try {
-    return runConverter(argc, argv, out);
+    return runConverter(line, out);
   } catch (const std::bad_alloc&) {
     // The whole font is held in memory; a font larger than the machine's memory ends here. A
     // temporary file, if one was begun, is gone by now.

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "base/status.h"
+#include "base/utf8.h"
 #include "codes/code_blocks.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
@@ -18,10 +19,23 @@ namespace {
 
 constexpr std::string_view USAGE = "kestrow <in> <out>\n";
 
+constexpr std::string_view HELP =
+    "Usage: kestrow [OPTION]... <in> <out>\n"
+    "Converts the BDF font <in> into the FONTX2 font <out>: double-byte, with Shift_JIS codes.\n"
+    "<in> may be - for standard input, <out> - for standard output.\n"
+    "\n"
+    "  --charset jis|unicode  read ENCODING values as JIS X 0208 codes or as Unicode code\n"
+    "                         points (by default as the font's CHARSET_REGISTRY says)\n"
+    "  --only FILE            keep only the glyphs for the characters of FILE, a UTF-8 text\n"
+    "  --help                 show this help\n"
+    "  --version              show the version\n"
+    "\n"
+    "A Unicode font, or one cut with --only, is laid out by code, in at most 255 blocks.\n";
+
 // Nothing is written that would disagree with itself or with the input: a font is refused when
 // a FONTX2 file cannot hold it as it is, or when the input did not hold all of it. The checks run
 // in this order, and the first that fails gives the message.
-Status checkFontFits(const BdfFont& font) {
+Status checkFontFits(const BdfFont& font, std::size_t blockCount) {
   if (!font.sawFontBox) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
   if (!cellFitsFontx(font.cell)) {
     const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
@@ -29,9 +43,9 @@ Status checkFontFits(const BdfFont& font) {
                          std::to_string(widthOut ? font.cell.width : font.cell.height) + " is outside 1.." +
                          std::to_string(FONTX_MAX_CELL_SIZE));
   }
-  if (font.inputOrderBlockCount > FONTX_MAX_BLOCKS)
-    return Status::error(std::to_string(font.inputOrderBlockCount) +
-                         " code blocks, but a FONTX2 file holds at most " + std::to_string(FONTX_MAX_BLOCKS));
+  if (blockCount > FONTX_MAX_BLOCKS)
+    return Status::error(std::to_string(blockCount) + " code blocks, but a FONTX2 file holds at most " +
+                         std::to_string(FONTX_MAX_BLOCKS));
   if (font.unfinishedGlyphCode)
     return Status::error("the code blocks hold " + std::to_string(font.glyphs.size() + 1) + " codes but " +
                          std::to_string(font.glyphs.size()) +
@@ -40,34 +54,128 @@ Status checkFontFits(const BdfFont& font) {
   return Status::ok();
 }
 
+// What a subset kept, and which of its characters the font has no glyph for.
+void printSubsetLines(const BdfFont& font, const CharacterSet& only, MessageSink& out) {
+  out.print("\nkept " + std::to_string(font.glyphs.size()) + " of " +
+            std::to_string(font.glyphs.size() + static_cast<std::size_t>(font.notSelected)) +
+            " glyphs for the characters of " + only.path + "\n");
+  std::vector<bool> kept(std::size_t{1} << 16, false);
+  for (std::int32_t code : font.glyphs.codes()) kept[static_cast<std::size_t>(code)] = true;
+  std::size_t missing = 0;
+  char32_t first = 0;
+  for (const auto& [character, code] : only.characters) {
+    if (kept[static_cast<std::size_t>(code)]) continue;
+    if (missing++ == 0) first = character;
+  }
+  if (missing == 0) return;
+  char codePoint[16];
+  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(first));
+  out.print("\nno glyph for " + std::to_string(missing) + " characters of " + only.path + ", the first " +
+            codePoint + "\n");
+}
+
 // The lines that close the reading, each only when it applies.
-void printClosingLines(const BdfFont& font, MessageSink& out) {
+void printClosingLines(const BdfFont& font, const Conversion& conversion, std::size_t blockCount,
+                       MessageSink& out) {
   if (font.skippedNoCode > 0)
     out.print("\nskipped " + std::to_string(font.skippedNoCode) +
               " glyphs with no Shift_JIS code, the first ENCODING " + std::to_string(font.firstSkippedEncoding) +
               "\n");
+  if (font.skippedRepeated > 0)
+    out.print("\nskipped " + std::to_string(font.skippedRepeated) +
+              " glyphs whose Shift_JIS code an earlier glyph holds, the first ENCODING " +
+              std::to_string(font.firstRepeatedEncoding) + "\n");
   if (font.charsCount && *font.charsCount != font.glyphsInInput)
     out.print("\nCHARS gives " + std::to_string(*font.charsCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
-  printBlockCount(font.inputOrderBlockCount, out);
+  if (conversion.only && font.glyphs.storing()) printSubsetLines(font, *conversion.only, out);
+  printBlockCount(blockCount, out);
 }
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
-}  // namespace
-
-BdfFont readFont(LineSource& input, MessageSink& out) {
-  return readBdfFont(input, BdfReadOptions{FONTX_MAX_CELL_SIZE, FONTX_MAX_BLOCKS}, out);
+int convert(const CommandLine& line, MessageSink& out) {
+  Conversion conversion{line.charset, std::nullopt};
+  if (line.onlyPath) {
+    conversion.only.emplace();
+    if (const Status read = readCharacterSet(*line.onlyPath, *conversion.only); !read.isOk()) {
+      out.print(read.message() + "\n");
+      return EXIT_INPUT_OR_FONT_REFUSED;
+    }
+  }
+  const bool fromStandardInput = isStandardStream(line.inputPath);
+  const int input = fromStandardInput ? STDIN_FILENO : ::open(line.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    out.print("cannot open " + line.inputPath + ": " + std::strerror(errno) + "\n");
+    return EXIT_INPUT_OR_FONT_REFUSED;
+  }
+  LineSource lines(input);
+  const BdfFont font = readFont(lines, conversion, out);
+  // Closed before the output is created, so input and output may be the same file.
+  if (!fromStandardInput) ::close(input);
+  if (lines.readError() != 0) {
+    out.print("\ncannot read " + line.inputPath + ": " + std::strerror(lines.readError()) + "\n");
+    return EXIT_INPUT_OR_FONT_REFUSED;
+  }
+  return finishConversion(font, conversion, line.inputPath, line.outputPath, out);
 }
 
-int finishConversion(const BdfFont& font, const std::string& inputPath, const std::string& outputPath,
-                     MessageSink& out) {
-  printClosingLines(font, out);
-  if (const Status fits = checkFontFits(font); !fits.isOk()) {
+}  // namespace
+
+Status readCharacterSet(const std::string& path, CharacterSet& set) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return Status::error("cannot read " + path + ": " + std::strerror(errno));
+  std::string text;
+  char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  const bool failed = std::ferror(file) != 0;
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) return Status::error("cannot read " + path + ": " + std::strerror(readErrno));
+  return characterSetOf(text, path, set);
+}
+
+Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set) {
+  std::vector<char32_t> codePoints;
+  std::size_t badOffset = 0;
+  if (!decodeUtf8(text, codePoints, badOffset)) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(text[badOffset]));
+    return Status::error(path + " is not UTF-8 text: the byte " + byte + " at offset " +
+                         std::to_string(badOffset) + " begins no character");
+  }
+  set.path = path;
+  set.codes.assign(std::size_t{1} << 16, false);
+  for (char32_t c : codePoints) {
+    const std::int32_t code = unicodeToShiftJis(static_cast<std::int32_t>(c));
+    if (code == NO_CODE) continue;  // ASCII, control characters, what CP932 lacks
+    if (set.codes[static_cast<std::size_t>(code)]) continue;
+    set.codes[static_cast<std::size_t>(code)] = true;
+    set.characters.emplace_back(c, code);
+  }
+  return Status::ok();
+}
+
+BdfFont readFont(LineSource& input, const Conversion& conversion, MessageSink& out) {
+  BdfReadOptions options;
+  options.largestCell = FONTX_MAX_CELL_SIZE;
+  options.inputOrderBlockLimit = FONTX_MAX_BLOCKS;
+  options.charset = conversion.charset;
+  if (conversion.only) options.onlyCodes = &conversion.only->codes;
+  return readBdfFont(input, options, out);
+}
+
+int finishConversion(const BdfFont& font, const Conversion& conversion, const std::string& inputPath,
+                     const std::string& outputPath, MessageSink& out) {
+  const std::span<const std::int32_t> codes = font.glyphs.codes();
+  const FontLayout layout = font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
+  // In input order, the blocks were counted while reading, also when the glyphs were not kept.
+  const std::size_t blockCount = font.layoutByCode ? layout.blocks.size() : font.inputOrderBlockCount;
+  printClosingLines(font, conversion, blockCount, out);
+  if (const Status fits = checkFontFits(font, blockCount); !fits.isOk()) {
     out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  const FontLayout layout = inputOrderLayout(font.glyphs.codes());
   const Status written =
       isStandardStream(outputPath)
           ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", font.cell, layout, font.glyphs)
@@ -79,35 +187,27 @@ int finishConversion(const BdfFont& font, const std::string& inputPath, const st
   return EXIT_WRITTEN;
 }
 
-bool outputIsStandardOutput(int argc, const char* const* argv) {
-  if (argc < 3) return false;
-  if (isStandardStream(argv[2])) return true;
+bool outputIsStandardOutput(const std::string& outputPath) {
+  if (isStandardStream(outputPath)) return true;
   struct stat output {}, standardOutput {};
-  return ::stat(argv[2], &output) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+  return ::stat(outputPath.c_str(), &output) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
          output.st_dev == standardOutput.st_dev && output.st_ino == standardOutput.st_ino;
 }
 
-int runConverter(int argc, const char* const* argv, MessageSink& out) {
-  if (argc < 3) {
-    out.print(USAGE);
-    return static_cast<int>(USAGE.size());  // 19: what printing the usage line reports
+int runConverter(const CommandLine& line, MessageSink& out) {
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      out.print(HELP);
+      return EXIT_WRITTEN;
+    case CommandLine::Action::Version:
+      out.print("kestrow " KESTROW_VERSION "\n");
+      return EXIT_WRITTEN;
+    case CommandLine::Action::Usage:
+      if (!line.problem.empty()) out.print("kestrow: " + line.problem + "\n");
+      out.print(USAGE);
+      return static_cast<int>(USAGE.size());  // 19: what printing the usage line reports
+    case CommandLine::Action::Convert:
+      break;
   }
-  const std::string inputPath = argv[1];
-  const std::string outputPath = argv[2];
-
-  const bool fromStandardInput = isStandardStream(inputPath);
-  const int input = fromStandardInput ? STDIN_FILENO : ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (input < 0) {
-    out.print("cannot open " + inputPath + ": " + std::strerror(errno) + "\n");
-    return EXIT_INPUT_OR_FONT_REFUSED;
-  }
-  LineSource lines(input);
-  const BdfFont font = readFont(lines, out);
-  // Closed before the output is created, so input and output may be the same file.
-  if (!fromStandardInput) ::close(input);
-  if (lines.readError() != 0) {
-    out.print("\ncannot read " + inputPath + ": " + std::strerror(lines.readError()) + "\n");
-    return EXIT_INPUT_OR_FONT_REFUSED;
-  }
-  return finishConversion(font, inputPath, outputPath, out);
+  return convert(line, out);
 }

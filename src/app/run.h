@@ -1,8 +1,14 @@
 // The converter's run: command line, reading the BDF input, and the closing step.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/command_line.h"
 #include "base/message_sink.h"
+#include "base/status.h"
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
 
@@ -14,18 +20,40 @@ constexpr int EXIT_OUTPUT_FAILED = 255;
 // "-" as a path: standard input for <in>, standard output for <out>.
 constexpr std::string_view STANDARD_STREAM = "-";
 
+// The characters of a text that a font is cut to (--only).
+struct CharacterSet {
+  std::string path;  // as given
+  // 65536 entries: the two-byte CP932 codes of the text's characters.
+  std::vector<bool> codes;
+  // Each character with such a code once, in the text's order, with its code.
+  std::vector<std::pair<char32_t, std::int32_t>> characters;
+};
+
+// Reads a UTF-8 text; the message names the file and what is wrong.
+Status readCharacterSet(const std::string& path, CharacterSet& set);
+
+// The characters of a UTF-8 text read from the file `path`.
+Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set);
+
+// What a conversion is asked for besides its paths.
+struct Conversion {
+  std::optional<Charset> charset;
+  std::optional<CharacterSet> only;
+};
+
 // Reads the whole input, printing what the reader reports.
-BdfFont readFont(LineSource& input, MessageSink& out);
+BdfFont readFont(LineSource& input, const Conversion& conversion, MessageSink& out);
 
 // The closing step, once the input is closed: prints the closing lines (glyphs left out, a CHARS
-// line that disagrees, the block count), then refuses a font that a FONTX2 file cannot hold as
-// it is, or writes the file at `outputPath`. Returns the exit status.
-int finishConversion(const BdfFont& font, const std::string& inputPath, const std::string& outputPath,
-                     MessageSink& out);
+// line that disagrees, what a subset kept and lacks, the block count), then refuses a font that
+// a FONTX2 file cannot hold as it is, or writes the file at `outputPath`. Returns the exit status.
+int finishConversion(const BdfFont& font, const Conversion& conversion, const std::string& inputPath,
+                     const std::string& outputPath, MessageSink& out);
 
 // True when the output path names the open file on standard output ("-", /dev/stdout, or the
 // file standard output was sent to): the font goes there, so the messages must not.
-bool outputIsStandardOutput(int argc, const char* const* argv);
+bool outputIsStandardOutput(const std::string& outputPath);
 
-// Runs `kestrow <in> <out>` and returns the process exit status; every message goes to `out`.
-int runConverter(int argc, const char* const* argv, MessageSink& out);
+// Runs kestrow as the command line asks and returns the process exit status; every message goes
+// to `out`.
+int runConverter(const CommandLine& line, MessageSink& out);

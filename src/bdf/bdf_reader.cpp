@@ -6,10 +6,10 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "codes/code_blocks.h"
-#include "codes/jis_to_sjis.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -20,6 +20,8 @@ namespace {
 // Keywords with their exact trailing characters: FONTBOUNDINGBOX, ENCODING, BBX and CHARS must be
 // followed by a space, while any line that merely begins with one of the others matches it.
 constexpr std::string_view STARTFONT = "STARTFONT";
+constexpr std::string_view FONT = "FONT ";
+constexpr std::string_view CHARSET_REGISTRY = "CHARSET_REGISTRY ";
 constexpr std::string_view FONTBOUNDINGBOX = "FONTBOUNDINGBOX ";
 constexpr std::string_view CHARS = "CHARS ";
 constexpr std::string_view STARTCHAR = "STARTCHAR";
@@ -42,6 +44,32 @@ std::string_view argumentsOf(std::string_view line, std::string_view keyword) {
 
 // White space as the C locale has it: space, and tab through carriage return.
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of a CHARSET_REGISTRY property: the text between its quotes, or the whole
+// argument without surrounding white space when it has none.
+std::string_view propertyValue(std::string_view text) {
+  const std::size_t open = text.find('"');
+  if (open != std::string_view::npos) {
+    const std::size_t close = text.find('"', open + 1);
+    return text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+  }
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The 13th field of an X logical font name, its character set registry:
+// -FOUNDRY-FAMILY-WEIGHT-SLANT-SETWIDTH-ADDSTYLE-PIXELS-POINTS-RESX-RESY-SPACING-WIDTH-REGISTRY-ENCODING
+std::optional<std::string_view> registryOfFontName(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  if (name.empty() || name.front() != '-') return std::nullopt;
+  for (int field = 0; field < 12; ++field) {
+    const std::size_t dash = name.find('-', 1);
+    if (dash == std::string_view::npos) return std::nullopt;
+    name.remove_prefix(dash);
+  }
+  return name.substr(1, name.find('-', 1) - 1);
+}
 
 // Reads one decimal integer as strtol does: leading white space, an optional sign, digits up to
 // the first non-digit. A value past the 32-bit range saturates at the nearest limit. Without
@@ -178,6 +206,9 @@ class BdfReader {
   }
 
   void readLine(std::string_view line);
+  void takeProperty(std::string_view line);
+  void decideCharset();
+  bool leaveOut(std::int32_t value, std::int32_t code);
   void betweenGlyphs(std::string_view line);
   void insideGlyph(std::string_view line);
   void takeFontBox(std::string_view numbers);
@@ -193,6 +224,13 @@ class BdfReader {
   MessageSink& out_;
 
   State state_ = State::AwaitFontBox;
+  // What the header says of the character set; decided at the first glyph.
+  std::optional<std::string> registryProperty_;
+  std::optional<std::string> registryInName_;
+  bool glyphsBegun_ = false;
+  bool cellStorable_ = false;
+  // In a layout by code: the codes that glyphs have had so far.
+  std::vector<bool> codesSeen_;
   bool sawStartFont_ = false;
   bool sawEndFont_ = false;
   InputOrderBlockCount blockCount_;
@@ -217,6 +255,8 @@ void BdfReader::readLine(std::string_view line) {
         takeChars(argumentsOf(line, CHARS));
       else if (startsWith(line, ENDFONT))
         sawEndFont_ = true;
+      else
+        takeProperty(line);
       break;
     case State::AwaitEncoding:
       betweenGlyphs(line);
@@ -259,6 +299,55 @@ void BdfReader::betweenGlyphs(std::string_view line) {
     sawStartFont_ = true;
   else if (startsWith(line, ENDFONT))
     sawEndFont_ = true;
+  else if (!glyphsBegun_)
+    takeProperty(line);
+}
+
+// The lines before the first glyph that say which character set the ENCODING values are in.
+void BdfReader::takeProperty(std::string_view line) {
+  if (startsWith(line, CHARSET_REGISTRY)) {
+    if (!registryProperty_) registryProperty_ = std::string(propertyValue(argumentsOf(line, CHARSET_REGISTRY)));
+  } else if (startsWith(line, FONT)) {
+    if (const auto registry = registryOfFontName(argumentsOf(line, FONT)); registry && !registryInName_)
+      registryInName_ = std::string(*registry);
+  }
+}
+
+void BdfReader::decideCharset() {
+  glyphsBegun_ = true;
+  if (options_.charset)
+    font_.charset = *options_.charset;
+  else if (registryProperty_)
+    font_.charset = charsetOfRegistry(*registryProperty_);
+  else if (registryInName_)
+    font_.charset = charsetOfRegistry(*registryInName_);
+  font_.layoutByCode = font_.charset == Charset::Unicode || options_.onlyCodes != nullptr;
+  if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
+  // In input order codes repeat without end; of a font certain to be refused they are only
+  // counted. By code there is one glyph a code at most, and the codes tell the table's size.
+  if (!font_.layoutByCode && !cellStorable_) font_.glyphs.stopStoring();
+}
+
+// A glyph with no Shift_JIS code, one whose code an earlier glyph had in a layout by code, and
+// one that the code set leaves out are not kept: no progress line, no box check, its lines up
+// to ENDCHAR passed over. Each is counted.
+bool BdfReader::leaveOut(std::int32_t value, std::int32_t code) {
+  if (code == NO_CODE) {
+    if (font_.skippedNoCode++ == 0) font_.firstSkippedEncoding = value;
+    return true;
+  }
+  if (font_.layoutByCode) {
+    if (codesSeen_[static_cast<std::size_t>(code)]) {
+      if (font_.skippedRepeated++ == 0) font_.firstRepeatedEncoding = value;
+      return true;
+    }
+    codesSeen_[static_cast<std::size_t>(code)] = true;
+  }
+  if (options_.onlyCodes != nullptr && !(*options_.onlyCodes)[static_cast<std::size_t>(code)]) {
+    ++font_.notSelected;
+    return true;
+  }
+  return false;
 }
 
 // A line inside a glyph that is not what its state waits for. ENDCHAR, or the start of the next
@@ -284,11 +373,10 @@ void BdfReader::takeFontBox(std::string_view numbers) {
   font_.cell = cell;
   font_.sawFontBox = true;
   rowBytes_ = static_cast<std::size_t>(rowBytes(cell));
-  const bool storable = cell.width >= 1 && cell.width <= options_.largestCell && cell.height >= 1 &&
-                        cell.height <= options_.largestCell;
-  font_.glyphs = GlyphList(storable ? static_cast<std::size_t>(glyphSize(cell)) : 0);
-  // No output can hold the cell: the font will be refused, and its glyphs are only counted.
-  if (!storable) font_.glyphs.stopStoring();
+  // No output can hold the cell: the font will be refused, and its bitmaps are not kept.
+  cellStorable_ = cell.width >= 1 && cell.width <= options_.largestCell && cell.height >= 1 &&
+                  cell.height <= options_.largestCell;
+  font_.glyphs = GlyphList(cellStorable_ ? static_cast<std::size_t>(glyphSize(cell)) : 0);
   out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
   state_ = State::AwaitEncoding;
 }
@@ -302,10 +390,9 @@ void BdfReader::takeEncoding(std::string_view number) {
   std::int32_t value = 0;
   readInt(number, value);
   ++font_.glyphsInInput;
-  const std::int32_t code = jisToShiftJis(value);
-  if (code == NO_CODE) {
-    // No character of JIS X 0208: left out, its lines up to ENDCHAR passed over.
-    if (font_.skippedNoCode++ == 0) font_.firstSkippedEncoding = value;
+  if (!glyphsBegun_) decideCharset();
+  const std::int32_t code = shiftJisOf(font_.charset, value);
+  if (leaveOut(value, code)) {
     state_ = State::SkipGlyph;
     return;
   }
@@ -343,7 +430,7 @@ void BdfReader::keepGlyph() {
   font_.glyphs.keepPending(code_);
   blockCount_.add(code_);
   // More blocks than the output holds: the font will be refused, so its glyphs need no memory.
-  if (options_.inputOrderBlockLimit != 0 && blockCount_.count() > options_.inputOrderBlockLimit)
+  if (!font_.layoutByCode && options_.inputOrderBlockLimit != 0 && blockCount_.count() > options_.inputOrderBlockLimit)
     font_.glyphs.stopStoring();
   bitmap_ = {};
   state_ = State::AwaitEncoding;

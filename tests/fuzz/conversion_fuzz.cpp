@@ -14,6 +14,7 @@
 
 #include "app/run.h"
 #include "codes/code_blocks.h"
+#include "fontx/fontx_format.h"
 #include "fontx/fontx_reader.h"
 
 namespace {
@@ -90,15 +91,20 @@ bool isGridShiftJis(std::int32_t code) {
          ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC));
 }
 
-// The file as written must pass every check of the FONTX2 reader and hold what was read: the
-// cell, blocks of grid codes that cover one code per glyph, every glyph's bytes in input order,
-// and a glyph for each ENCODING line with a code.
-void checkWrittenFile(const std::string& bytes, const BdfFont& font, std::string_view input) {
+// The file as written must pass every check of the FONTX2 reader and have the cell as read.
+FontxContents checkedFile(const std::string& bytes, const BdfFont& font) {
   FontxContents file;
   if (!parseFontx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file).isOk())
     violated("the file fails the reader's checks");
   if (file.codeKind != FontxCodeKind::DoubleByte) violated("code kind");
   if (file.cell.width != font.cell.width || file.cell.height != font.cell.height) violated("cell size cut");
+  if (file.glyphSize != font.glyphs.glyphSize()) violated("glyph size");
+  return file;
+}
+
+// In input order: the blocks as read, a glyph for each ENCODING line with a code, every glyph
+// at its place in input order, every code on the grid.
+void checkInputOrderFile(const FontxContents& file, const BdfFont& font, std::string_view input) {
   if (file.blocks != blocksInInputOrder(font.glyphs.codes())) violated("block table");
   if (file.glyphCount != font.glyphs.size()) violated("blocks cover a different number of codes than glyphs");
   if (file.glyphCount != glyphLinesWithACode(input)) violated("a glyph with a code is missing, or one without is in");
@@ -108,10 +114,57 @@ void checkWrittenFile(const std::string& bytes, const BdfFont& font, std::string
       if (!isGridShiftJis(code)) violated("a code outside the grid");
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
-    if (glyph.size() != file.glyphSize ||
-        !std::equal(glyph.begin(), glyph.end(), file.bytes.begin() + static_cast<long>(file.glyphOffset + i * file.glyphSize)))
-      violated("glyph bytes");
+    if (!std::equal(glyph.begin(), glyph.end(), file.bytes.begin() + static_cast<long>(file.glyphOffset + i * file.glyphSize)))
+      violated("glyph bytes out of input order");
   }
+}
+
+// By code: at most 255 blocks, ascending and apart, each kept glyph under its code, each code
+// once, every other code of the blocks a blank filler, and with --only no code outside the text's.
+void checkByCodeFile(const FontxContents& file, const BdfFont& font, const Conversion& conversion) {
+  if (file.blocks.size() > FONTX_MAX_BLOCKS) violated("more blocks than a file holds");
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
+    const std::uint8_t* written = glyphBitmap(file, font.glyphs.code(i));
+    if (written == nullptr || !std::equal(glyph.begin(), glyph.end(), written)) violated("a glyph is not under its code");
+  }
+  std::vector<bool> kept(std::size_t{1} << 16, false);
+  for (std::int32_t code : font.glyphs.codes()) {
+    if (kept[static_cast<std::size_t>(code)]) violated("a code kept twice");
+    kept[static_cast<std::size_t>(code)] = true;
+    if (conversion.only && !conversion.only->codes[static_cast<std::size_t>(code)]) violated("a code not in the text");
+  }
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < file.blocks.size(); ++b) {
+    if (b > 0 && file.blocks[b].start <= file.blocks[b - 1].end + 1) violated("blocks not ascending and apart");
+    for (std::int32_t code = file.blocks[b].start; code <= file.blocks[b].end; ++code, ++at) {
+      if (kept[static_cast<std::size_t>(code)]) continue;
+      const auto glyph = file.bytes.begin() + static_cast<long>(file.glyphOffset + at * file.glyphSize);
+      if (std::any_of(glyph, glyph + static_cast<long>(file.glyphSize), [](std::uint8_t b) { return b != 0; }))
+        violated("a filler that is not blank");
+    }
+  }
+  if (file.glyphCount < font.glyphs.size()) violated("glyphs missing");
+}
+
+// An input may begin with a line "OPTIONS c text": c picks the character set (j: jis,
+// u: unicode, anything else: as the font says), and text, when there is any, the characters
+// for --only. The line stays in the input, where the reader passes over it.
+Conversion conversionOf(std::string_view input) {
+  Conversion conversion;
+  constexpr std::string_view OPTIONS = "OPTIONS ";
+  if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return conversion;
+  const char charset = input[OPTIONS.size()];
+  if (charset == 'j') conversion.charset = Charset::JisX0208;
+  if (charset == 'u') conversion.charset = Charset::Unicode;
+  const std::string_view rest = input.substr(OPTIONS.size() + 1);
+  const std::string_view text = rest.substr(0, rest.find('\n'));
+  if (text.size() > 1) {
+    conversion.only.emplace();
+    // Text that is not UTF-8 is refused before any font is read: the fuzzing goes on without it.
+    if (!characterSetOf(text.substr(1), "only.txt", *conversion.only).isOk()) conversion.only.reset();
+  }
+  return conversion;
 }
 
 }  // namespace
@@ -121,14 +174,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink(path.c_str());
   DiscardMessages out;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const Conversion conversion = conversionOf(input);
   LineSource lines(input);
-  const BdfFont font = readFont(lines, out);
-  const int status = finishConversion(font, "fuzz.bdf", path, out);
+  const BdfFont font = readFont(lines, conversion, out);
+  const int status = finishConversion(font, conversion, "fuzz.bdf", path, out);
   struct stat info {};
   const bool written = ::stat(path.c_str(), &info) == 0;
   if (status == EXIT_WRITTEN) {
     if (!written) violated("success without a file");
-    checkWrittenFile(readWhole(path), font, input);
+    const FontxContents file = checkedFile(readWhole(path), font);
+    if (font.layoutByCode)
+      checkByCodeFile(file, font, conversion);
+    else
+      checkInputOrderFile(file, font, input);
   } else if (status == EXIT_INPUT_OR_FONT_REFUSED) {
     if (written) violated("a refused font left a file");
   } else {

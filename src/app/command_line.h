@@ -1,0 +1,26 @@
+// kestrow's command line: [OPTION]... <in> <out>.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codes/charset.h"
+
+struct CommandLine {
+  enum class Action {
+    Convert,
+    Help,     // --help
+    Version,  // --version
+    Usage,    // fewer than two paths, or `problem` says what is wrong with an option
+  };
+  Action action = Action::Usage;
+  std::string problem;  // a line naming the option at fault; empty for a plain usage error
+  std::string inputPath;
+  std::string outputPath;
+  std::optional<Charset> charset;   // --charset jis|unicode
+  std::optional<std::string> onlyPath;  // --only FILE
+};
+
+// Options begin with "--" and stand before <in>, each value as the next argument or after "=";
+// "--" ends them; arguments after <out> are ignored.
+CommandLine parseCommandLine(int argc, const char* const* argv);
