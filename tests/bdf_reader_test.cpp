@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,10 +29,17 @@ struct ReadResult {
   std::vector<std::string> events;
 };
 
-ReadResult readFont(std::string_view text) {
+// Cells up to 255 pixels, no limit on blocks, the character set as the font says.
+BdfReadOptions plainOptions() {
+  BdfReadOptions options;
+  options.largestCell = 255;
+  return options;
+}
+
+ReadResult readFont(std::string_view text, const BdfReadOptions& options = plainOptions()) {
   EventLog log;
   LineSource lines(text);
-  BdfFont font = readBdfFont(lines, BdfReadOptions{.largestCell = 255}, log);
+  BdfFont font = readBdfFont(lines, options, log);
   return {std::move(font), log.events};
 }
 
@@ -265,9 +273,9 @@ TEST(BdfReader, MoreBlocksThanTheOutputHoldsStopsStoringButKeepsCounting) {
   std::string font = header(8, 1);
   for (int i = 0; i < 300; ++i) font += glyph(0x2121 + 2 * (i % 40), 8, 1, {"ff"});
   EXPECT_EQ(readFont(font).font.glyphs.storing(), true);  // no limit given
-  EventLog log;
-  LineSource lines(font);
-  const BdfFont limited = readBdfFont(lines, BdfReadOptions{.largestCell = 255, .inputOrderBlockLimit = 255}, log);
+  BdfReadOptions options = plainOptions();
+  options.inputOrderBlockLimit = 255;
+  const BdfFont limited = readFont(font, options).font;
   EXPECT_FALSE(limited.glyphs.storing());
   EXPECT_EQ(limited.glyphs.size(), 300u);
   EXPECT_EQ(limited.inputOrderBlockCount, 300u);
@@ -329,6 +337,80 @@ TEST(BdfReader, LeavesOutGlyphsWithNoCodeAndRecoversGlyphBoundaries) {
     EXPECT_EQ(result.font.cutShort, c.cutShort) << c.name;
     EXPECT_FALSE(result.font.unfinishedGlyphCode) << c.name;
   }
+}
+
+// Which character set the ENCODING values are read in: the option, else the CHARSET_REGISTRY
+// property, else the registry field of the FONT name, else JIS X 0208. Decided at the first
+// glyph. ENCODING 12354 is あ in Unicode (82a0), 9250 the same character in JIS.
+TEST(BdfReader, ReadsEncodingsInTheCharacterSetTheFontDeclares) {
+  const std::string unicodeName = "FONT -gnu-unifont-medium-r-normal-sans-16-160-75-75-c-80-iso10646-1\n";
+  const std::string jisName = "FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\n";
+  const auto registry = [](const std::string& value) { return "CHARSET_REGISTRY \"" + value + "\"\n"; };
+  struct Case {
+    const char* name;
+    std::string header;
+    std::optional<Charset> option;
+    Charset expected;
+  };
+  const Case cases[] = {
+      {"registry ISO10646", registry("ISO10646"), std::nullopt, Charset::Unicode},
+      {"registry in lower case", registry("iso10646"), std::nullopt, Charset::Unicode},
+      {"font name only", unicodeName, std::nullopt, Charset::Unicode},
+      {"the registry before the name", unicodeName + registry("JISX0208.1983"), std::nullopt, Charset::JisX0208},
+      {"a JIS name", jisName, std::nullopt, Charset::JisX0208},
+      {"nothing said", "", std::nullopt, Charset::JisX0208},
+      {"option over the font", registry("JISX0208.1983"), Charset::Unicode, Charset::Unicode},
+      {"option jis", registry("ISO10646"), Charset::JisX0208, Charset::JisX0208},
+  };
+  for (const Case& c : cases) {
+    BdfReadOptions options = plainOptions();
+    options.charset = c.option;
+    const int encoding = c.expected == Charset::Unicode ? 12354 : 9250;
+    const ReadResult result =
+        readFont("STARTFONT 2.1\n" + c.header + "FONTBOUNDINGBOX 8 1 0 0\n" + glyph(encoding, 8, 1, {"3c"}), options);
+    EXPECT_EQ(result.font.charset, c.expected) << c.name;
+    EXPECT_EQ(result.font.layoutByCode, c.expected == Charset::Unicode) << c.name;
+    ASSERT_EQ(result.font.glyphs.size(), 1u) << c.name;
+    EXPECT_EQ(result.font.glyphs.code(0), 0x82A0) << c.name;
+  }
+  // A registry after the first glyph comes too late.
+  const ReadResult late = readFont("FONTBOUNDINGBOX 8 1 0 0\n" + glyph(9250, 8, 1, {"3c"}) + registry("ISO10646") +
+                                   glyph(9252, 8, 1, {"3c"}));
+  EXPECT_EQ(late.font.charset, Charset::JisX0208);
+  EXPECT_EQ(late.font.glyphs.size(), 2u);
+}
+
+// By code, a code that an earlier glyph had is left out; a code set keeps only its codes. In
+// input order (JIS X 0208, no code set) a repeated code is kept.
+TEST(BdfReader, LeavesOutRepeatedCodesByCodeAndCodesOutsideTheSet) {
+  const std::string unicode = "CHARSET_REGISTRY \"ISO10646\"\nFONTBOUNDINGBOX 8 1 0 0\n";
+  // WAVE DASH and FULLWIDTH TILDE are both 8160; あ and い are 82a0 and 82a2.
+  const std::string glyphs = glyph(0x301C, 8, 1, {"01"}) + glyph(0xFF5E, 8, 1, {"02"}) +
+                             glyph(0x3042, 8, 1, {"03"}) + glyph(0x3044, 8, 1, {"04"}) + glyph(0x41, 8, 1, {"05"});
+  const ReadResult byCode = readFont(unicode + glyphs);
+  EXPECT_EQ(printedText(byCode), "8x1\n8160                \r82a0                \r82a2                \r");
+  EXPECT_EQ(std::vector<std::int32_t>(byCode.font.glyphs.codes().begin(), byCode.font.glyphs.codes().end()),
+            (std::vector<std::int32_t>{0x8160, 0x82A0, 0x82A2}));
+  EXPECT_EQ(bytesOf(byCode.font.glyphs.bitmap(0)), std::vector<std::uint8_t>{0x01});
+  EXPECT_EQ(byCode.font.skippedRepeated, 1);
+  EXPECT_EQ(byCode.font.firstRepeatedEncoding, 0xFF5E);
+  EXPECT_EQ(byCode.font.skippedNoCode, 1);
+  EXPECT_EQ(byCode.font.firstSkippedEncoding, 0x41);
+
+  std::vector<bool> only(1 << 16, false);
+  only[0x82A2] = only[0x8160] = only[0x889F] = true;
+  BdfReadOptions options = plainOptions();
+  options.onlyCodes = &only;
+  const ReadResult subset = readFont(unicode + glyphs, options);
+  EXPECT_EQ(std::vector<std::int32_t>(subset.font.glyphs.codes().begin(), subset.font.glyphs.codes().end()),
+            (std::vector<std::int32_t>{0x8160, 0x82A2}));
+  EXPECT_EQ(subset.font.notSelected, 1);
+  EXPECT_EQ(subset.font.skippedRepeated, 1);
+
+  const ReadResult jisRepeated = readFont("FONTBOUNDINGBOX 8 1 0 0\n" + glyph(9250, 8, 1, {"01"}) + glyph(9250, 8, 1, {"02"}));
+  EXPECT_FALSE(jisRepeated.font.layoutByCode);
+  EXPECT_EQ(jisRepeated.font.glyphs.size(), 2u);
+  EXPECT_EQ(jisRepeated.font.skippedRepeated, 0);
 }
 
 TEST(BdfReader, BbxMissingNumbersKeepEarlierValues) {
