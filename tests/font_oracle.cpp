@@ -98,3 +98,50 @@ int shiftJisFromIconv(int jisCode) {
     return -1;
   return out[0] << 8 | out[1];
 }
+
+namespace {
+
+// Converts the bytes with iconv; false when it refuses them or leaves some unconverted. Each
+// converter is opened once.
+bool convertWithIconv(const char* to, const char* from, const std::string& in, std::string& out) {
+  static std::map<std::pair<std::string, std::string>, iconv_t> converters;
+  auto [entry, added] = converters.try_emplace({to, from}, nullptr);
+  if (added) entry->second = iconv_open(to, from);
+  iconv_t converter = entry->second;
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char buffer[64];
+  char* inPtr = const_cast<char*>(in.data());
+  char* outPtr = buffer;
+  size_t inLeft = in.size(), outLeft = sizeof buffer;
+  const bool converted = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  out.assign(buffer, static_cast<std::size_t>(outPtr - buffer));
+  return converted;
+}
+
+std::string utf32le(long codePoint) {
+  return {static_cast<char>(codePoint), static_cast<char>(codePoint >> 8), static_cast<char>(codePoint >> 16), 0};
+}
+
+}  // namespace
+
+int cp932FromIconv(long codePoint) {
+  std::string out;
+  if (codePoint < 0 || codePoint > 0x10FFFF || !convertWithIconv("CP932", "UTF-32LE", utf32le(codePoint), out) ||
+      out.size() != 2)
+    return -1;
+  return static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]);
+}
+
+bool isJisX0208Character(long codePoint) {
+  std::string out;
+  if (codePoint < 0 || codePoint > 0x10FFFF || !convertWithIconv("EUC-JP", "UTF-32LE", utf32le(codePoint), out)) return false;
+  // Two bytes of A1..FE: JIS X 0208. (8E xx is half-width katakana, 8F xx xx JIS X 0212.)
+  return out.size() == 2 && static_cast<unsigned char>(out[0]) >= 0xA1 && static_cast<unsigned char>(out[1]) >= 0xA1;
+}
+
+std::string utf8OfJis(int jisCode) {
+  std::string out;
+  const std::string euc{static_cast<char>((jisCode >> 8) | 0x80), static_cast<char>((jisCode & 0xFF) | 0x80)};
+  return convertWithIconv("UTF-8", "EUC-JP", euc, out) ? out : std::string();
+}

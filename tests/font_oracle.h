@@ -41,3 +41,12 @@ FontxFile parseFontxFile(const std::string& bytes);
 
 // The Shift_JIS code glibc's iconv gives for a JIS X 0208 code, or -1 when it has none.
 int shiftJisFromIconv(int jisCode);
+
+// The two-byte CP932 code glibc's iconv gives for a Unicode code point, or -1.
+int cp932FromIconv(long codePoint);
+
+// True when iconv finds the code point in JIS X 0208 (as two EUC-JP bytes of A1..FE).
+bool isJisX0208Character(long codePoint);
+
+// The character of a JIS X 0208 code in UTF-8, by iconv; "" when it has none.
+std::string utf8OfJis(int jisCode);

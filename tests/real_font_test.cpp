@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,11 @@ bool haveProgram(const std::string& name) {
 }
 
 bool haveFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// CI collects what the shelf tests found in the file KESTROW_REAL_FONT_REPORT names.
+void appendToReport(const std::string& lines) {
+  if (const char* path = std::getenv("KESTROW_REAL_FONT_REPORT")) writeFileBytes(path, readFileBytes(path) + lines);
+}
 
 struct RealFontCheck {
   int glyphs = 0;         // glyphs in the BDF
@@ -87,15 +93,17 @@ std::string pcfToBdf(const std::string& pcfPath, const TempDir& dir) {
   return bdfPath;
 }
 
-// The fonts whose X logical font name says JIS X 0208, from the folder's fonts.dir.
-std::vector<std::string> jisFontsOnTheShelf() {
+// The fonts whose X logical font name has the registry (and the foundry, when given), from the
+// folder's fonts.dir.
+std::vector<std::string> fontsOnTheShelf(const std::string& registry, const std::string& foundry = "") {
   std::vector<std::string> fonts;
   std::istringstream lines(readFileBytes(FONT_FOLDER + "fonts.dir"));
   std::string line;
   while (std::getline(lines, line)) {
     std::string lower = line;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("-jisx0208.") != std::string::npos) fonts.push_back(FONT_FOLDER + line.substr(0, line.find(' ')));
+    if (lower.find("-" + registry) != std::string::npos && lower.find(" -" + foundry) != std::string::npos)
+      fonts.push_back(FONT_FOLDER + line.substr(0, line.find(' ')));
   }
   return fonts;
 }
@@ -123,7 +131,7 @@ TEST(RealFont, ShinonomeGothic16ConvertsEveryGlyphBitForBit) {
 // Every JIS X 0208 font that Debian's font packages put on this machine: fixed, italic and
 // proportional, 10 to 18 pixels.
 TEST(RealFont, EveryJisFontOnTheShelfConverts) {
-  const std::vector<std::string> fonts = jisFontsOnTheShelf();
+  const std::vector<std::string> fonts = fontsOnTheShelf("jisx0208.");
   if (!haveProgram("pcf2bdf") || fonts.size() < 2)
     GTEST_SKIP() << "needs Debian's pcf2bdf and JIS X 0208 font packages (xfonts-shinonome, "
                     "xfonts-intl-japanese, xfonts-kaname, xfonts-marumoji, xfonts-mplus)";
@@ -151,7 +159,7 @@ TEST(RealFont, EveryJisFontOnTheShelfConverts) {
             " found under iconv's Shift_JIS code, " + std::to_string(total.boxErrors) +
             " box errors reported\n";
   std::cout << report;
-  if (const char* path = std::getenv("KESTROW_REAL_FONT_REPORT")) writeFileBytes(path, report);
+  appendToReport(report);
 }
 
 // Enlarged three times, Shinonome 16 becomes 48x48: 288 bytes a glyph, more than the fixed
@@ -170,6 +178,118 @@ TEST(RealFont, EnlargedTo48PixelsKeepsWholeGlyphs) {
   EXPECT_EQ(bdf.height, 48);
   EXPECT_EQ(check.glyphs, 6879);
   EXPECT_EQ(check.codesChecked, 6879);
+}
+
+struct UnicodeFontCheck {
+  int glyphs = 0;        // in the BDF
+  int withCode = 0;      // glyphs of distinct code points that iconv gives a two-byte CP932 code
+  int compared = 0;      // of those, glyphs whose box is the cell, found bit for bit under their code
+  int jisX0208 = 0;      // characters of JIS X 0208 the font has, each found in the file
+};
+
+// Converts a Unicode BDF font and checks the file against the BDF text and iconv.
+UnicodeFontCheck convertAndCheckUnicode(const std::string& bdfPath, const std::string& label) {
+  UnicodeFontCheck check;
+  TempDir dir;
+  const std::string fontxPath = dir.file("font.fnt");
+  const ProcessResult result = runProcess({KESTROW, bdfPath, fontxPath});
+  EXPECT_EQ(result.status, 0) << label << "\n" << tail(result.out);
+  EXPECT_EQ(runProcess({KESTROW_DUMP_PATH, fontxPath}).status, 0) << label;
+  const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
+  const FontxFile fontx = parseFontxFile(readFileBytes(fontxPath));
+  EXPECT_EQ(fontx.problem, "") << label;
+  EXPECT_LE(fontx.blockCount, 255) << label;
+  check.glyphs = static_cast<int>(bdf.glyphs.size());
+  std::set<int> codesSeen;
+  for (const BdfGlyphText& glyph : bdf.glyphs) {
+    const int code = cp932FromIconv(glyph.encoding);
+    if (code < 0) continue;
+    const auto found = fontx.glyphByCode.find(code);
+    if (isJisX0208Character(glyph.encoding)) {
+      EXPECT_NE(found, fontx.glyphByCode.end()) << label << ": U+" << std::hex << glyph.encoding;
+      ++check.jisX0208;
+    }
+    if (!codesSeen.insert(code).second) continue;  // an earlier glyph has the code
+    ++check.withCode;
+    if (found == fontx.glyphByCode.end()) {
+      ADD_FAILURE() << label << ": U+" << std::hex << glyph.encoding << " is not under " << code;
+      continue;
+    }
+    if (glyph.bbxWidth != bdf.width || glyph.bbxHeight != bdf.height) continue;
+    EXPECT_EQ(found->second, cellBytes(glyph, bdf.width, bdf.height)) << label << ": U+" << std::hex << glyph.encoding;
+    ++check.compared;
+  }
+  // Nothing else: every code of the file is a glyph's or a blank filler.
+  int blanks = 0;
+  for (const auto& [code, bytes] : fontx.glyphs)
+    if (codesSeen.count(code) == 0) {
+      EXPECT_EQ(bytes, std::string(bytes.size(), '\0')) << label << ": filler " << std::hex << code;
+      ++blanks;
+    }
+  EXPECT_EQ(static_cast<int>(fontx.glyphs.size()) - blanks, check.withCode) << label;
+  return check;
+}
+
+// Debian's GNU Unifont and efont, ISO 10646: every glyph with a CP932 code under that code.
+TEST(RealFont, EveryUnicodeFontOnTheShelfConvertsByCode) {
+  std::vector<std::string> fonts = fontsOnTheShelf("iso10646-1", "gnu-unifont");
+  for (const std::string& font : fontsOnTheShelf("iso10646-1", "efont-")) fonts.push_back(font);
+  if (!haveProgram("pcf2bdf") || fonts.empty())
+    GTEST_SKIP() << "needs Debian's pcf2bdf, xfonts-unifont and xfonts-efont-unicode";
+  std::string report;
+  UnicodeFontCheck total;
+  for (const std::string& font : fonts) {
+    TempDir dir;
+    const UnicodeFontCheck check = convertAndCheckUnicode(pcfToBdf(font, dir), font);
+    total.glyphs += check.glyphs;
+    total.withCode += check.withCode;
+    total.compared += check.compared;
+    total.jisX0208 += check.jisX0208;
+    report += font.substr(FONT_FOLDER.size()) + ": " + std::to_string(check.glyphs) + " glyphs, " +
+              std::to_string(check.withCode) + " with a CP932 code, all under it; " + std::to_string(check.compared) +
+              " bit for bit; " + std::to_string(check.jisX0208) + " of JIS X 0208\n";
+  }
+  report += "unicode fonts checked: " + std::to_string(fonts.size()) + " fonts, " + std::to_string(total.glyphs) +
+            " glyphs, " + std::to_string(total.withCode) + " with a CP932 code and found under it, " +
+            std::to_string(total.compared) + " compared bit for bit, " + std::to_string(total.jisX0208) +
+            " characters of JIS X 0208\n";
+  std::cout << report;
+  appendToReport(report);
+}
+
+// Shinonome 16 cut to 300 kanji of JIS level 1 and three IBM extension kanji it does not have:
+// exactly those 300 glyphs, as in the whole font, and the lines name what is missing.
+TEST(RealFont, OnlyCutsAFontToTheCharactersOfAText) {
+  const std::string font = FONT_FOLDER + "shnmk16.pcf.gz";
+  if (!haveProgram("pcf2bdf") || !haveFile(font)) GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-shinonome";
+  TempDir dir;
+  const std::string bdfPath = pcfToBdf(font, dir);
+  std::string text;
+  std::set<int> wanted;
+  for (int i = 0; i < 300; ++i) {
+    const int jis = (0x30 + i / 94) << 8 | (0x21 + i % 94);
+    text += utf8OfJis(jis) + (i % 40 == 39 ? "\n" : "");
+    wanted.insert(shiftJisFromIconv(jis));
+  }
+  text += "\xe7\xba\x8a\xe8\xa4\x9c\xe9\x8d\x88";  // 纊 褜 鍈: CP932's IBM rows, not in JIS X 0208
+  writeFileBytes(dir.file("kanji.txt"), text);
+  const ProcessResult whole = runProcess({KESTROW, bdfPath, dir.file("whole.fnt")});
+  ASSERT_EQ(whole.status, 0);
+  const ProcessResult cut = runProcess({KESTROW, "--only", "kanji.txt", bdfPath, "cut.fnt"}, {dir.path()});
+  ASSERT_EQ(cut.status, 0) << tail(cut.out);
+  EXPECT_EQ(cut.out.substr(cut.out.find("\nkept")),
+            "\nkept 300 of 6879 glyphs for the characters of kanji.txt\n"
+            "\nno glyph for 3 characters of kanji.txt, the first U+7E8A\n\ntable:" +
+                std::to_string(parseFontxFile(readFileBytes(dir.file("cut.fnt"))).blockCount) + "\n");
+  const FontxFile wholeFile = parseFontxFile(readFileBytes(dir.file("whole.fnt")));
+  const FontxFile cutFile = parseFontxFile(readFileBytes(dir.file("cut.fnt")));
+  ASSERT_EQ(cutFile.problem, "");
+  EXPECT_EQ(cutFile.glyphs.size(), 300u);  // kanji 3021.. are consecutive: no fillers
+  for (const auto& [code, bytes] : cutFile.glyphs) {
+    EXPECT_EQ(wanted.count(code), 1u) << std::hex << code;
+    EXPECT_EQ(bytes, wholeFile.glyphByCode.at(code)) << std::hex << code;
+  }
+  EXPECT_LT(readFileBytes(dir.file("cut.fnt")).size(), 300u * 32u + 18u + 4u * 20u);
 }
 
 }  // namespace
