@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks kestrow on generated full-grid JIS fonts (94 x 94 = 8836 glyphs of random rows) at
 # 16x16, 64x64 and 255x255 pixels, beside `wc -l` (the floor of reading the file line by line) and
-# bdftopcf (which parses the same BDF into another bitmap format). Prints a Markdown table.
+# bdftopcf (which parses the same BDF into another bitmap format), and with the output on tmpfs,
+# where flushing it to the disk costs nothing. Then Unicode fonts of as many glyphs, whole and cut
+# to a text of 2,000 kanji, against the JIS font of the same cell. Prints two Markdown tables.
 #
 #   bench/run.sh [runs]      (default 10 runs a command; medians are reported)
 #   KESTROW=/path/to/kestrow bench/run.sh   measures another build of kestrow
@@ -24,6 +26,7 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target kestrow >/dev/null
+rm -f "$out/jis-per-glyph.txt" "$out/jis-instructions.txt"
 c++ -O2 -o "$out/make_bench_font" bench/make_bench_font.cpp
 kestrow=${KESTROW:-$PWD/build/kestrow}  # KESTROW=path measures another build
 
@@ -34,8 +37,11 @@ median() {  # hyperfine CSV: command,mean,stddev,median,...
   awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"
 }
 
-echo "| cell | input | output | kestrow | wc -l | bdftopcf | kestrow / wc -l | kestrow / bdftopcf | ns per input byte (marginal) | instructions per input byte | peak RSS | RSS - output |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+shm=$(mktemp -d /dev/shm/kestrow-bench-XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$shm"' EXIT
+
+echo "| cell | input | output | kestrow | wc -l | bdftopcf | kestrow / wc -l | kestrow / bdftopcf | ns per input byte (marginal) | instructions per input byte | peak RSS | RSS - output | output on tmpfs | flush to disk |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$out/empty.csv" \
   "$kestrow $out/empty.bdf $out/empty.fnt" >/dev/null 2>&1
 empty=$(median "$out/empty.csv" 1)
@@ -44,19 +50,53 @@ for size in 16 64 255; do
   [[ -s $font ]] || "$out/make_bench_font" "$size" "$font"
   bytes=$(stat -c %s "$font")
   hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$out/grid$size.csv" \
-    "$kestrow $font $out/grid$size.fnt" "wc -l $font" "bdftopcf -o $out/grid$size.pcf $font" >/dev/null 2>&1
+    "$kestrow $font $out/grid$size.fnt" "wc -l $font" "bdftopcf -o $out/grid$size.pcf $font" \
+    "$kestrow $font $shm/grid$size.fnt" >/dev/null 2>&1
   k=$(median "$out/grid$size.csv" 1)
   w=$(median "$out/grid$size.csv" 2)
   b=$(median "$out/grid$size.csv" 3)
+  t=$(median "$out/grid$size.csv" 4)
+  echo "$size $k" >> "$out/jis-per-glyph.txt"
   outBytes=$(stat -c %s "$out/grid$size.fnt")
   rssKb=$(/usr/bin/time -f %M "$kestrow" "$font" "$out/grid$size.fnt" 2>&1 >/dev/null | tail -n 1)
   instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$kestrow" "$font" "$out/grid$size.fnt" 2>&1 >/dev/null |
                  sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+  echo "$size $instructions" >> "$out/jis-instructions.txt"
   awk -v s="$size" -v inBytes="$bytes" -v o="$outBytes" -v k="$k" -v w="$w" -v b="$b" -v e="$empty" \
-      -v rss="$rssKb" -v ins="$instructions" 'BEGIN {
-    printf "| %dx%d | %.1f MB | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.2f | %.2f | %.3f | %.2f | %.1f MiB | %+.1f MiB |\n",
+      -v rss="$rssKb" -v ins="$instructions" -v t="$t" 'BEGIN {
+    printf "| %dx%d | %.1f MB | %.1f MB | %.1f ms | %.1f ms | %.1f ms | %.2f | %.2f | %.3f | %.2f | %.1f MiB | %+.1f MiB | %.1f ms | %+.1f ms |\n",
       s, s, inBytes / 1e6, o / 1e6, k * 1e3, w * 1e3, b * 1e3, k / w, k / b, (k - e) * 1e9 / inBytes,
-      ins / inBytes, rss / 1024, rss / 1024 - o / 1048576 }'
+      ins / inBytes, rss / 1024, rss / 1024 - o / 1048576, t * 1e3, (k - t) * 1e3 }'
+done
+
+# Unicode fonts of 8836 glyphs, whole and cut to 2,000 kanji, against the JIS font of the cell.
+"$out/make_bench_font" --text 2000 "$out/kanji2000.txt"
+echo
+emptyInstructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$kestrow" "$out/empty.bdf" "$out/empty.fnt" 2>&1 >/dev/null |
+                    sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+echo "| font | input | output | kestrow | ns per glyph (marginal) | JIS font of the cell, ns per glyph | per glyph / JIS | instructions per glyph (marginal) | JIS font of the cell | instructions / JIS | peak RSS | RSS - output |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+for size in 16 64; do
+  font=$out/unicode$size.bdf
+  [[ -s $font ]] || "$out/make_bench_font" --unicode "$size" "$font"
+  bytes=$(stat -c %s "$font")
+  jis=$(awk -v s="$size" '$1 == s { print $2 }' "$out/jis-per-glyph.txt" | tail -n 1)
+  jisInstructions=$(awk -v s="$size" '$1 == s { print $2 }' "$out/jis-instructions.txt" | tail -n 1)
+  for only in "" "--only $out/kanji2000.txt"; do
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$out/unicode.csv" \
+      "$kestrow $only $font $out/unicode$size.fnt" >/dev/null 2>&1
+    k=$(median "$out/unicode.csv" 1)
+    outBytes=$(stat -c %s "$out/unicode$size.fnt")
+    rssKb=$(/usr/bin/time -f %M $kestrow $only "$font" "$out/unicode$size.fnt" 2>&1 >/dev/null | tail -n 1)
+    instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null $kestrow $only "$font" "$out/unicode$size.fnt" 2>&1 >/dev/null |
+                   sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+    label="Unicode ${size}x${size}${only:+, --only 2,000 kanji}"
+    awk -v label="$label" -v inBytes="$bytes" -v o="$outBytes" -v k="$k" -v e="$empty" -v j="$jis" \
+        -v rss="$rssKb" -v i="$instructions" -v ji="$jisInstructions" -v ei="$emptyInstructions" 'BEGIN {
+      printf "| %s | %.1f MB | %.1f MB | %.1f ms | %.0f | %.0f | %.2f | %.0f | %.0f | %.2f | %.1f MiB | %+.1f MiB |\n",
+        label, inBytes / 1e6, o / 1e6, k * 1e3, (k - e) * 1e9 / 8836, (j - e) * 1e9 / 8836, (k - e) / (j - e),
+        (i - ei) / 8836, (ji - ei) / 8836, (i - ei) / (ji - ei), rss / 1024, rss / 1024 - o / 1048576 }'
+  done
 done
 echo
 echo "Medians of $runs runs each ($(date -u +%Y-%m-%d), $(nproc) cores). A run of kestrow on a font with no glyphs takes $(awk -v e="$empty" 'BEGIN { printf "%.1f ms", e * 1e3 }'); the marginal cost per byte leaves that out."

@@ -82,6 +82,7 @@ TEST(CompactLayout, OrdersByCodeAndFillsTheSmallestGapsFirst) {
       {"the two smallest gaps filled", {20, 1, 2, 5, 9, 10}, 2, {{1, 10}, {20, 20}}, {1, 2, B, B, 3, B, B, B, 4, 5, 0}},
       {"a tie fills the lowest codes first", {5, 3, 1}, 2, {{1, 3}, {5, 5}}, {2, B, 1, 0}},
       {"down to one block", {0, 0xFFFF}, 1, {{0, 0xFFFF}}, {}},
+      {"codes beyond 16 bits sort too", {0x10001, 7, 0x10000}, 255, {{7, 7}, {0x10000, 0x10001}}, {1, 2, 0}},
   };
   for (const Case& c : cases) {
     const FontLayout layout = compactLayout(c.codes, c.maxBlocks);

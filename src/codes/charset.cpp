@@ -1,7 +1,8 @@
 // Character sets: telling them apart, and Unicode to Shift_JIS by the generated table.
 #include "codes/charset.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <memory>
 
 #include "codes/unicode_table.h"
 
@@ -15,11 +16,28 @@ Charset charsetOfRegistry(std::string_view registry) {
   return Charset::Unicode;
 }
 
+namespace {
+
+// Every code point of the table lies in the Basic Multilingual Plane: a direct table of its
+// 65536 code points (128 KiB, made at the first call) answers with one load, where a search of
+// the list would cost a dozen unpredictable branches a glyph.
+constexpr std::size_t BMP_SIZE = 0x10000;
+
+const std::uint16_t* shiftJisByCodePoint() {
+  static const std::unique_ptr<std::uint16_t[]> table = [] {
+    auto codes = std::make_unique<std::uint16_t[]>(BMP_SIZE);  // 0: no code
+    // (The test against iconv would show an entry beyond the plane as a code point without code.)
+    for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS)
+      if (entry.codePoint < BMP_SIZE) codes[entry.codePoint] = entry.shiftJis;
+    return codes;
+  }();
+  return table.get();
+}
+
+}  // namespace
+
 std::int32_t unicodeToShiftJis(std::int32_t codePoint) {
-  const UnicodeToShiftJis* end = UNICODE_TO_SHIFT_JIS + UNICODE_TO_SHIFT_JIS_SIZE;
-  const UnicodeToShiftJis* found = std::lower_bound(
-      UNICODE_TO_SHIFT_JIS, end, codePoint,
-      [](const UnicodeToShiftJis& entry, std::int32_t value) { return static_cast<std::int64_t>(entry.codePoint) < value; });
-  if (found == end || static_cast<std::int64_t>(found->codePoint) != codePoint) return NO_CODE;
-  return found->shiftJis;
+  if (codePoint < 0 || static_cast<std::size_t>(codePoint) >= BMP_SIZE) return NO_CODE;
+  const std::uint16_t code = shiftJisByCodePoint()[codePoint];
+  return code == 0 ? NO_CODE : code;
 }

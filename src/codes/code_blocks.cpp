@@ -26,10 +26,29 @@ FontLayout inputOrderLayout(std::span<const std::int32_t> codes) {
   return layout;
 }
 
-FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks) {
+namespace {
+
+// The glyph indices ordered by code, stable. Codes of 16 bits, as Shift_JIS codes are, take a
+// counting sort: two passes, no comparisons.
+std::vector<std::uint32_t> glyphsByCode(std::span<const std::int32_t> codes) {
   std::vector<std::uint32_t> byCode(codes.size());
+  constexpr std::int32_t CODES = 0x10000;
+  if (std::all_of(codes.begin(), codes.end(), [](std::int32_t code) { return code >= 0 && code < CODES; })) {
+    std::vector<std::uint32_t> start(CODES + 1, 0);
+    for (std::int32_t code : codes) ++start[static_cast<std::size_t>(code) + 1];
+    for (std::size_t c = 1; c <= CODES; ++c) start[c] += start[c - 1];
+    for (std::size_t i = 0; i < codes.size(); ++i) byCode[start[static_cast<std::size_t>(codes[i])]++] = static_cast<std::uint32_t>(i);
+    return byCode;
+  }
   std::iota(byCode.begin(), byCode.end(), 0u);
   std::stable_sort(byCode.begin(), byCode.end(), [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
+  return byCode;
+}
+
+}  // namespace
+
+FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks) {
+  const std::vector<std::uint32_t> byCode = glyphsByCode(codes);
   std::vector<std::int32_t> sorted(codes.size());
   for (std::size_t i = 0; i < byCode.size(); ++i) sorted[i] = codes[byCode[i]];
   const BlockTable runs = blocksInInputOrder(sorted);

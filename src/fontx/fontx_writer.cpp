@@ -19,31 +19,33 @@
 
 namespace {
 
-// Sends the file's pieces with writev(), many at a time, straight from where they lie: glyph
-// bitmaps are never copied into a buffer first, and pieces that follow one another in memory go
-// out as one. Remembers the first error.
+// Sends the file's pieces with writev(), many at a time, straight from where they lie: pieces
+// that follow one another in memory go out as one, and glyph bitmaps are not copied. Only small
+// pieces that stand apart (the glyphs of a layout by code, blank fillers) are gathered into a
+// buffer first, as one piece of a system call costs more than copying a few dozen bytes.
+// Remembers the first error.
 class GatherOutput {
  public:
   explicit GatherOutput(int fd) : fd_(fd) {}
 
   bool put(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return true;
-    if (count_ > 0) {
-      iovec& last = pieces_[count_ - 1];
-      if (static_cast<const std::uint8_t*>(last.iov_base) + last.iov_len == data) {
-        last.iov_len += size;
-        return true;
-      }
+    const bool followsLast = data == sourceEnd_;
+    sourceEnd_ = data + size;
+    if (followsLast && count_ > 0 && !lastStaged_) {
+      pieces_[count_ - 1].iov_len += size;
+      return true;
     }
-    if (count_ == BATCH && !drain()) return false;
-    pieces_[count_++] = iovec{const_cast<std::uint8_t*>(data), size};
-    return true;
+    if (size <= SMALL_PIECE && !followsLast) return stage(data, size);
+    return addPiece(data, size, false);
   }
 
   bool drain() {
     iovec* next = pieces_;
     int left = count_;
     count_ = 0;
+    stagingUsed_ = 0;
+    lastStaged_ = false;
     while (left > 0) {
       const ssize_t done = ::writev(fd_, next, left);
       if (done < 0 && errno == EINTR) continue;
@@ -65,6 +67,27 @@ class GatherOutput {
   int error() const { return error_; }
 
  private:
+  static constexpr std::size_t SMALL_PIECE = 512;
+
+  bool stage(const std::uint8_t* data, std::size_t size) {
+    if ((count_ == BATCH || stagingUsed_ + size > sizeof staging_) && !drain()) return false;
+    std::uint8_t* copy = staging_ + stagingUsed_;
+    std::memcpy(copy, data, size);
+    stagingUsed_ += size;
+    if (count_ > 0 && lastStaged_) {
+      pieces_[count_ - 1].iov_len += size;  // the staged bytes lie one after another
+      return true;
+    }
+    return addPiece(copy, size, true);
+  }
+
+  bool addPiece(const std::uint8_t* data, std::size_t size, bool staged) {
+    if (count_ == BATCH && !drain()) return false;
+    pieces_[count_++] = iovec{const_cast<std::uint8_t*>(data), size};
+    lastStaged_ = staged;
+    return true;
+  }
+
 #ifdef IOV_MAX
   static constexpr int BATCH = IOV_MAX;
 #else
@@ -73,6 +96,10 @@ class GatherOutput {
   int fd_;
   iovec pieces_[BATCH];
   int count_ = 0;
+  const std::uint8_t* sourceEnd_ = nullptr;  // where the last piece put ends, where it came from
+  bool lastStaged_ = false;
+  std::uint8_t staging_[std::size_t{64} << 10];
+  std::size_t stagingUsed_ = 0;
   int error_ = 0;
 };
 
