@@ -56,7 +56,7 @@ for size in 16 64 255; do
   w=$(median "$out/grid$size.csv" 2)
   b=$(median "$out/grid$size.csv" 3)
   t=$(median "$out/grid$size.csv" 4)
-  echo "$size $k" >> "$out/jis-per-glyph.txt"
+  echo "$size $t" >> "$out/jis-per-glyph.txt"
   outBytes=$(stat -c %s "$out/grid$size.fnt")
   rssKb=$(/usr/bin/time -f %M "$kestrow" "$font" "$out/grid$size.fnt" 2>&1 >/dev/null | tail -n 1)
   instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$kestrow" "$font" "$out/grid$size.fnt" 2>&1 >/dev/null |
@@ -69,12 +69,13 @@ for size in 16 64 255; do
       ins / inBytes, rss / 1024, rss / 1024 - o / 1048576, t * 1e3, (k - t) * 1e3 }'
 done
 
-# Unicode fonts of 8836 glyphs, whole and cut to 2,000 kanji, against the JIS font of the cell.
+# Unicode fonts of 8836 glyphs, whole and cut to 2,000 kanji, against the JIS font of the cell;
+# both with the output on tmpfs, so that the disk's flushing time does not blur the comparison.
 "$out/make_bench_font" --text 2000 "$out/kanji2000.txt"
 echo
 emptyInstructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$kestrow" "$out/empty.bdf" "$out/empty.fnt" 2>&1 >/dev/null |
                     sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
-echo "| font | input | output | kestrow | ns per glyph (marginal) | JIS font of the cell, ns per glyph | per glyph / JIS | instructions per glyph (marginal) | JIS font of the cell | instructions / JIS | peak RSS | RSS - output |"
+echo "| font | input | output | kestrow, output on tmpfs | ns per glyph (marginal) | JIS font of the cell, ns per glyph | per glyph / JIS | instructions per glyph (marginal) | JIS font of the cell | instructions / JIS | peak RSS | RSS - output |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for size in 16 64; do
   font=$out/unicode$size.bdf
@@ -84,9 +85,9 @@ for size in 16 64; do
   jisInstructions=$(awk -v s="$size" '$1 == s { print $2 }' "$out/jis-instructions.txt" | tail -n 1)
   for only in "" "--only $out/kanji2000.txt"; do
     hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$out/unicode.csv" \
-      "$kestrow $only $font $out/unicode$size.fnt" >/dev/null 2>&1
+      "$kestrow $only $font $shm/unicode$size.fnt" >/dev/null 2>&1
     k=$(median "$out/unicode.csv" 1)
-    outBytes=$(stat -c %s "$out/unicode$size.fnt")
+    outBytes=$(stat -c %s "$shm/unicode$size.fnt")
     rssKb=$(/usr/bin/time -f %M $kestrow $only "$font" "$out/unicode$size.fnt" 2>&1 >/dev/null | tail -n 1)
     instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null $kestrow $only "$font" "$out/unicode$size.fnt" 2>&1 >/dev/null |
                    sed -n 's/.*Collected : \([0-9]*\).*/\1/p')

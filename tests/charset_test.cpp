@@ -9,10 +9,12 @@
 
 namespace {
 
-TEST(Charset, RegistriesBeginningWithIso10646AreUnicode) {
+TEST(Charset, RegistriesNameTheirCharacterSet) {
   for (const char* registry : {"ISO10646", "iso10646", "Iso10646", "ISO10646-1", "ISO10646.2003"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::Unicode) << registry;
-  for (const char* registry : {"", "JISX0208.1983", "jisx0208.1990", "ISO1064", "ISO8859", "XISO10646"})
+  for (const char* registry : {"JISX0201.1976", "jisx0201", "ISO8859", "iso8859-1", "ISO646.1991", "ASCII", "ascii"})
+    EXPECT_EQ(charsetOfRegistry(registry), Charset::SingleByte) << registry;
+  for (const char* registry : {"", "JISX0208.1983", "jisx0208.1990", "ISO1064", "XISO10646", "ASCIIX", "ASC"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::JisX0208) << registry;
 }
 
@@ -52,8 +54,12 @@ TEST(Charset, BothSpellingsOfTheCharactersThatDifferGiveOneCode) {
   EXPECT_EQ(unicodeToShiftJis(0xFF5E), 0x8160);
   EXPECT_EQ(unicodeToShiftJis(0x3042), 0x82A0);  // あ, the first full-width hiragana that is no small form
   EXPECT_EQ(unicodeToShiftJis(0x41), NO_CODE);   // A: single-byte
-  EXPECT_EQ(shiftJisOf(Charset::JisX0208, 0x2422), 0x82A0);
-  EXPECT_EQ(shiftJisOf(Charset::Unicode, 0x3042), 0x82A0);
+  EXPECT_EQ(codeOf(Charset::JisX0208, 0x2422), 0x82A0);
+  EXPECT_EQ(codeOf(Charset::Unicode, 0x3042), 0x82A0);
+  EXPECT_EQ(codeOf(Charset::SingleByte, 0), 0);
+  EXPECT_EQ(codeOf(Charset::SingleByte, 0xFF), 0xFF);
+  EXPECT_EQ(codeOf(Charset::SingleByte, 0x100), NO_CODE);
+  EXPECT_EQ(codeOf(Charset::SingleByte, -1), NO_CODE);
 }
 
 }  // namespace

@@ -47,9 +47,17 @@ FontLayout listOrder(const BlockTable& blocks, std::size_t glyphCount) {
   return layout;
 }
 
-std::string writeToString(const FontBox& box, const FontLayout& layout, const GlyphList& glyphs) {
+FontxHeader headerOf(FontBox cell, FontxCodeKind kind = FontxCodeKind::DoubleByte, std::string name = "CONVERT.") {
+  FontxHeader header;
+  header.name = std::move(name);
+  header.cell = cell;
+  header.codeKind = kind;
+  return header;
+}
+
+std::string writeToString(const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs) {
   TempDir dir;
-  const Status written = writeFontxFile(dir.file("out.fnt"), box, layout, glyphs);
+  const Status written = writeFontxFile(dir.file("out.fnt"), header, layout, glyphs);
   EXPECT_TRUE(written.isOk()) << written.message();
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"out.fnt"});  // no temporary left
   return readFileBytes(dir.file("out.fnt"));
@@ -61,7 +69,7 @@ TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
   const std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
                                bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
                                allBitmaps(glyphs);
-  const std::string file = writeToString({16, 16}, listOrder(blocks, glyphs.size()), glyphs);
+  const std::string file = writeToString(headerOf({16, 16}), listOrder(blocks, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 8u + 188u * 32u);
   EXPECT_EQ(file, expected);
 }
@@ -69,19 +77,32 @@ TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
 TEST(FontxWriter, LargeGlyphsSpanningSeveralStorageBlocksAreWrittenInOrder) {
   // 2100 glyphs of 8160 bytes: 17 MB, more than one block of the list's storage.
   const GlyphList glyphs = patternGlyphs(0x1000, 2100, 8160);
-  const std::string file = writeToString({255, 255}, listOrder({{0x1000, 0x1000 + 2099}}, glyphs.size()), glyphs);
+  const std::string file = writeToString(headerOf({255, 255}), listOrder({{0x1000, 0x1000 + 2099}}, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 4u + 2100u * 8160u);
   EXPECT_TRUE(file.substr(22) == allBitmaps(glyphs));
 }
 
 TEST(FontxWriter, FontWithoutGlyphsIsTheHeaderAlone) {
-  EXPECT_EQ(writeToString({12, 10}, {}, GlyphList(20)), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+  EXPECT_EQ(writeToString(headerOf({12, 10}), {}, GlyphList(20)), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+}
+
+// Code kind 0: the 17-byte header with its name, then 256 glyphs, the one for code c at index c.
+TEST(FontxWriter, SingleByteFileHoldsTheGlyphForCodeCAtIndexC) {
+  const GlyphList glyphs = patternGlyphs(0x41, 3, 1);  // glyph i is the byte i
+  FontLayout layout{{}, std::vector<std::uint32_t>(256, BLANK_GLYPH)};
+  layout.glyphOrder[0x41] = 1;
+  layout.glyphOrder[0xFF] = 2;
+  std::string expected = "FONTX2HALF    " + bytesOf({8, 1, 0});
+  std::string glyphBytes(256, '\0');
+  glyphBytes[0x41] = 1;
+  glyphBytes[0xFF] = 2;
+  EXPECT_EQ(writeToString(headerOf({8, 1}, FontxCodeKind::SingleByte, "HALF"), layout, glyphs), expected + glyphBytes);
 }
 
 TEST(FontxWriter, FillersAreBlankGlyphs) {
   const GlyphList glyphs = patternGlyphs(0x8140, 2, 2);  // glyph i: bytes i, i + 1
   const FontLayout layout{{{0x8140, 0x8143}}, {1, BLANK_GLYPH, BLANK_GLYPH, 0}};
-  EXPECT_EQ(writeToString({16, 1}, layout, glyphs),
+  EXPECT_EQ(writeToString(headerOf({16, 1}), layout, glyphs),
             "FONTX2CONVERT." + bytesOf({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
 }
 
@@ -103,7 +124,7 @@ TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
     GlyphList glyphs(static_cast<std::size_t>(glyphSize(c.cell)));
     for (std::size_t i = 0; i < codes.size(); ++i) addPatternGlyph(glyphs, codes[i], static_cast<int>(i));
 
-    const std::string file = writeToString(c.cell, listOrder(c.blocks, glyphs.size()), glyphs);
+    const std::string file = writeToString(headerOf(c.cell), listOrder(c.blocks, glyphs.size()), glyphs);
     FontxContents read;
     const Status parsed = parseFontx(std::vector<std::uint8_t>(file.begin(), file.end()), read);
     ASSERT_TRUE(parsed.isOk()) << parsed.message();
@@ -131,7 +152,7 @@ TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
   ASSERT_EQ(chmod(real.c_str(), 0640), 0);
   ASSERT_EQ(symlink("real.fnt", link.c_str()), 0);
 
-  ASSERT_TRUE(writeFontxFile(link, {8, 1}, FontLayout{}, GlyphList(1)).isOk());
+  ASSERT_TRUE(writeFontxFile(link, headerOf({8, 1}), FontLayout{}, GlyphList(1)).isOk());
   struct stat linkInfo {}, realInfo {};
   ASSERT_EQ(lstat(link.c_str(), &linkInfo), 0);
   EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
@@ -144,7 +165,7 @@ TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
 TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   const mode_t old = umask(022);
-  const Status written = writeFontxFile(dir.file("new.fnt"), {8, 1}, FontLayout{}, GlyphList(1));
+  const Status written = writeFontxFile(dir.file("new.fnt"), headerOf({8, 1}), FontLayout{}, GlyphList(1));
   umask(old);
   ASSERT_TRUE(written.isOk()) << written.message();
   struct stat info {};
@@ -160,7 +181,7 @@ TEST(FontxWriter, FailureNamesThePathAndLeavesNothingBehind) {
   ASSERT_EQ(chmod(dir.file("read-only.fnt").c_str(), 0444), 0);
   for (const std::string& path : {dir.file("missing/out.fnt"), dir.path(), std::string("/dev/full"),
                                   dir.file("read-only.fnt")}) {
-    const Status written = writeFontxFile(path, {8, 1}, FontLayout{}, GlyphList(1));
+    const Status written = writeFontxFile(path, headerOf({8, 1}), FontLayout{}, GlyphList(1));
     EXPECT_FALSE(written.isOk()) << path;
     EXPECT_EQ(written.message().rfind("cannot write " + path + ": ", 0), 0u) << written.message();
   }

@@ -1,7 +1,10 @@
 // Parsing kestrow's options and paths.
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "fontx/fontx_format.h"
 
 namespace {
 
@@ -10,6 +13,12 @@ void splitOption(std::string_view argument, std::string_view& name, std::optiona
   const std::size_t equals = argument.find('=');
   name = argument.substr(0, equals);
   if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+}
+
+// What the 8-byte name field of a FONTX2 header holds: printable ASCII, padded with spaces.
+bool isFontName(std::string_view name) {
+  return !name.empty() && name.size() <= FONTX_NAME_SIZE &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 }  // namespace
@@ -36,25 +45,39 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       line.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
     }
-    if (name != "--charset" && name != "--only") {
+    if (name != "--charset" && name != "--only" && name != "--name") {
       line.problem = "unknown option " + std::string(name);
       return line;
     }
     if (!value && at + 1 < args.size()) value = args[++at];
     if (!value || value->empty()) {
-      line.problem = std::string(name) + (name == "--only" ? " needs a file" : " needs jis or unicode");
+      line.problem = std::string(name) + (name == "--only"   ? " needs a file"
+                                          : name == "--name" ? " needs a name"
+                                                             : " needs jis, unicode or single");
       return line;
     }
     if (name == "--only") {
       line.onlyPath = std::string(*value);
+    } else if (name == "--name") {
+      if (!isFontName(*value)) {
+        line.problem = "--name " + std::string(*value) + ": a name is 1 to 8 characters from space to ~";
+        return line;
+      }
+      line.name = std::string(*value);
     } else if (*value == "jis") {
       line.charset = Charset::JisX0208;
     } else if (*value == "unicode") {
       line.charset = Charset::Unicode;
+    } else if (*value == "single") {
+      line.charset = Charset::SingleByte;
     } else {
-      line.problem = "--charset " + std::string(*value) + ": the character set is jis or unicode";
+      line.problem = "--charset " + std::string(*value) + ": the character set is jis, unicode or single";
       return line;
     }
+  }
+  if (line.onlyPath && line.charset == Charset::SingleByte) {
+    line.problem = "--only keeps double-byte characters: it does not go with --charset single";
+    return line;
   }
   if (args.size() - at < 2) return line;
   line.inputPath = args[at];

@@ -17,8 +17,9 @@ struct CommandLine {
   std::string problem;  // a line naming the option at fault; empty for a plain usage error
   std::string inputPath;
   std::string outputPath;
-  std::optional<Charset> charset;   // --charset jis|unicode
+  std::optional<Charset> charset;       // --charset jis|unicode|single
   std::optional<std::string> onlyPath;  // --only FILE
+  std::optional<std::string> name;      // --name NAME: 1 to 8 characters from space to ~
 };
 
 // Options begin with "--" and stand before <in>, each value as the next argument or after "=";

@@ -24,18 +24,22 @@ constexpr std::string_view HELP =
     "Converts the BDF font <in> into the FONTX2 font <out>: double-byte, with Shift_JIS codes.\n"
     "<in> may be - for standard input, <out> - for standard output.\n"
     "\n"
-    "  --charset jis|unicode  read ENCODING values as JIS X 0208 codes or as Unicode code\n"
-    "                         points (by default as the font's CHARSET_REGISTRY says)\n"
+    "  --charset jis|unicode|single\n"
+    "                         read ENCODING values as JIS X 0208 codes, Unicode code points or\n"
+    "                         single bytes (by default as the font's CHARSET_REGISTRY says)\n"
     "  --only FILE            keep only the glyphs for the characters of FILE, a UTF-8 text\n"
+    "  --name NAME            the font name in the file's header, 1 to 8 characters\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "\n"
-    "A Unicode font, or one cut with --only, is laid out by code, in at most 255 blocks.\n";
+    "A Unicode font, or one cut with --only, is laid out by code, in at most 255 blocks. A\n"
+    "single-byte font (JIS X 0201, ISO 8859, ASCII) becomes a single-byte file of 256 glyphs.\n";
 
 // Nothing is written that would disagree with itself or with the input: a font is refused when
 // a FONTX2 file cannot hold it as it is, or when the input did not hold all of it. The checks run
 // in this order, and the first that fails gives the message.
 Status checkFontFits(const BdfFont& font, std::size_t blockCount) {
+  // (A single-byte file has no blocks: its count is 0.)
   if (!font.sawFontBox) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
   if (!cellFitsFontx(font.cell)) {
     const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
@@ -77,25 +81,33 @@ void printSubsetLines(const BdfFont& font, const CharacterSet& only, MessageSink
 // The lines that close the reading, each only when it applies.
 void printClosingLines(const BdfFont& font, const Conversion& conversion, std::size_t blockCount,
                        MessageSink& out) {
+  const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code";
   if (font.skippedNoCode > 0)
-    out.print("\nskipped " + std::to_string(font.skippedNoCode) +
-              " glyphs with no Shift_JIS code, the first ENCODING " + std::to_string(font.firstSkippedEncoding) +
-              "\n");
+    out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
+              ", the first ENCODING " + std::to_string(font.firstSkippedEncoding) + "\n");
   if (font.skippedRepeated > 0)
-    out.print("\nskipped " + std::to_string(font.skippedRepeated) +
-              " glyphs whose Shift_JIS code an earlier glyph holds, the first ENCODING " +
-              std::to_string(font.firstRepeatedEncoding) + "\n");
+    out.print("\nskipped " + std::to_string(font.skippedRepeated) + " glyphs whose " + codeName +
+              " an earlier glyph holds, the first ENCODING " + std::to_string(font.firstRepeatedEncoding) + "\n");
   if (font.charsCount && *font.charsCount != font.glyphsInInput)
     out.print("\nCHARS gives " + std::to_string(*font.charsCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
   if (conversion.only && font.glyphs.storing()) printSubsetLines(font, *conversion.only, out);
-  printBlockCount(blockCount, out);
+  if (font.charset == Charset::SingleByte)
+    out.print("\nsingle-byte:" + std::to_string(font.glyphs.size()) + "\n");  // codes that hold a glyph
+  else
+    printBlockCount(blockCount, out);
+}
+
+FontLayout layoutOf(const BdfFont& font) {
+  const std::span<const std::int32_t> codes = font.glyphs.codes();
+  if (font.charset == Charset::SingleByte) return singleByteLayout(codes);
+  return font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
 }
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
 int convert(const CommandLine& line, MessageSink& out) {
-  Conversion conversion{line.charset, std::nullopt};
+  Conversion conversion{line.charset, std::nullopt, line.name};
   if (line.onlyPath) {
     conversion.only.emplace();
     if (const Status read = readCharacterSet(*line.onlyPath, *conversion.only); !read.isOk()) {
@@ -167,8 +179,12 @@ BdfFont readFont(LineSource& input, const Conversion& conversion, MessageSink& o
 
 int finishConversion(const BdfFont& font, const Conversion& conversion, const std::string& inputPath,
                      const std::string& outputPath, MessageSink& out) {
-  const std::span<const std::int32_t> codes = font.glyphs.codes();
-  const FontLayout layout = font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
+  if (font.onlyForSingleByte) {
+    out.print("kestrow: --only keeps double-byte characters; " + inputPath + " is a single-byte font\n");
+    out.print(USAGE);
+    return static_cast<int>(USAGE.size());
+  }
+  const FontLayout layout = layoutOf(font);
   // In input order, the blocks were counted while reading, also when the glyphs were not kept.
   const std::size_t blockCount = font.layoutByCode ? layout.blocks.size() : font.inputOrderBlockCount;
   printClosingLines(font, conversion, blockCount, out);
@@ -176,10 +192,14 @@ int finishConversion(const BdfFont& font, const Conversion& conversion, const st
     out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
+  FontxHeader header;
+  if (conversion.name) header.name = *conversion.name;
+  header.cell = font.cell;
+  header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
   const Status written =
       isStandardStream(outputPath)
-          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", font.cell, layout, font.glyphs)
-          : writeFontxFile(outputPath, font.cell, layout, font.glyphs);
+          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", header, layout, font.glyphs)
+          : writeFontxFile(outputPath, header, layout, font.glyphs);
   if (!written.isOk()) {
     out.print(written.message() + "\n");
     return EXIT_OUTPUT_FAILED;

@@ -39,6 +39,7 @@ Status characterSetOf(std::string_view text, const std::string& path, CharacterS
 struct Conversion {
   std::optional<Charset> charset;
   std::optional<CharacterSet> only;
+  std::optional<std::string> name;  // the header's name field
 };
 
 // Reads the whole input, printing what the reader reports.

@@ -184,7 +184,7 @@ class BdfReader {
 
   void read(LineSource& input) {
     std::string_view line;
-    while (input.nextLine(line)) readLine(line);
+    while (!stopped_ && input.nextLine(line)) readLine(line);
     if (inGlyph()) {
       font_.unfinishedGlyphCode = code_;
       blockCount_.add(code_);
@@ -229,6 +229,7 @@ class BdfReader {
   std::optional<std::string> registryInName_;
   bool glyphsBegun_ = false;
   bool cellStorable_ = false;
+  bool stopped_ = false;
   // In a layout by code: the codes that glyphs have had so far.
   std::vector<bool> codesSeen_;
   bool sawStartFont_ = false;
@@ -321,7 +322,12 @@ void BdfReader::decideCharset() {
     font_.charset = charsetOfRegistry(*registryProperty_);
   else if (registryInName_)
     font_.charset = charsetOfRegistry(*registryInName_);
-  font_.layoutByCode = font_.charset == Charset::Unicode || options_.onlyCodes != nullptr;
+  font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr;
+  // A code set holds double-byte codes: a single-byte font is not read any further.
+  if (font_.charset == Charset::SingleByte && options_.onlyCodes != nullptr) {
+    font_.onlyForSingleByte = true;
+    stopped_ = true;
+  }
   if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
   // In input order codes repeat without end; of a font certain to be refused they are only
   // counted. By code there is one glyph a code at most, and the codes tell the table's size.
@@ -391,7 +397,8 @@ void BdfReader::takeEncoding(std::string_view number) {
   readInt(number, value);
   ++font_.glyphsInInput;
   if (!glyphsBegun_) decideCharset();
-  const std::int32_t code = shiftJisOf(font_.charset, value);
+  if (stopped_) return;
+  const std::int32_t code = codeOf(font_.charset, value);
   if (leaveOut(value, code)) {
     state_ = State::SkipGlyph;
     return;

@@ -1,4 +1,5 @@
-// Reads a BDF font in JIS X 0208 or Unicode: its cell, and each glyph's code, box and rows.
+// Reads a BDF font in JIS X 0208, Unicode or a single-byte set: its cell, and each glyph's code,
+// box and rows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,9 @@
 
 // What the output can hold, and which glyphs to keep.
 //
-// A JIS X 0208 font read whole keeps its glyphs in input order. A Unicode font, or a font cut
-// to a set of codes, is laid out by code: a glyph whose code an earlier glyph holds is left out.
+// A JIS X 0208 font read whole keeps its glyphs in input order. A Unicode or single-byte font,
+// or a font cut to a set of codes, is laid out by code: a glyph whose code an earlier glyph
+// holds is left out.
 struct BdfReadOptions {
   // Bitmaps are kept only for a cell of 1..largestCell pixels each way.
   std::int32_t largestCell = 0;
@@ -37,7 +39,7 @@ struct BdfFont {
   Charset charset = Charset::JisX0208;
   // The glyphs are to be laid out by code, not in input order (see BdfReadOptions).
   bool layoutByCode = false;
-  // Every glyph kept, in input order, under its Shift_JIS code. A glyph whose ENDCHAR is missing
+  // Every glyph kept, in input order, under its code in the file (Shift_JIS, or the byte). A glyph whose ENDCHAR is missing
   // is kept when the next glyph or the end of the font begins.
   GlyphList glyphs;
   // The code of a glyph that the input ended inside; it is not in `glyphs`.
@@ -60,6 +62,8 @@ struct BdfFont {
   std::int32_t firstRepeatedEncoding = 0;
   // Glyphs with a code of their own that the code set of the options left out.
   std::int64_t notSelected = 0;
+  // A code set was given for a single-byte font: reading stopped at its first glyph.
+  bool onlyForSingleByte = false;
 };
 
 // Reads every line of the input with a state machine (properties and cell; then per glyph

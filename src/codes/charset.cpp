@@ -2,36 +2,49 @@
 #include "codes/charset.h"
 
 #include <cstddef>
-#include <memory>
 
 #include "codes/unicode_table.h"
 
-Charset charsetOfRegistry(std::string_view registry) {
-  constexpr std::string_view UNICODE_REGISTRY = "ISO10646";
-  if (registry.size() < UNICODE_REGISTRY.size()) return Charset::JisX0208;
-  for (std::size_t i = 0; i < UNICODE_REGISTRY.size(); ++i) {
-    const char c = registry[i];
-    if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != UNICODE_REGISTRY[i]) return Charset::JisX0208;
+namespace {
+
+// True when `text` begins with `prefix`, an upper-case name, in any case.
+bool beginsWithName(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != prefix[i]) return false;
   }
-  return Charset::Unicode;
+  return true;
+}
+
+}  // namespace
+
+Charset charsetOfRegistry(std::string_view registry) {
+  if (beginsWithName(registry, "ISO10646")) return Charset::Unicode;
+  for (std::string_view singleByte : {"JISX0201", "ISO8859", "ISO646"})
+    if (beginsWithName(registry, singleByte)) return Charset::SingleByte;
+  if (registry.size() == 5 && beginsWithName(registry, "ASCII")) return Charset::SingleByte;
+  return Charset::JisX0208;
 }
 
 namespace {
 
 // Every code point of the table lies in the Basic Multilingual Plane: a direct table of its
-// 65536 code points (128 KiB, made at the first call) answers with one load, where a search of
-// the list would cost a dozen unpredictable branches a glyph.
+// 65536 code points, filled at the first call, answers with one load, where a search of the list
+// would cost a dozen unpredictable branches a glyph. Static and zero (no code), it takes memory
+// only in the pages that the table's code points fall in.
 constexpr std::size_t BMP_SIZE = 0x10000;
 
 const std::uint16_t* shiftJisByCodePoint() {
-  static const std::unique_ptr<std::uint16_t[]> table = [] {
-    auto codes = std::make_unique<std::uint16_t[]>(BMP_SIZE);  // 0: no code
+  static std::uint16_t codes[BMP_SIZE];
+  static const bool filled = [] {
     // (The test against iconv would show an entry beyond the plane as a code point without code.)
     for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS)
       if (entry.codePoint < BMP_SIZE) codes[entry.codePoint] = entry.shiftJis;
-    return codes;
+    return true;
   }();
-  return table.get();
+  static_cast<void>(filled);
+  return codes;
 }
 
 }  // namespace

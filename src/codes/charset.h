@@ -6,18 +6,30 @@
 #include "codes/jis_to_sjis.h"
 
 enum class Charset {
-  JisX0208,  // ENCODING is the JIS code, row byte high
-  Unicode,   // ENCODING is the ISO 10646 code point
+  JisX0208,    // ENCODING is the JIS code, row byte high
+  Unicode,     // ENCODING is the ISO 10646 code point
+  SingleByte,  // ENCODING is the byte: JIS X 0201, ISO 8859, ISO 646, ASCII
 };
 
 // The character set a font declares with its CHARSET_REGISTRY, or the registry field of its
-// XLFD name: a value beginning with ISO10646, in any case, is Unicode; anything else JIS X 0208.
+// XLFD name, compared without regard to case: a value beginning with ISO10646 is Unicode; one
+// beginning with JISX0201, ISO8859 or ISO646, or ASCII itself, is single-byte; anything else
+// JIS X 0208.
 Charset charsetOfRegistry(std::string_view registry);
 
 // The two-byte CP932 code of a Unicode code point, or NO_CODE.
 std::int32_t unicodeToShiftJis(std::int32_t codePoint);
 
-// The Shift_JIS code of an ENCODING value in the character set, or NO_CODE.
-inline std::int32_t shiftJisOf(Charset charset, std::int32_t encoding) {
-  return charset == Charset::Unicode ? unicodeToShiftJis(encoding) : jisToShiftJis(encoding);
+// The code of an ENCODING value in the output file, or NO_CODE: its Shift_JIS code for a
+// double-byte character set, the byte itself (0..255) for a single-byte one.
+inline std::int32_t codeOf(Charset charset, std::int32_t encoding) {
+  switch (charset) {
+    case Charset::Unicode:
+      return unicodeToShiftJis(encoding);
+    case Charset::SingleByte:
+      return encoding >= 0 && encoding <= 0xFF ? encoding : NO_CODE;
+    case Charset::JisX0208:
+      break;
+  }
+  return jisToShiftJis(encoding);
 }

@@ -29,19 +29,22 @@ FontLayout inputOrderLayout(std::span<const std::int32_t> codes) {
 namespace {
 
 // The glyph indices ordered by code, stable. Codes of 16 bits, as Shift_JIS codes are, take a
-// counting sort: two passes, no comparisons.
+// radix sort of two passes, low byte then high byte: no comparisons, and little memory.
 std::vector<std::uint32_t> glyphsByCode(std::span<const std::int32_t> codes) {
   std::vector<std::uint32_t> byCode(codes.size());
-  constexpr std::int32_t CODES = 0x10000;
-  if (std::all_of(codes.begin(), codes.end(), [](std::int32_t code) { return code >= 0 && code < CODES; })) {
-    std::vector<std::uint32_t> start(CODES + 1, 0);
-    for (std::int32_t code : codes) ++start[static_cast<std::size_t>(code) + 1];
-    for (std::size_t c = 1; c <= CODES; ++c) start[c] += start[c - 1];
-    for (std::size_t i = 0; i < codes.size(); ++i) byCode[start[static_cast<std::size_t>(codes[i])]++] = static_cast<std::uint32_t>(i);
+  std::iota(byCode.begin(), byCode.end(), 0u);
+  if (!std::all_of(codes.begin(), codes.end(), [](std::int32_t code) { return code >= 0 && code <= 0xFFFF; })) {
+    std::stable_sort(byCode.begin(), byCode.end(), [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
     return byCode;
   }
-  std::iota(byCode.begin(), byCode.end(), 0u);
-  std::stable_sort(byCode.begin(), byCode.end(), [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
+  std::vector<std::uint32_t> passed(codes.size());
+  for (int shift : {0, 8}) {
+    std::size_t start[257] = {};
+    for (std::uint32_t glyph : byCode) ++start[((codes[glyph] >> shift) & 0xFF) + 1];
+    for (std::size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
+    for (std::uint32_t glyph : byCode) passed[start[(codes[glyph] >> shift) & 0xFF]++] = glyph;
+    byCode.swap(passed);
+  }
   return byCode;
 }
 
@@ -75,6 +78,13 @@ FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlo
       layout.glyphOrder.insert(layout.glyphOrder.end(), static_cast<std::size_t>(runs[r + 1].start - runs[r].end - 1),
                                BLANK_GLYPH);
   }
+  return layout;
+}
+
+FontLayout singleByteLayout(std::span<const std::int32_t> codes) {
+  FontLayout layout{{}, std::vector<std::uint32_t>(256, BLANK_GLYPH)};
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    if (codes[i] >= 0 && codes[i] < 256) layout.glyphOrder[static_cast<std::size_t>(codes[i])] = static_cast<std::uint32_t>(i);
   return layout;
 }
 

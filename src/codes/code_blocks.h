@@ -20,6 +20,10 @@ FontLayout inputOrderLayout(std::span<const std::int32_t> codes);
 // a tie, the one at the lowest codes first), so the layout never needs more blocks than that.
 FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks);
 
+// The 256 glyphs of a single-byte file: the glyph for code c at index c, blank where no glyph
+// has the code. The codes must be distinct and within 0..255; the layout has no blocks.
+FontLayout singleByteLayout(std::span<const std::int32_t> codes);
+
 // Extends the table's last block when `code` follows its last code, else opens a new block.
 void appendCode(BlockTable& table, std::int32_t code);
 

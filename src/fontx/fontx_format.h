@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,13 @@ constexpr std::string_view FONTX_DEFAULT_NAME = "CONVERT.";
 static_assert(FONTX_DEFAULT_NAME.size() == FONTX_NAME_SIZE);
 
 enum class FontxCodeKind : std::uint8_t { SingleByte = 0, DoubleByte = 1 };
+
+// What a header says besides the magic and the block count.
+struct FontxHeader {
+  std::string name = std::string(FONTX_DEFAULT_NAME);  // FONTX_NAME_SIZE characters
+  FontBox cell;
+  FontxCodeKind codeKind = FontxCodeKind::DoubleByte;
+};
 
 // Field offsets in the header.
 constexpr std::size_t FONTX_NAME_OFFSET = FONTX_MAGIC.size();

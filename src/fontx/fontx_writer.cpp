@@ -104,9 +104,9 @@ class GatherOutput {
 };
 
 // Writes the whole file to an open descriptor; false with errno on any failure.
-bool writeAll(int fd, const FontBox& cell, const FontLayout& layout, const GlyphList& glyphs, int& errorNumber) {
+bool writeAll(int fd, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs, int& errorNumber) {
   GatherOutput out(fd);
-  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(cell, layout.blocks);
+  const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(header, layout.blocks);
   const std::vector<std::uint8_t> blank(glyphs.glyphSize(), 0);
   bool written = out.put(fixedPart.data(), fixedPart.size());
   for (std::size_t i = 0; written && i < layout.glyphOrder.size(); ++i) {
@@ -202,13 +202,17 @@ bool chooseTarget(const std::string& path, Target& target, int& errorNumber) {
 
 }  // namespace
 
-std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTable& blocks) {
+std::vector<std::uint8_t> fontxHeaderAndTable(const FontxHeader& header, const BlockTable& blocks) {
   std::vector<std::uint8_t> out(FONTX_MAGIC.begin(), FONTX_MAGIC.end());
   out.reserve(FONTX_DOUBLE_BYTE_HEADER_SIZE + FONTX_BLOCK_RECORD_SIZE * blocks.size());
-  out.insert(out.end(), FONTX_DEFAULT_NAME.begin(), FONTX_DEFAULT_NAME.end());
-  out.push_back(static_cast<std::uint8_t>(cell.width & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(cell.height & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(FontxCodeKind::DoubleByte));
+  // Exactly FONTX_NAME_SIZE bytes, whatever the name: cut, or padded with spaces.
+  std::string name = header.name.substr(0, FONTX_NAME_SIZE);
+  name.resize(FONTX_NAME_SIZE, ' ');
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(static_cast<std::uint8_t>(header.cell.width & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(header.cell.height & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(header.codeKind));
+  if (header.codeKind == FontxCodeKind::SingleByte) return out;
   out.push_back(static_cast<std::uint8_t>(blocks.size() & 0xFF));
   for (const CodeBlock& block : blocks) {
     appendU16Le(out, block.start);
@@ -217,7 +221,7 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontBox& cell, const BlockTa
   return out;
 }
 
-Status writeFontxFile(const std::string& path, const FontBox& cell, const FontLayout& layout,
+Status writeFontxFile(const std::string& path, const FontxHeader& header, const FontLayout& layout,
                       const GlyphList& glyphs) {
   const auto failWith = [&](int errorNumber) {
     return Status::error("cannot write " + path + ": " + std::strerror(errorNumber));
@@ -229,7 +233,7 @@ Status writeFontxFile(const std::string& path, const FontBox& cell, const FontLa
   if (!target.replace) {
     const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failWith(errno);
-    bool written = writeAll(fd, cell, layout, glyphs, errorNumber);
+    bool written = writeAll(fd, header, layout, glyphs, errorNumber);
     if (::close(fd) != 0 && written) {
       written = false;
       errorNumber = errno;
@@ -245,15 +249,15 @@ Status writeFontxFile(const std::string& path, const FontBox& cell, const FontLa
   if (target.keepOwner && ::fchown(temporary.fd(), target.owner, target.group) != 0 && errno != EPERM)
     return failWith(errno);
   if (::fchmod(temporary.fd(), target.mode) != 0) return failWith(errno);
-  if (!writeAll(temporary.fd(), cell, layout, glyphs, errorNumber)) return failWith(errorNumber);
+  if (!writeAll(temporary.fd(), header, layout, glyphs, errorNumber)) return failWith(errorNumber);
   if (!temporary.commit(target.path)) return failWith(errno);
   return Status::ok();
 }
 
-Status writeFontxToDescriptor(int fd, const std::string& name, const FontBox& cell, const FontLayout& layout,
-                              const GlyphList& glyphs) {
+Status writeFontxToDescriptor(int fd, const std::string& name, const FontxHeader& header,
+                              const FontLayout& layout, const GlyphList& glyphs) {
   int errorNumber = 0;
-  if (!writeAll(fd, cell, layout, glyphs, errorNumber))
+  if (!writeAll(fd, header, layout, glyphs, errorNumber))
     return Status::error("cannot write " + name + ": " + std::strerror(errorNumber));
   return Status::ok();
 }
