@@ -185,6 +185,7 @@ class BdfReader {
   void read(LineSource& input) {
     std::string_view line;
     while (!stopped_ && input.nextLine(line)) readLine(line);
+    if (!glyphsBegun_) decideCharset();  // a font without glyphs still says what it is
     if (inGlyph()) {
       font_.unfinishedGlyphCode = code_;
       blockCount_.add(code_);

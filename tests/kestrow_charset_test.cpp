@@ -1,4 +1,4 @@
-// The converter's options and its Unicode and subset conversions, as a process.
+// The converter's options and its Unicode, subset and single-byte conversions, as a process.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,6 +135,74 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
             "\nkept 2 of 3 glyphs for the characters of only.txt\n"
             "\nno glyph for 1 characters of only.txt, the first U+3046\n\ntable:2\n");
   EXPECT_EQ(readFileBytes(dir.file("jis.fnt")), readFileBytes(dir.file("out.fnt")));
+}
+
+// Single-byte fonts become code kind 0 files: 256 glyphs, the glyph for code c at index c.
+TEST(KestrowSingleByte, EdgeCasesOfTheCodes) {
+  const std::string header = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nSTARTPROPERTIES 1\nCHARSET_REGISTRY \"JISX0201.1976\"\n"
+                             "ENDPROPERTIES\n";
+  const auto glyph = [](int encoding, const char* row) {
+    return "STARTCHAR g\nENCODING " + std::to_string(encoding) + "\nBBX 8 1 0 0\nBITMAP\n" + row + "\nENDCHAR\n";
+  };
+  const auto file = [](std::string name, std::initializer_list<std::pair<int, int>> glyphs) {
+    std::string bytes = "FONTX2" + name + std::string("\x08\x01\x00", 3) + std::string(256, '\0');
+    for (auto [code, byte] : glyphs) bytes[17 + static_cast<std::size_t>(code)] = static_cast<char>(byte);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string glyphs;
+    std::string out;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"codes 0 and 255, 256 and -1 left out, 41 twice", {},
+       glyph(0, "01") + glyph(255, "02") + glyph(256, "ee") + glyph(-1, "ee") + glyph(65, "03") + glyph(65, "04"),
+       "8x1\n0                \rff                \r41                \r"
+       "\nskipped 2 glyphs with no single-byte code, the first ENCODING 256\n"
+       "\nskipped 1 glyphs whose single-byte code an earlier glyph holds, the first ENCODING 65\n"
+       "\nsingle-byte:3\n",
+       file("CONVERT.", {{0, 1}, {255, 2}, {0x41, 3}})},
+      {"no glyphs", {}, "", "8x1\n\nsingle-byte:0\n", file("CONVERT.", {})},
+      {"a name", {"--name", "ANK 8x1"}, glyph(0xB1, "81"), "8x1\nb1                \r\nsingle-byte:1\n",
+       file("ANK 8x1 ", {{0xB1, 0x81}})},
+      {"a box that differs", {}, "STARTCHAR g\nENCODING 66\nBBX 7 1 0 0\nBITMAP\nfe\nENDCHAR\n",
+       "8x1\n42                \r\nerror : 66\n\nsingle-byte:1\n", file("CONVERT.", {{0x42, 0xFE}})},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFileBytes(dir.file("in.bdf"), header + c.glyphs + "ENDFONT\n");
+    std::vector<std::string> argv{KESTROW};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"in.bdf", "out.fnt"});
+    const ProcessResult result = runProcess(argv, {dir.path()});
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == c.file) << c.name;
+  }
+}
+
+// The character set comes from the registry (ISO 8859 here) or --charset single; --only does
+// not go with a single-byte font, which is found out at its first glyph.
+TEST(KestrowSingleByte, CharsetAndOnly) {
+  TempDir dir;
+  const std::string glyphs = "FONTBOUNDINGBOX 8 1 0 0\nENCODING 233\nBBX 8 1 0 0\nBITMAP\n18\nENDCHAR\nENDFONT\n";
+  writeFileBytes(dir.file("latin1.bdf"), "CHARSET_REGISTRY \"ISO8859\"\n" + glyphs);
+  writeFileBytes(dir.file("plain.bdf"), glyphs);
+  writeFileBytes(dir.file("only.txt"), "\xc3\xa9");  // é
+  ASSERT_EQ(runProcess({KESTROW, "latin1.bdf", "latin1.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "--charset", "single", "plain.bdf", "plain.fnt"}, {dir.path()}).status, 0);
+  const std::string written = readFileBytes(dir.file("latin1.fnt"));
+  EXPECT_EQ(written.size(), 17u + 256u);
+  EXPECT_EQ(written[17 + 233], '\x18');
+  EXPECT_EQ(readFileBytes(dir.file("plain.fnt")), written);
+
+  const ProcessResult only = runProcess({KESTROW, "--only", "only.txt", "latin1.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(only.status, 19);
+  EXPECT_EQ(only.out, "8x1\nkestrow: --only keeps double-byte characters; latin1.bdf is a single-byte font\n" + USAGE);
+  EXPECT_EQ(folderEntries(dir.path()),
+            (std::vector<std::string>{"latin1.bdf", "latin1.fnt", "only.txt", "plain.bdf", "plain.fnt"}));
 }
 
 }  // namespace
