@@ -245,4 +245,43 @@ TEST(KestrowDump, HugeEndlessAndUnwritableEndInAMessage) {
   EXPECT_EQ(full.err, "kestrow-dump: cannot write standard output: No space left on device\n");
 }
 
+// A pair is a single-byte and a double-byte file of one height; anything else is said plainly.
+TEST(KestrowDump, PairNeedsBothKindsAndOneHeight) {
+  TempDir dir;
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, 0);
+  const auto singleByte = [&](const std::string& name, int height) {
+    std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 " + std::to_string(height) +
+                       " 0 0\nCHARSET_REGISTRY \"JISX0201.1976\"\nENDFONT\n";
+    writeFileBytes(dir.file(name + ".bdf"), font);
+    ASSERT_EQ(runProcess({KESTROW, name + ".bdf", name + ".fnt"}, {dir.path()}).status, 0);
+  };
+  singleByte("half", 16);
+  singleByte("low", 14);
+  struct Case {
+    std::string half, full;
+    int status;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"half.fnt", "full.fnt", 0, "a pair: single-byte and double-byte, both 16 pixels high\n"},
+      {"low.fnt", "full.fnt", 1,
+       "not a pair: low.fnt is 14 pixels high, full.fnt 16; the two files of a pair have the same height\n"},
+      {"full.fnt", "half.fnt", 1,
+       "not a pair: full.fnt is code kind 1 (double-byte), the half-width file must be code kind 0 (single-byte)\n"
+       "not a pair: half.fnt is code kind 0 (single-byte), the full-width file must be code kind 1 (double-byte)\n"},
+      {"half.fnt", "missing.fnt", 1, "cannot open missing.fnt: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = runProcess({DUMP, "--pair", c.half, c.full}, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << c.half << " " << c.full;
+    ASSERT_GE(result.out.size(), c.end.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - c.end.size()), c.end);
+  }
+  EXPECT_EQ(runProcess({DUMP, "--pair", "half.fnt"}, {dir.path()}).status, 2);
+  EXPECT_EQ(runProcess({DUMP, "--pair", "half.fnt", "full.fnt"}, {dir.path()}).out,
+            "half-width: half.fnt: code kind 0 (single-byte), 8x16 pixels, 256 glyphs\n"
+            "full-width: full.fnt: code kind 1 (double-byte), 16x16 pixels, 11 glyphs\n"
+            "a pair: single-byte and double-byte, both 16 pixels high\n");
+}
+
 }  // namespace

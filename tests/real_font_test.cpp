@@ -292,4 +292,55 @@ TEST(RealFont, OnlyCutsAFontToTheCharactersOfAText) {
   EXPECT_LT(readFileBytes(dir.file("cut.fnt")).size(), 300u * 32u + 18u + 4u * 20u);
 }
 
+// Shinonome's single-byte fonts, JIS X 0201 (ASCII and half-width katakana) and ISO 8859-1,
+// 12 to 18 pixels: each a file of code kind 0, every glyph whose box is the cell bit for bit at
+// its code, every code without a glyph blank. Shinonome 8x16 and 16 make a pair.
+TEST(RealFont, ShinonomeSingleByteFontsConvertAndMakeAPair) {
+  std::vector<std::string> fonts = fontsOnTheShelf("jisx0201", "shinonome");
+  for (const std::string& font : fontsOnTheShelf("iso8859-1", "shinonome")) fonts.push_back(font);
+  if (!haveProgram("pcf2bdf") || fonts.empty()) GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-shinonome";
+  int glyphs = 0, compared = 0, blank = 0;
+  for (const std::string& font : fonts) {
+    TempDir dir;
+    const std::string bdfPath = pcfToBdf(font, dir);
+    const ProcessResult result = runProcess({KESTROW, bdfPath, dir.file("font.fnt")});
+    ASSERT_EQ(result.status, 0) << font << "\n" << tail(result.out);
+    EXPECT_EQ(runProcess({KESTROW_DUMP_PATH, dir.file("font.fnt")}).status, 0) << font;
+    const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
+    const std::string file = readFileBytes(dir.file("font.fnt"));
+    const std::size_t glyphSize = static_cast<std::size_t>((bdf.width + 7) / 8 * bdf.height);
+    ASSERT_EQ(file.size(), 17 + 256 * glyphSize) << font;
+    const std::string header{static_cast<char>(bdf.width), static_cast<char>(bdf.height), 0};
+    EXPECT_EQ(file.substr(0, 17), "FONTX2CONVERT." + header) << font;
+    std::set<long long> codes;
+    for (const BdfGlyphText& glyph : bdf.glyphs) {
+      if (glyph.encoding < 0 || glyph.encoding > 255 || !codes.insert(glyph.encoding).second) continue;
+      ++glyphs;
+      if (glyph.bbxWidth != bdf.width || glyph.bbxHeight != bdf.height) continue;
+      EXPECT_EQ(file.substr(17 + static_cast<std::size_t>(glyph.encoding) * glyphSize, glyphSize),
+                cellBytes(glyph, bdf.width, bdf.height)) << font << ": code " << glyph.encoding;
+      ++compared;
+    }
+    for (int code = 0; code < 256; ++code) {
+      if (codes.count(code) != 0) continue;
+      EXPECT_EQ(file.substr(17 + static_cast<std::size_t>(code) * glyphSize, glyphSize), std::string(glyphSize, '\0'))
+          << font << ": code " << code;
+      ++blank;
+    }
+    EXPECT_NE(result.out.find("\nsingle-byte:" + std::to_string(codes.size()) + "\n"), std::string::npos) << font;
+  }
+  const std::string report = "single-byte fonts checked: " + std::to_string(fonts.size()) + " fonts, " +
+                             std::to_string(glyphs) + " glyphs at their codes, " + std::to_string(compared) +
+                             " compared bit for bit, " + std::to_string(blank) + " blank codes\n";
+  std::cout << report;
+  appendToReport(report);
+
+  TempDir dir;
+  ASSERT_EQ(runProcess({KESTROW, pcfToBdf(FONT_FOLDER + "shnm8x16r.pcf.gz", dir), dir.file("half.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, pcfToBdf(FONT_FOLDER + "shnmk16.pcf.gz", dir), dir.file("full.fnt")}).status, 0);
+  const ProcessResult pair = runProcess({KESTROW_DUMP_PATH, "--pair", "half.fnt", "full.fnt"}, {dir.path()});
+  EXPECT_EQ(pair.status, 0);
+  EXPECT_EQ(pair.out.substr(pair.out.rfind("a pair")), "a pair: single-byte and double-byte, both 16 pixels high\n");
+}
+
 }  // namespace

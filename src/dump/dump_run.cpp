@@ -14,9 +14,11 @@ namespace {
 constexpr std::string_view USAGE =
     "usage: kestrow-dump FILE [CODE...]\n"
     "       kestrow-dump --png OUT.png FILE\n"
+    "       kestrow-dump --pair HALF FULL\n"
     "Checks a FONTX2 font file and prints its header and code blocks. With CODEs (hex, such as\n"
     "82a2), also draws those glyphs as text. With --png, renders every glyph into a PNG contact\n"
-    "sheet, in code order, 32 glyphs a row.\n";
+    "sheet, in code order, 32 glyphs a row. With --pair, checks that HALF (single-byte) and FULL\n"
+    "(double-byte) make a pair that a display library loads together.\n";
 
 // A code in hex, with or without 0x; false when it is not one.
 bool parseCode(std::string_view text, std::int32_t& code) {
@@ -57,6 +59,49 @@ int usageError(MessageSink& out) {
   return DUMP_USAGE;
 }
 
+std::string kindName(FontxCodeKind kind) {
+  return kind == FontxCodeKind::SingleByte ? "code kind 0 (single-byte)" : "code kind 1 (double-byte)";
+}
+
+// Reads and checks a file, printing what is wrong with it; false then.
+bool readChecked(const std::string& path, FontxContents& font, MessageSink& out) {
+  if (const Status read = readFontxFile(path, font); !read.isOk()) {
+    out.print(read.message() + "\n");
+    return false;
+  }
+  return true;
+}
+
+// A display library loads a single-byte and a double-byte file of the same height together.
+int checkPair(const std::string& halfPath, const std::string& fullPath, MessageSink& out) {
+  FontxContents half, full;
+  const bool halfRead = readChecked(halfPath, half, out);
+  if (!readChecked(fullPath, full, out) || !halfRead) return DUMP_CHECK_FAILED;
+  out.print("half-width: " + halfPath + ": " + kindName(half.codeKind) + ", " + std::to_string(half.cell.width) + "x" +
+            std::to_string(half.cell.height) + " pixels, " + std::to_string(half.glyphCount) + " glyphs\n");
+  out.print("full-width: " + fullPath + ": " + kindName(full.codeKind) + ", " + std::to_string(full.cell.width) + "x" +
+            std::to_string(full.cell.height) + " pixels, " + std::to_string(full.glyphCount) + " glyphs\n");
+  int status = DUMP_OK;
+  if (half.codeKind != FontxCodeKind::SingleByte) {
+    out.print("not a pair: " + halfPath + " is " + kindName(half.codeKind) + ", the half-width file must be " +
+              kindName(FontxCodeKind::SingleByte) + "\n");
+    status = DUMP_CHECK_FAILED;
+  }
+  if (full.codeKind != FontxCodeKind::DoubleByte) {
+    out.print("not a pair: " + fullPath + " is " + kindName(full.codeKind) + ", the full-width file must be " +
+              kindName(FontxCodeKind::DoubleByte) + "\n");
+    status = DUMP_CHECK_FAILED;
+  }
+  if (half.cell.height != full.cell.height) {
+    out.print("not a pair: " + halfPath + " is " + std::to_string(half.cell.height) + " pixels high, " + fullPath +
+              " " + std::to_string(full.cell.height) + "; the two files of a pair have the same height\n");
+    status = DUMP_CHECK_FAILED;
+  }
+  if (status == DUMP_OK)
+    out.print("a pair: single-byte and double-byte, both " + std::to_string(full.cell.height) + " pixels high\n");
+  return status;
+}
+
 }  // namespace
 
 int runDump(int argc, const char* const* argv, MessageSink& out) {
@@ -64,6 +109,10 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out.print(USAGE);
     return DUMP_OK;
+  }
+  if (!args.empty() && args[0] == "--pair") {
+    if (args.size() != 3) return usageError(out);
+    return checkPair(args[1], args[2], out);
   }
   const bool png = !args.empty() && args[0] == "--png";
   if (png ? args.size() != 3 : args.empty()) return usageError(out);
@@ -78,10 +127,7 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
   }
 
   FontxContents font;
-  if (const Status read = readFontxFile(path, font); !read.isOk()) {
-    out.print(read.message() + "\n");
-    return DUMP_CHECK_FAILED;
-  }
+  if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
   out.print(describe(font, path));
   if (png) {
     if (const Status sheet = writeContactSheet(font, args[1]); !sheet.isOk()) {
