@@ -96,7 +96,8 @@ FontxContents checkedFile(const std::string& bytes, const BdfFont& font) {
   FontxContents file;
   if (!parseFontx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file).isOk())
     violated("the file fails the reader's checks");
-  if (file.codeKind != FontxCodeKind::DoubleByte) violated("code kind");
+  const FontxCodeKind kind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
+  if (file.codeKind != kind) violated("code kind");
   if (file.cell.width != font.cell.width || file.cell.height != font.cell.height) violated("cell size cut");
   if (file.glyphSize != font.glyphs.glyphSize()) violated("glyph size");
   return file;
@@ -147,8 +148,26 @@ void checkByCodeFile(const FontxContents& file, const BdfFont& font, const Conve
   if (file.glyphCount < font.glyphs.size()) violated("glyphs missing");
 }
 
+// Single-byte: 256 glyphs, each kept one at its code, each code once, the rest blank.
+void checkSingleByteFile(const FontxContents& file, const BdfFont& font) {
+  if (file.glyphCount != 256) violated("a single-byte file of other than 256 glyphs");
+  std::vector<bool> kept(256, false);
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::int32_t code = font.glyphs.code(i);
+    if (code < 0 || code > 255 || kept[static_cast<std::size_t>(code)]) violated("a single-byte code out of range or twice");
+    kept[static_cast<std::size_t>(code)] = true;
+    const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
+    if (!std::equal(glyph.begin(), glyph.end(), glyphBitmap(file, code))) violated("a glyph is not at its code");
+  }
+  for (std::int32_t code = 0; code < 256; ++code) {
+    const std::uint8_t* glyph = glyphBitmap(file, code);
+    if (!kept[static_cast<std::size_t>(code)] && std::any_of(glyph, glyph + file.glyphSize, [](std::uint8_t b) { return b != 0; }))
+      violated("a code without a glyph that is not blank");
+  }
+}
+
 // An input may begin with a line "OPTIONS c text": c picks the character set (j: jis,
-// u: unicode, anything else: as the font says), and text, when there is any, the characters
+// u: unicode, s: single, anything else: as the font says), and text, when there is any, the characters
 // for --only. The line stays in the input, where the reader passes over it.
 Conversion conversionOf(std::string_view input) {
   Conversion conversion;
@@ -157,6 +176,7 @@ Conversion conversionOf(std::string_view input) {
   const char charset = input[OPTIONS.size()];
   if (charset == 'j') conversion.charset = Charset::JisX0208;
   if (charset == 'u') conversion.charset = Charset::Unicode;
+  if (charset == 's') conversion.charset = Charset::SingleByte;
   const std::string_view rest = input.substr(OPTIONS.size() + 1);
   const std::string_view text = rest.substr(0, rest.find('\n'));
   if (text.size() > 1) {
@@ -183,11 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == EXIT_WRITTEN) {
     if (!written) violated("success without a file");
     const FontxContents file = checkedFile(readWhole(path), font);
-    if (font.layoutByCode)
+    if (font.charset == Charset::SingleByte)
+      checkSingleByteFile(file, font);
+    else if (font.layoutByCode)
       checkByCodeFile(file, font, conversion);
     else
       checkInputOrderFile(file, font, input);
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED) {
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == 19 && font.onlyForSingleByte)) {
     if (written) violated("a refused font left a file");
   } else {
     violated("unexpected status");
