@@ -285,3 +285,147 @@ TEST(KestrowDump, PairNeedsBothKindsAndOneHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The glyph of the BDF font whose ENCODING is `encoding`, or null.
+const BdfGlyphText* bdfGlyph(const BdfFontText& font, long long encoding) {
+  for (const BdfGlyphText& glyph : font.glyphs)
+    if (glyph.encoding == encoding) return &glyph;
+  return nullptr;
+}
+
+// A line of text drawn from a Shinonome pair equals the BDF glyphs' rows side by side: ASCII and
+// half-width katakana from the JIS X 0201 font, the rest from the JIS X 0208 font under the JIS
+// code that iconv gives. Then the same drawing as a PNG.
+TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
+  const std::string halfPcf = "/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz";
+  const std::string fullPcf = "/usr/share/fonts/X11/misc/shnmk16.pcf.gz";
+  if (std::system("command -v pcf2bdf >/dev/null 2>&1") != 0 || access(halfPcf.c_str(), R_OK) != 0 ||
+      access(fullPcf.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-shinonome";
+  TempDir dir;
+  ASSERT_EQ(std::system(("pcf2bdf -o '" + dir.file("half.bdf") + "' " + halfPcf).c_str()), 0);
+  ASSERT_EQ(std::system(("pcf2bdf -o '" + dir.file("full.bdf") + "' " + fullPcf).c_str()), 0);
+  ASSERT_EQ(runProcess({KESTROW, "half.bdf", "half.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "full.bdf", "full.fnt"}, {dir.path()}).status, 0);
+  const BdfFontText half = parseBdfText(readFileBytes(dir.file("half.bdf")));
+  const BdfFontText full = parseBdfText(readFileBytes(dir.file("full.bdf")));
+
+  // "Aｶ字あ!": A and ! from the half font (ASCII), ｶ as B6, あ (JIS 2422) and 字 (JIS 3B7A).
+  const std::string text = "A\xef\xbd\xb6\xe5\xad\x97\xe3\x81\x82!";
+  const std::vector<std::pair<const BdfGlyphText*, int>> glyphs = {
+      {bdfGlyph(half, 'A'), 8}, {bdfGlyph(half, 0xB6), 8}, {bdfGlyph(full, 0x3B7A), 16},
+      {bdfGlyph(full, 0x2422), 16}, {bdfGlyph(half, '!'), 8}};
+  std::vector<std::string> rows(16);
+  for (const auto& [glyph, width] : glyphs) {
+    ASSERT_NE(glyph, nullptr);
+    const std::string drawing = expectedDrawing(*glyph, width, 16);
+    for (int y = 0; y < 16; ++y) rows[static_cast<std::size_t>(y)] += drawing.substr(static_cast<std::size_t>(y) * (width + 1), static_cast<std::size_t>(width));
+  }
+  std::string expected;
+  for (const std::string& row : rows) expected += row + "\n";
+
+  const ProcessResult drawn = runProcess({DUMP, "--text", text, "half.fnt", "full.fnt"}, {dir.path()});
+  EXPECT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.out, expected);
+  // The files in either order.
+  EXPECT_EQ(runProcess({DUMP, "--text", text, "full.fnt", "half.fnt"}, {dir.path()}).out, expected);
+
+  // Two lines: the PNG holds both, a row of paper between them.
+  const ProcessResult png =
+      runProcess({DUMP, "--text", text + "\n" + text, "--png", "text.png", "half.fnt", "full.fnt"}, {dir.path()});
+  ASSERT_EQ(png.status, 0) << png.out;
+  EXPECT_EQ(png.out, "text preview: text.png\n");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, dir.file("text.png").c_str()), 0);
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+  ASSERT_EQ(image.width, 56u);
+  ASSERT_EQ(image.height, 33u);
+  std::string fromPng;
+  for (std::size_t y = 0; y < 33; ++y) {
+    for (std::size_t x = 0; x < 56; ++x) fromPng += pixels[y * 56 + x] == 0 ? '#' : '.';
+    fromPng += '\n';
+  }
+  EXPECT_EQ(fromPng, expected + std::string(56, '.') + "\n" + expected);
+}
+
+TEST(KestrowDump, TextPreviewErrors) {
+  TempDir dir;
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, 0);
+  writeFileBytes(dir.file("low.bdf"), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 14 0 0\nCHARSET_REGISTRY \"ISO8859\"\nENDFONT\n");
+  ASSERT_EQ(runProcess({KESTROW, "low.bdf", "low.fnt"}, {dir.path()}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string end;
+  };
+  const Case cases[] = {
+      {{"--text", "\xe3\x81\x82", "low.fnt", "full.fnt"}, 1,
+       "not a pair: low.fnt is 14 pixels high, full.fnt 16; the two files of a pair have the same height\n"},
+      {{"--text", "\xe3\x81\x82", "full.fnt", "full.fnt"}, 1,
+       "not a pair: full.fnt and full.fnt are both code kind 1 (double-byte)\n"},
+      // あ is 82a0, in the sample; A has no single-byte file to come from; 漢 is not in the sample.
+      {{"--text", "\xe3\x81\x82" "A\xe6\xbc\xa2", "full.fnt"}, 1,
+       "no glyph for 2 characters, the first U+0041: drawn as empty boxes\n"},
+      {{"--text", "\xff", "full.fnt"}, 1, "the text is not UTF-8: the byte at offset 0 begins no character\n"},
+      {{"--text", "", "--png", "empty.png", "full.fnt"}, 1, "cannot write empty.png: the text has nothing to draw\n"},
+      {{"--text", "x"}, 2, ""},
+      {{"--text", "x", "a.fnt", "b.fnt", "c.fnt"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{DUMP};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = runProcess(argv, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << c.args[1];
+    ASSERT_GE(result.out.size(), c.end.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - c.end.size()), c.end) << c.args[1];
+  }
+  // The missing characters are boxes of their cell: A a 16-pixel box, as there is no half-width file.
+  const ProcessResult boxes = runProcess({DUMP, "--text", "A", "full.fnt"}, {dir.path()});
+  EXPECT_EQ(boxes.out.substr(0, 34), std::string(16, '#') + "\n#" + std::string(14, '.') + "#\n");
+}
+
+// The C header compiles, and the array it holds is the file, byte for byte.
+TEST(KestrowDump, CArrayCompilesToTheFileItself) {
+  if (std::system("command -v cc >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs a C compiler";
+  TempDir dir;
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, 0);
+  const ProcessResult header = runProcess({DUMP, "--c-array", "sample_font", "sample.fnt"}, {dir.path()});
+  ASSERT_EQ(header.status, 0);
+  EXPECT_EQ(header.out.substr(0, header.out.find('\n')),
+            "/* sample.fnt as a FONTX2 font: 16x16 pixels, code kind 1 (double-byte), 11 glyphs in 9 blocks, 406 bytes.");
+  writeFileBytes(dir.file("sample_font.h"), header.out);
+  writeFileBytes(dir.file("main.c"),
+                 "#include <stdio.h>\n#include \"sample_font.h\"\n#include \"sample_font.h\"\n"
+                 "int main(void) { return fwrite(sample_font, 1, SAMPLE_FONT_SIZE, stdout) == sizeof sample_font ? 0 : 1; }\n");
+  const ProcessResult compiled = runProcess(
+      {"/bin/sh", "-c", "cc -std=c99 -Wall -Werror -o dump main.c && ./dump > round.fnt"}, {dir.path()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_EQ(readFileBytes(dir.file("round.fnt")), readFileBytes(dir.file("sample.fnt")));
+
+  for (const char* bad : {"1font", "my-font", "static", "", "x y"})
+    EXPECT_EQ(runProcess({DUMP, "--c-array", bad, "sample.fnt"}, {dir.path()}).status, 2) << bad;
+}
+
+// Notes on what a device trips on: a 255x255 single-byte file (2 MB) with ink past the width.
+TEST(KestrowDump, NotesWhatADeviceMayTripOn) {
+  TempDir dir;
+  std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 255 255 0 0\nCHARSET_REGISTRY \"ISO8859\"\n"
+                     "ENCODING 65\nBBX 255 255 0 0\nBITMAP\n" + std::string(64, 'f') + "\nENDCHAR\nENDFONT\n";
+  writeFileBytes(dir.file("big.bdf"), font);
+  ASSERT_EQ(runProcess({KESTROW, "big.bdf", "big.fnt"}, {dir.path()}).status, 0);
+  const ProcessResult result = runProcess({DUMP, "big.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(result.out.find("note:")),
+            "note: the cell is 255x255, above 32x32, where most display libraries stop\n"
+            "note: the file is 2088977 bytes, above 1 MiB: large for an ESP32's SPIFFS\n"
+            "note: 1 glyphs have bits set past the cell's width, in the padding of their rows\n");
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, 0);
+  EXPECT_EQ(runProcess({DUMP, "sample.fnt"}, {dir.path()}).out.find("note:"), std::string::npos);
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"bdf", {"codes", "font", "base"}},
     {"fontx", {"font", "base"}},
     {"app", {"bdf", "codes", "fontx", "font", "base"}},
-    {"dump", {"fontx", "font", "base"}},
+    {"dump", {"fontx", "codes", "font", "base"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/hex.h"
+#include "dump/c_array.h"
 #include "dump/glyph_pictures.h"
+#include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
 
 namespace {
@@ -15,10 +17,19 @@ constexpr std::string_view USAGE =
     "usage: kestrow-dump FILE [CODE...]\n"
     "       kestrow-dump --png OUT.png FILE\n"
     "       kestrow-dump --pair HALF FULL\n"
-    "Checks a FONTX2 font file and prints its header and code blocks. With CODEs (hex, such as\n"
-    "82a2), also draws those glyphs as text. With --png, renders every glyph into a PNG contact\n"
-    "sheet, in code order, 32 glyphs a row. With --pair, checks that HALF (single-byte) and FULL\n"
-    "(double-byte) make a pair that a display library loads together.\n";
+    "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
+    "       kestrow-dump --c-array NAME FILE\n"
+    "Checks a FONTX2 font file and prints its header and code blocks, with notes on what a device\n"
+    "may trip on. With CODEs (hex, such as 82a2), also draws those glyphs as text. With --png,\n"
+    "renders every glyph into a PNG contact sheet, in code order, 32 glyphs a row. With --pair,\n"
+    "checks that HALF (single-byte) and FULL (double-byte) make a pair that a display library\n"
+    "loads together. With --text, draws the UTF-8 TEXT with the file or the pair as a display\n"
+    "library does, as text or into a PNG. With --c-array, prints the file as a C header of a\n"
+    "uint8_t array called NAME.\n";
+
+// Where most display libraries stop, and what an ESP32's SPIFFS holds comfortably.
+constexpr int LARGEST_COMMON_CELL = 32;
+constexpr std::size_t LARGE_FILE = std::size_t{1} << 20;
 
 // A code in hex, with or without 0x; false when it is not one.
 bool parseCode(std::string_view text, std::int32_t& code) {
@@ -36,6 +47,39 @@ bool parseCode(std::string_view text, std::int32_t& code) {
   return true;
 }
 
+// Glyphs with ink in the bits of their rows' last byte that lie past the cell's width.
+std::size_t glyphsWithInkedPadding(const FontxContents& font) {
+  if (font.cell.width % 8 == 0) return 0;
+  const auto padding = static_cast<std::uint8_t>(0xFF >> (font.cell.width % 8));
+  const auto rowSize = static_cast<std::size_t>(rowBytes(font.cell));
+  std::size_t count = 0;
+  for (std::size_t g = 0; g < font.glyphCount; ++g) {
+    const std::uint8_t* glyph = font.bytes.data() + font.glyphOffset + g * font.glyphSize;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(font.cell.height); ++row)
+      if (glyph[row * rowSize + rowSize - 1] & padding) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+// What a device may trip on, each a line of its own.
+std::string deviceNotes(const FontxContents& font) {
+  std::string notes;
+  if (font.cell.width > LARGEST_COMMON_CELL || font.cell.height > LARGEST_COMMON_CELL)
+    notes += "note: the cell is " + std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) +
+             ", above " + std::to_string(LARGEST_COMMON_CELL) + "x" + std::to_string(LARGEST_COMMON_CELL) +
+             ", where most display libraries stop\n";
+  if (font.bytes.size() > LARGE_FILE)
+    notes += "note: the file is " + std::to_string(font.bytes.size()) +
+             " bytes, above 1 MiB: large for an ESP32's SPIFFS\n";
+  if (const std::size_t inked = glyphsWithInkedPadding(font); inked > 0)
+    notes += "note: " + std::to_string(inked) + " glyphs have bits set past the cell's width, in the padding of " +
+             "their rows\n";
+  return notes;
+}
+
 std::string describe(const FontxContents& font, const std::string& path) {
   std::string text = "file: " + path + "\nmagic: FONTX2\nfont name: " + font.fontName + "\n";
   text += "cell: " + std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) +
@@ -51,7 +95,7 @@ std::string describe(const FontxContents& font, const std::string& path) {
     }
   }
   text += "glyphs: " + std::to_string(font.glyphCount) + " of " + std::to_string(font.glyphSize) + " bytes\n";
-  return text;
+  return text + deviceNotes(font);
 }
 
 int usageError(MessageSink& out) {
@@ -102,6 +146,59 @@ int checkPair(const std::string& halfPath, const std::string& fullPath, MessageS
   return status;
 }
 
+// Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
+int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
+             MessageSink& out) {
+  std::vector<FontxContents> fonts(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!readChecked(paths[i], fonts[i], out)) return DUMP_CHECK_FAILED;
+  const FontxContents* half = nullptr;
+  const FontxContents* full = nullptr;
+  for (const FontxContents& font : fonts) {
+    const FontxContents*& slot = font.codeKind == FontxCodeKind::SingleByte ? half : full;
+    if (slot != nullptr) {
+      out.print("not a pair: " + paths[0] + " and " + paths[1] + " are both " + kindName(font.codeKind) + "\n");
+      return DUMP_CHECK_FAILED;
+    }
+    slot = &font;
+  }
+  if (half != nullptr && full != nullptr && half->cell.height != full->cell.height) {
+    out.print("not a pair: " + paths[half == &fonts[0] ? 0 : 1] + " is " + std::to_string(half->cell.height) +
+              " pixels high, " + paths[full == &fonts[0] ? 0 : 1] + " " + std::to_string(full->cell.height) +
+              "; the two files of a pair have the same height\n");
+    return DUMP_CHECK_FAILED;
+  }
+  TextPreview preview;
+  if (const Status drawn = previewText(text, half, full, preview); !drawn.isOk()) {
+    out.print(drawn.message() + "\n");
+    return DUMP_CHECK_FAILED;
+  }
+  if (pngPath.empty()) {
+    out.print(pictureAsText(preview.picture));
+  } else if (preview.picture.width == 0) {
+    out.print("cannot write " + pngPath + ": the text has nothing to draw\n");
+    return DUMP_CHECK_FAILED;
+  } else if (const Status written = writePng(preview.picture, pngPath); !written.isOk()) {
+    out.print(written.message() + "\n");
+    return DUMP_CHECK_FAILED;
+  } else {
+    out.print("text preview: " + pngPath + "\n");
+  }
+  if (preview.missing == 0) return DUMP_OK;
+  char first[16];
+  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(preview.firstMissing));
+  out.print("no glyph for " + std::to_string(preview.missing) + " characters, the first " + first +
+            ": drawn as empty boxes\n");
+  return DUMP_CHECK_FAILED;
+}
+
+int printCArray(const std::string& name, const std::string& path, MessageSink& out) {
+  FontxContents font;
+  if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
+  out.print(cArrayHeader(name, font, path));
+  return DUMP_OK;
+}
+
 }  // namespace
 
 int runDump(int argc, const char* const* argv, MessageSink& out) {
@@ -113,6 +210,21 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
   if (!args.empty() && args[0] == "--pair") {
     if (args.size() != 3) return usageError(out);
     return checkPair(args[1], args[2], out);
+  }
+  if (!args.empty() && args[0] == "--c-array") {
+    if (args.size() != 3 || !isCIdentifier(args[1])) return usageError(out);
+    return printCArray(args[1], args[2], out);
+  }
+  if (!args.empty() && args[0] == "--text") {
+    // --text TEXT [--png OUT] FILE [FILE2]
+    std::size_t at = 2;
+    std::string pngPath;
+    if (args.size() > 3 && args[2] == "--png") {
+      pngPath = args[3];
+      at = 4;
+    }
+    if (args.size() < at + 1 || args.size() > at + 2) return usageError(out);
+    return drawText(args[1], std::vector<std::string>(args.begin() + static_cast<long>(at), args.end()), pngPath, out);
   }
   const bool png = !args.empty() && args[0] == "--png";
   if (png ? args.size() != 3 : args.empty()) return usageError(out);

@@ -7,12 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
-
-constexpr std::uint8_t INK = 0;
-constexpr std::uint8_t PAPER = 255;
 
 bool pixelSet(const std::uint8_t* bitmap, std::size_t rowBytes, int x, int y) {
   return (bitmap[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
@@ -20,42 +16,48 @@ bool pixelSet(const std::uint8_t* bitmap, std::size_t rowBytes, int x, int y) {
 
 }  // namespace
 
-std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell) {
+Picture::Picture(int width, int height)
+    : width(width), height(height),
+      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), PAPER) {}
+
+void placeGlyph(Picture& picture, const std::uint8_t* bitmap, const FontBox& cell, int left, int top) {
   const auto rowSize = static_cast<std::size_t>(rowBytes(cell));
-  std::string picture;
-  picture.reserve(static_cast<std::size_t>(cell.width + 1) * static_cast<std::size_t>(cell.height));
-  for (int y = 0; y < cell.height; ++y) {
-    for (int x = 0; x < cell.width; ++x) picture += pixelSet(bitmap, rowSize, x, y) ? '#' : '.';
-    picture += '\n';
+  for (int y = 0; y < cell.height; ++y)
+    for (int x = 0; x < cell.width; ++x)
+      if (pixelSet(bitmap, rowSize, x, y)) picture.ink(left + x, top + y);
+}
+
+std::string pictureAsText(const Picture& picture) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(picture.width + 1) * static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) text += picture.inked(x, y) ? '#' : '.';
+    text += '\n';
   }
-  return picture;
+  return text;
+}
+
+std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell) {
+  Picture picture(cell.width, cell.height);
+  placeGlyph(picture, bitmap, cell, 0, 0);
+  return pictureAsText(picture);
 }
 
 Status writeContactSheet(const FontxContents& font, const std::string& path) {
   const std::vector<std::int32_t> codes = codesInOrder(font);
-  if (codes.empty()) {
-    return Status::error(path + ": the font has no glyphs to draw");
-  }
+  if (codes.empty()) return Status::error(path + ": the font has no glyphs to draw");
   const int columns = std::min<int>(SHEET_COLUMNS, static_cast<int>(codes.size()));
   const int rows = static_cast<int>((codes.size() + SHEET_COLUMNS - 1) / SHEET_COLUMNS);
-  const int width = columns * (font.cell.width + 1) - 1;
-  const int height = rows * (font.cell.height + 1) - 1;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), PAPER);
-  const auto rowSize = static_cast<std::size_t>(rowBytes(font.cell));
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const std::uint8_t* bitmap = glyphBitmap(font, codes[i]);
-    const int left = static_cast<int>(i % SHEET_COLUMNS) * (font.cell.width + 1);
-    const int top = static_cast<int>(i / SHEET_COLUMNS) * (font.cell.height + 1);
-    for (int y = 0; y < font.cell.height; ++y)
-      for (int x = 0; x < font.cell.width; ++x)
-        if (pixelSet(bitmap, rowSize, x, y))
-          pixels[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(left + x)] = INK;
-  }
+  Picture sheet(columns * (font.cell.width + 1) - 1, rows * (font.cell.height + 1) - 1);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    placeGlyph(sheet, glyphBitmap(font, codes[i]), font.cell, static_cast<int>(i % SHEET_COLUMNS) * (font.cell.width + 1),
+               static_cast<int>(i / SHEET_COLUMNS) * (font.cell.height + 1));
+  return writePng(sheet, path);
+}
 
+Status writePng(const Picture& picture, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return Status::error("cannot write " + path + ": " + std::strerror(errno));
-  }
+  if (file == nullptr) return Status::error("cannot write " + path + ": " + std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   // libpng reports its errors by jumping back here.
@@ -65,15 +67,12 @@ Status writeContactSheet(const FontxContents& font, const std::string& path) {
     return Status::error("cannot write " + path + ": the PNG encoder failed");
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+  for (int y = 0; y < picture.height; ++y) png_write_row(png, picture.pixels.data() + picture.index(0, y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    return Status::error("cannot write " + path + ": " + std::strerror(errno));
-  }
+  if (std::fclose(file) != 0) return Status::error("cannot write " + path + ": " + std::strerror(errno));
   return Status::ok();
 }

@@ -1,17 +1,44 @@
-// Pictures of glyphs: as text for a terminal, and as one PNG contact sheet.
+// Pictures of glyphs: one grayscale canvas, shown as text for a terminal or written as a PNG.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "fontx/fontx_reader.h"
 
-// One line a pixel row, '#' for a set pixel and '.' for a clear one, each line ending in '\n'.
+// Black on white, one byte a pixel, rows top to bottom.
+struct Picture {
+  static constexpr std::uint8_t INK = 0;
+  static constexpr std::uint8_t PAPER = 255;
+
+  Picture(int width, int height);
+  bool inked(int x, int y) const { return pixels[index(x, y)] == INK; }
+  void ink(int x, int y) { pixels[index(x, y)] = INK; }
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+  }
+
+  int width;
+  int height;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Inks the glyph's set pixels with its top left corner at (left, top).
+void placeGlyph(Picture& picture, const std::uint8_t* bitmap, const FontBox& cell, int left, int top);
+
+// One line a pixel row, '#' for ink and '.' for paper, each line ending in '\n'.
+std::string pictureAsText(const Picture& picture);
+
+// The picture as an 8-bit grayscale PNG at `path`.
+Status writePng(const Picture& picture, const std::string& path);
+
+// One glyph as text.
 std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell);
 
 // Glyphs a row in the contact sheet.
 constexpr int SHEET_COLUMNS = 32;
 
 // Every glyph of the font, in code order, SHEET_COLUMNS a row with a one-pixel gap between them,
-// black on white, as an 8-bit grayscale PNG at `path`.
+// black on white, as a PNG at `path`.
 Status writeContactSheet(const FontxContents& font, const std::string& path);

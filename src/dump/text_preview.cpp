@@ -1,0 +1,81 @@
+// Laying out a text from a pair of FONTX2 files.
+#include "dump/text_preview.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/utf8.h"
+#include "codes/charset.h"
+
+namespace {
+
+// One character's place on its line: the glyph (null for an empty box) and its cell.
+struct Placed {
+  const std::uint8_t* bitmap;
+  FontBox cell;
+};
+
+// The single-byte code a display library uses for the character, or NO_CODE.
+std::int32_t singleByteCode(char32_t c) {
+  if (c < 0x80) return static_cast<std::int32_t>(c);
+  if (c >= 0xFF61 && c <= 0xFF9F) return static_cast<std::int32_t>(c - 0xFF61 + 0xA1);  // half-width katakana
+  return NO_CODE;
+}
+
+void drawBox(Picture& picture, const FontBox& cell, int left, int top) {
+  for (int x = 0; x < cell.width; ++x) {
+    picture.ink(left + x, top);
+    picture.ink(left + x, top + cell.height - 1);
+  }
+  for (int y = 0; y < cell.height; ++y) {
+    picture.ink(left, top + y);
+    picture.ink(left + cell.width - 1, top + y);
+  }
+}
+
+}  // namespace
+
+Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview) {
+  std::vector<char32_t> characters;
+  std::size_t badOffset = 0;
+  if (!decodeUtf8(text, characters, badOffset))
+    return Status::error("the text is not UTF-8: the byte at offset " + std::to_string(badOffset) + " begins no character");
+  const FontxContents* any = full != nullptr ? full : half;
+  const int height = any->cell.height;
+
+  std::vector<std::vector<Placed>> lines(1);
+  preview = TextPreview{};
+  for (char32_t c : characters) {
+    if (c == U'\n') {
+      lines.emplace_back();
+      continue;
+    }
+    const std::int32_t single = singleByteCode(c);
+    const FontxContents* file = single != NO_CODE ? half : full;
+    const std::int32_t code = single != NO_CODE ? single : unicodeToShiftJis(static_cast<std::int32_t>(c));
+    const std::uint8_t* bitmap = file != nullptr && code != NO_CODE ? glyphBitmap(*file, code) : nullptr;
+    if (bitmap == nullptr && preview.missing++ == 0) preview.firstMissing = c;
+    lines.back().push_back({bitmap, (file != nullptr ? file : any)->cell});
+  }
+
+  int width = 0;
+  for (const std::vector<Placed>& line : lines) {
+    int lineWidth = 0;
+    for (const Placed& placed : line) lineWidth += placed.cell.width;
+    width = std::max(width, lineWidth);
+  }
+  const int lineCount = static_cast<int>(lines.size());
+  preview.picture = Picture(width, width == 0 ? 0 : lineCount * (height + 1) - 1);
+  if (width == 0) return Status::ok();
+  for (int l = 0; l < lineCount; ++l) {
+    int left = 0;
+    for (const Placed& placed : lines[static_cast<std::size_t>(l)]) {
+      if (placed.bitmap != nullptr)
+        placeGlyph(preview.picture, placed.bitmap, placed.cell, left, l * (height + 1));
+      else
+        drawBox(preview.picture, placed.cell, left, l * (height + 1));
+      left += placed.cell.width;
+    }
+  }
+  return Status::ok();
+}

@@ -1,0 +1,22 @@
+// A text drawn as a display library draws it with a FONTX2 file or a pair of them.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "dump/glyph_pictures.h"
+#include "fontx/fontx_reader.h"
+
+struct TextPreview {
+  Picture picture{0, 0};
+  std::size_t missing = 0;   // characters drawn as an empty box
+  char32_t firstMissing = 0;
+};
+
+// Draws the UTF-8 text: each character from the single-byte file `half` (ASCII as it is,
+// half-width katakana U+FF61..U+FF9F as A1..DF) or from the double-byte file `full` (by its CP932
+// two-byte code), side by side; a newline starts a new line, one pixel below. A character that
+// neither file holds is an empty box the width of the cell it would have. Either file may be
+// null, not both; the two must be of one height. Fails on text that is not UTF-8.
+Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview);
