@@ -3,9 +3,10 @@
 #include "codes/charset.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <set>
+
+#include "font_oracle.h"
 
 namespace {
 
@@ -21,28 +22,18 @@ TEST(Charset, RegistriesNameTheirCharacterSet) {
 // Every Unicode scalar value, converted by iconv from UTF-32 to CP932: where iconv gives two
 // bytes the table gives the same code, and everywhere else no code.
 TEST(Charset, UnicodeTableAgreesWithIconvOnEveryCodePoint) {
-  iconv_t converter = iconv_open("CP932", "UTF-32LE");
-  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
   int twoByte = 0;
   std::set<std::int32_t> codes;
   for (std::int32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
-    unsigned char in[4] = {static_cast<unsigned char>(codePoint), static_cast<unsigned char>(codePoint >> 8),
-                           static_cast<unsigned char>(codePoint >> 16), 0};
-    unsigned char out[8];
-    char* inPtr = reinterpret_cast<char*>(in);
-    char* outPtr = reinterpret_cast<char*>(out);
-    size_t inLeft = 4, outLeft = sizeof out;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool converted = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    const std::int32_t expected = converted && sizeof out - outLeft == 2 ? out[0] << 8 | out[1] : NO_CODE;
+    const int fromIconv = cp932FromIconv(codePoint);
+    const std::int32_t expected = fromIconv < 0 ? NO_CODE : fromIconv;
     ASSERT_EQ(unicodeToShiftJis(codePoint), expected) << std::hex << "U+" << codePoint;
     if (expected != NO_CODE) {
       ++twoByte;
       codes.insert(expected);
     }
   }
-  iconv_close(converter);
   EXPECT_EQ(twoByte, 9213);
   EXPECT_EQ(codes.size(), 9206u);
   for (std::int32_t outside : {-1, 0x110000, INT32_MAX, INT32_MIN}) EXPECT_EQ(unicodeToShiftJis(outside), NO_CODE);

@@ -33,6 +33,16 @@ std::string expectedDrawing(const BdfGlyphText& glyph, int width, int height) {
   return text;
 }
 
+// Decodes a PNG with libpng into 8-bit gray pixels, rows top to bottom.
+bool readGrayPng(const std::string& path, png_image& image, std::vector<std::uint8_t>& pixels) {
+  image = png_image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  image.format = PNG_FORMAT_GRAY;
+  pixels.assign(PNG_IMAGE_SIZE(image), 0);
+  return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
 std::string hexCode(int code) {
   char text[8];
   std::snprintf(text, sizeof text, "%x", code);
@@ -166,11 +176,8 @@ TEST(KestrowDump, ContactSheetShowsEveryGlyphInCodeOrder) {
   ASSERT_EQ(result.status, 0) << result.out;
 
   png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&image, dir.file("sheet.png").c_str()), 0);
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(readGrayPng(dir.file("sheet.png"), image, pixels));
   // Eleven 16x16 glyphs in one row, a pixel apart.
   EXPECT_EQ(image.width, 11u * 17u - 1u);
   EXPECT_EQ(image.height, 16u);
@@ -338,11 +345,8 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
   ASSERT_EQ(png.status, 0) << png.out;
   EXPECT_EQ(png.out, "text preview: text.png\n");
   png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&image, dir.file("text.png").c_str()), 0);
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+  std::vector<std::uint8_t> pixels;
+  ASSERT_TRUE(readGrayPng(dir.file("text.png"), image, pixels));
   ASSERT_EQ(image.width, 56u);
   ASSERT_EQ(image.height, 33u);
   std::string fromPng;
