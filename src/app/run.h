@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/character_set.h"
 #include "app/command_line.h"
 #include "base/message_sink.h"
 #include "base/status.h"
@@ -19,21 +20,6 @@ constexpr int EXIT_OUTPUT_FAILED = 255;
 
 // "-" as a path: standard input for <in>, standard output for <out>.
 constexpr std::string_view STANDARD_STREAM = "-";
-
-// The characters of a text that a font is cut to (--only).
-struct CharacterSet {
-  std::string path;  // as given
-  // 65536 entries: the two-byte CP932 codes of the text's characters.
-  std::vector<bool> codes;
-  // Each character with such a code once, in the text's order, with its code.
-  std::vector<std::pair<char32_t, std::int32_t>> characters;
-};
-
-// Reads a UTF-8 text; the message names the file and what is wrong.
-Status readCharacterSet(const std::string& path, CharacterSet& set);
-
-// The characters of a UTF-8 text read from the file `path`.
-Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set);
 
 // What a conversion is asked for besides its paths.
 struct Conversion {

@@ -1,0 +1,23 @@
+// The characters of a text that a font is cut to (--only), as the codes a device looks them up by.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/status.h"
+
+struct CharacterSet {
+  std::string path;  // as given
+  // 65536 entries: the two-byte CP932 codes of the text's characters.
+  std::vector<bool> codes;
+  // Each character with such a code once, in the text's order, with its code.
+  std::vector<std::pair<char32_t, std::int32_t>> characters;
+};
+
+// Reads a UTF-8 text; the message names the file and what is wrong.
+Status readCharacterSet(const std::string& path, CharacterSet& set);
+
+// The characters of a UTF-8 text read from the file `path`.
+Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set);
