@@ -101,13 +101,27 @@ int shiftJisFromIconv(int jisCode) {
 
 namespace {
 
-// Converts the bytes with iconv; false when it refuses them or leaves some unconverted. Each
-// converter is opened once.
+// Each converter opened once, and closed at exit.
+class Converters {
+ public:
+  ~Converters() {
+    for (auto& [names, converter] : open_)
+      if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  }
+  iconv_t get(const char* to, const char* from) {
+    auto [entry, added] = open_.try_emplace({to, from}, nullptr);
+    if (added) entry->second = iconv_open(to, from);
+    return entry->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
+
+// Converts the bytes with iconv; false when it refuses them or leaves some unconverted.
 bool convertWithIconv(const char* to, const char* from, const std::string& in, std::string& out) {
-  static std::map<std::pair<std::string, std::string>, iconv_t> converters;
-  auto [entry, added] = converters.try_emplace({to, from}, nullptr);
-  if (added) entry->second = iconv_open(to, from);
-  iconv_t converter = entry->second;
+  static Converters converters;
+  iconv_t converter = converters.get(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char buffer[64];
