@@ -20,7 +20,8 @@ constexpr std::string_view USAGE = "kestrow <in> <out>\n";
 
 constexpr std::string_view HELP =
     "Usage: kestrow [OPTION]... <in> <out>\n"
-    "Converts the BDF font <in> into the FONTX2 font <out>: double-byte, with Shift_JIS codes.\n"
+    "Converts the BDF font <in> into the FONTX2 font <out>: double-byte with Shift_JIS codes,\n"
+    "or single-byte for a single-byte font.\n"
     "<in> may be - for standard input, <out> - for standard output.\n"
     "\n"
     "  --charset jis|unicode|single\n"
@@ -38,7 +39,6 @@ constexpr std::string_view HELP =
 // a FONTX2 file cannot hold it as it is, or when the input did not hold all of it. The checks run
 // in this order, and the first that fails gives the message.
 Status checkFontFits(const BdfFont& font, std::size_t blockCount) {
-  // (A single-byte file has no blocks: its count is 0.)
   if (!font.sawFontBox) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
   if (!cellFitsFontx(font.cell)) {
     const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
@@ -46,7 +46,7 @@ Status checkFontFits(const BdfFont& font, std::size_t blockCount) {
                          std::to_string(widthOut ? font.cell.width : font.cell.height) + " is outside 1.." +
                          std::to_string(FONTX_MAX_CELL_SIZE));
   }
-  if (blockCount > FONTX_MAX_BLOCKS)
+  if (blockCount > FONTX_MAX_BLOCKS)  // 0 for a single-byte file, which has no blocks
     return Status::error(std::to_string(blockCount) + " code blocks, but a FONTX2 file holds at most " +
                          std::to_string(FONTX_MAX_BLOCKS));
   if (font.unfinishedGlyphCode)
