@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,10 @@ TEST(KestrowDump, ManPagesRenderWithoutWarnings) {
     const ProcessResult result = runProcess({"/bin/sh", "-c", "groff -man -ww -z '" + path + "'"});
     EXPECT_EQ(result.status, 0) << page;
     EXPECT_EQ(result.err, "") << page;
+    // man renders anything past ASCII as warnings and garbage on many terminals.
+    const std::string text = readFileBytes(path);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << page;
   }
 }
 
