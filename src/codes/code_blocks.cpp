@@ -52,9 +52,8 @@ std::vector<std::uint32_t> glyphsByCode(std::span<const std::int32_t> codes) {
 
 FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlocks) {
   const std::vector<std::uint32_t> byCode = glyphsByCode(codes);
-  std::vector<std::int32_t> sorted(codes.size());
-  for (std::size_t i = 0; i < byCode.size(); ++i) sorted[i] = codes[byCode[i]];
-  const BlockTable runs = blocksInInputOrder(sorted);
+  BlockTable runs;
+  for (std::uint32_t glyph : byCode) appendCode(runs, codes[glyph]);
 
   // Gap i lies between run i and run i + 1. The smallest ones are filled.
   std::vector<bool> filled(runs.size(), false);
@@ -69,6 +68,7 @@ FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlo
   }
 
   FontLayout layout;
+  layout.glyphOrder.reserve(byCode.size());
   std::size_t next = 0;  // the next glyph of byCode
   for (std::size_t r = 0; r < runs.size(); ++r) {
     if (r == 0 || !filled[r - 1]) layout.blocks.push_back(runs[r]);

@@ -98,7 +98,7 @@ class GatherOutput {
   int count_ = 0;
   const std::uint8_t* sourceEnd_ = nullptr;  // where the last piece put ends, where it came from
   bool lastStaged_ = false;
-  std::uint8_t staging_[std::size_t{64} << 10];
+  std::uint8_t staging_[std::size_t{16} << 10];
   std::size_t stagingUsed_ = 0;
   int error_ = 0;
 };
