@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/conversion.h"
 #include "fontx/fontx_format.h"
 
 namespace {
@@ -75,7 +76,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       return line;
     }
   }
-  if (line.onlyPath && line.charset == Charset::SingleByte) {
+  if (line.onlyPath && line.charset && !codeSetAppliesTo(*line.charset)) {
     line.problem = "--only keeps double-byte characters: it does not go with --charset single";
     return line;
   }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codes/code_blocks.h"
+#include "bdf/bdf_reader.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
 
@@ -35,30 +35,8 @@ constexpr std::string_view HELP =
     "A Unicode font, or one cut with --only, is laid out by code, in at most 255 blocks. A\n"
     "single-byte font (JIS X 0201, ISO 8859, ASCII) becomes a single-byte file of 256 glyphs.\n";
 
-// Nothing is written that would disagree with itself or with the input: a font is refused when
-// a FONTX2 file cannot hold it as it is, or when the input did not hold all of it. The checks run
-// in this order, and the first that fails gives the message.
-Status checkFontFits(const BdfFont& font, std::size_t blockCount) {
-  if (!font.sawFontBox) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
-  if (!cellFitsFontx(font.cell)) {
-    const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
-    return Status::error(std::string("cell ") + (widthOut ? "width " : "height ") +
-                         std::to_string(widthOut ? font.cell.width : font.cell.height) + " is outside 1.." +
-                         std::to_string(FONTX_MAX_CELL_SIZE));
-  }
-  if (blockCount > FONTX_MAX_BLOCKS)  // 0 for a single-byte file, which has no blocks
-    return Status::error(std::to_string(blockCount) + " code blocks, but a FONTX2 file holds at most " +
-                         std::to_string(FONTX_MAX_BLOCKS));
-  if (font.unfinishedGlyphCode)
-    return Status::error("the code blocks hold " + std::to_string(font.glyphs.size() + 1) + " codes but " +
-                         std::to_string(font.glyphs.size()) +
-                         " glyphs were read: a glyph has no ENDCHAR before the input ends");
-  if (font.cutShort) return Status::error("the input ends before its ENDFONT line: it is cut short");
-  return Status::ok();
-}
-
 // What a subset kept, and which of its characters the font has no glyph for.
-void printSubsetLines(const BdfFont& font, const CharacterSet& only, MessageSink& out) {
+void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSink& out) {
   out.print("\nkept " + std::to_string(font.glyphs.size()) + " of " +
             std::to_string(font.glyphs.size() + static_cast<std::size_t>(font.notSelected)) +
             " glyphs for the characters of " + only.path + "\n");
@@ -78,38 +56,32 @@ void printSubsetLines(const BdfFont& font, const CharacterSet& only, MessageSink
 }
 
 // The lines that close the reading, each only when it applies.
-void printClosingLines(const BdfFont& font, const Conversion& conversion, std::size_t blockCount,
+void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, std::size_t blockCount,
                        MessageSink& out) {
   const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code";
   if (font.skippedNoCode > 0)
     out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
-              ", the first ENCODING " + std::to_string(font.firstSkippedEncoding) + "\n");
+              ", the first ENCODING " + std::to_string(font.firstSkippedValue) + "\n");
   if (font.skippedRepeated > 0)
     out.print("\nskipped " + std::to_string(font.skippedRepeated) + " glyphs whose " + codeName +
-              " an earlier glyph holds, the first ENCODING " + std::to_string(font.firstRepeatedEncoding) + "\n");
-  if (font.charsCount && *font.charsCount != font.glyphsInInput)
-    out.print("\nCHARS gives " + std::to_string(*font.charsCount) + " glyphs, the input holds " +
+              " an earlier glyph holds, the first ENCODING " + std::to_string(font.firstRepeatedValue) + "\n");
+  if (font.declaredGlyphCount && *font.declaredGlyphCount != font.glyphsInInput)
+    out.print("\nCHARS gives " + std::to_string(*font.declaredGlyphCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
-  if (conversion.only && font.glyphs.storing()) printSubsetLines(font, *conversion.only, out);
+  if (request.only && font.glyphs.storing()) printSubsetLines(font, *request.only, out);
   if (font.charset == Charset::SingleByte)
     out.print("\nsingle-byte:" + std::to_string(font.glyphs.size()) + "\n");  // codes that hold a glyph
   else
-    printBlockCount(blockCount, out);
-}
-
-FontLayout layoutOf(const BdfFont& font) {
-  const std::span<const std::int32_t> codes = font.glyphs.codes();
-  if (font.charset == Charset::SingleByte) return singleByteLayout(codes);
-  return font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
+    out.print("\ntable:" + std::to_string(blockCount) + "\n");
 }
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
 int convert(const CommandLine& line, MessageSink& out) {
-  Conversion conversion{line.charset, std::nullopt, line.name};
+  ConversionRequest request{line.charset, std::nullopt, line.name};
   if (line.onlyPath) {
-    conversion.only.emplace();
-    if (const Status read = readCharacterSet(*line.onlyPath, *conversion.only); !read.isOk()) {
+    request.only.emplace();
+    if (const Status read = readOnlyText(*line.onlyPath, *request.only); !read.isOk()) {
       out.print(read.message() + "\n");
       return EXIT_INPUT_OR_FONT_REFUSED;
     }
@@ -121,44 +93,43 @@ int convert(const CommandLine& line, MessageSink& out) {
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   LineSource lines(input);
-  const BdfFont font = readFont(lines, conversion, out);
+  const ConvertedFont font = readFont(lines, request, out);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
   if (lines.readError() != 0) {
     out.print("\ncannot read " + line.inputPath + ": " + std::strerror(lines.readError()) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  return finishConversion(font, conversion, line.inputPath, line.outputPath, out);
+  return finishConversion(font, request, line.inputPath, line.outputPath, out);
 }
 
 }  // namespace
 
-BdfFont readFont(LineSource& input, const Conversion& conversion, MessageSink& out) {
-  BdfReadOptions options;
-  options.largestCell = FONTX_MAX_CELL_SIZE;
-  options.inputOrderBlockLimit = FONTX_MAX_BLOCKS;
-  options.charset = conversion.charset;
-  if (conversion.only) options.onlyCodes = &conversion.only->codes;
-  return readBdfFont(input, options, out);
+ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out) {
+  ConversionOptions options;
+  options.charset = request.charset;
+  if (request.only) options.onlyCodes = &request.only->codes;
+  Conversion conversion(options, out);
+  readBdfFont(input, conversion);
+  return conversion.takeFont();
 }
 
-int finishConversion(const BdfFont& font, const Conversion& conversion, const std::string& inputPath,
+int finishConversion(const ConvertedFont& font, const ConversionRequest& request, const std::string& inputPath,
                      const std::string& outputPath, MessageSink& out) {
-  if (font.onlyForSingleByte) {
+  if (font.codeSetForSingleByte) {
     out.print("kestrow: --only keeps double-byte characters; " + inputPath + " is a single-byte font\n");
     out.print(USAGE);
     return static_cast<int>(USAGE.size());
   }
   const FontLayout layout = layoutOf(font);
-  // In input order, the blocks were counted while reading, also when the glyphs were not kept.
-  const std::size_t blockCount = font.layoutByCode ? layout.blocks.size() : font.inputOrderBlockCount;
-  printClosingLines(font, conversion, blockCount, out);
+  const std::size_t blockCount = blockCountOf(font, layout);
+  printClosingLines(font, request, blockCount, out);
   if (const Status fits = checkFontFits(font, blockCount); !fits.isOk()) {
     out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   FontxHeader header;
-  if (conversion.name) header.name = *conversion.name;
+  if (request.name) header.name = *request.name;
   header.cell = font.cell;
   header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
   const Status written =

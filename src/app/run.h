@@ -1,4 +1,5 @@
-// The converter's run: command line, reading the BDF input, and the closing step.
+// The converter's run: command line, reading the font into the conversion core, and the closing
+// step.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -6,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/character_set.h"
 #include "app/command_line.h"
+#include "app/only_text.h"
 #include "base/message_sink.h"
 #include "base/status.h"
-#include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
+#include "core/conversion.h"
 
 // Exit statuses of a run.
 constexpr int EXIT_WRITTEN = 0;
@@ -22,19 +23,19 @@ constexpr int EXIT_OUTPUT_FAILED = 255;
 constexpr std::string_view STANDARD_STREAM = "-";
 
 // What a conversion is asked for besides its paths.
-struct Conversion {
+struct ConversionRequest {
   std::optional<Charset> charset;
-  std::optional<CharacterSet> only;
+  std::optional<OnlyText> only;
   std::optional<std::string> name;  // the header's name field
 };
 
-// Reads the whole input, printing what the reader reports.
-BdfFont readFont(LineSource& input, const Conversion& conversion, MessageSink& out);
+// Reads the whole BDF input into the conversion core, printing what the core reports.
+ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out);
 
 // The closing step, once the input is closed: prints the closing lines (glyphs left out, a CHARS
 // line that disagrees, what a subset kept and lacks, the block count), then refuses a font that
 // a FONTX2 file cannot hold as it is, or writes the file at `outputPath`. Returns the exit status.
-int finishConversion(const BdfFont& font, const Conversion& conversion, const std::string& inputPath,
+int finishConversion(const ConvertedFont& font, const ConversionRequest& request, const std::string& inputPath,
                      const std::string& outputPath, MessageSink& out);
 
 // True when the output path names the open file on standard output ("-", /dev/stdout, or the

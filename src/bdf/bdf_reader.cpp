@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "codes/code_blocks.h"
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -175,23 +173,18 @@ inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) 
     out[k] = static_cast<std::uint8_t>(digitAt(2 * k) << 4 | digitAt(2 * k + 1));
 }
 
-// The state machine. The run's font is filled in place: the glyphs' rows are decoded straight
-// into the glyph list's storage.
+// The state machine. It reports what it reads to the receiver, which hands it the place to
+// decode each glyph's rows into.
 class BdfReader {
  public:
-  BdfReader(const BdfReadOptions& options, BdfFont& font, MessageSink& out)
-      : options_(options), font_(font), out_(out) {}
+  explicit BdfReader(FontReceiver& receiver) : receiver_(receiver) {}
 
   void read(LineSource& input) {
     std::string_view line;
     while (!stopped_ && input.nextLine(line)) readLine(line);
-    if (!glyphsBegun_) decideCharset();  // a font without glyphs still says what it is
-    if (inGlyph()) {
-      font_.unfinishedGlyphCode = code_;
-      blockCount_.add(code_);
-    }
-    font_.inputOrderBlockCount = blockCount_.count();
-    font_.cutShort = sawStartFont_ && !sawEndFont_;
+    if (stopped_) return;
+    if (!glyphsBegun_) declareRegistry();  // a font without glyphs still says what it is
+    receiver_.endFont(FontEnd{inGlyph(), sawStartFont_ && !sawEndFont_, charsCount_});
   }
 
  private:
@@ -208,8 +201,7 @@ class BdfReader {
 
   void readLine(std::string_view line);
   void takeProperty(std::string_view line);
-  void decideCharset();
-  bool leaveOut(std::int32_t value, std::int32_t code);
+  void declareRegistry();
   void betweenGlyphs(std::string_view line);
   void insideGlyph(std::string_view line);
   void takeFontBox(std::string_view numbers);
@@ -218,29 +210,23 @@ class BdfReader {
   void takeBbx(std::string_view numbers);
   void decodeRow(std::string_view line);
   void reportBoxError();
-  void keepGlyph();
+  void endGlyph();
 
-  const BdfReadOptions& options_;
-  BdfFont& font_;
-  MessageSink& out_;
+  FontReceiver& receiver_;
 
   State state_ = State::AwaitFontBox;
-  // What the header says of the character set; decided at the first glyph.
+  FontBox cell_;
+  // What the header says of the character set; told at the first glyph.
   std::optional<std::string> registryProperty_;
   std::optional<std::string> registryInName_;
   bool glyphsBegun_ = false;
-  bool cellStorable_ = false;
   bool stopped_ = false;
-  // In a layout by code: the codes that glyphs have had so far.
-  std::vector<bool> codesSeen_;
   bool sawStartFont_ = false;
   bool sawEndFont_ = false;
-  InputOrderBlockCount blockCount_;
+  std::optional<std::int32_t> charsCount_;
   std::int32_t glyphBox_[4] = {0, 0, 0, 0};  // BBX width, height, x and y offset
-  std::int32_t fontBoxOffset_[2] = {0, 0};   // FONTBOUNDINGBOX x and y offset, read and unused
   std::size_t rowBytes_ = 0;
-  // The glyph being read: its code, and its bitmap, already in place in the glyph list.
-  std::int32_t code_ = 0;
+  // The glyph being read: its bitmap, in the place the receiver gave.
   bool boxErrorReported_ = false;
   std::span<std::uint8_t> bitmap_;
   std::size_t bytesFilled_ = 0;
@@ -315,46 +301,16 @@ void BdfReader::takeProperty(std::string_view line) {
   }
 }
 
-void BdfReader::decideCharset() {
+// The CHARSET_REGISTRY property says which character set the ENCODING values are in; a font
+// without it may say so in the registry field of its FONT name.
+void BdfReader::declareRegistry() {
   glyphsBegun_ = true;
-  if (options_.charset)
-    font_.charset = *options_.charset;
-  else if (registryProperty_)
-    font_.charset = charsetOfRegistry(*registryProperty_);
+  if (registryProperty_)
+    receiver_.takeRegistry(*registryProperty_);
   else if (registryInName_)
-    font_.charset = charsetOfRegistry(*registryInName_);
-  font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr;
-  // A code set holds double-byte codes: a single-byte font is not read any further.
-  if (font_.charset == Charset::SingleByte && options_.onlyCodes != nullptr) {
-    font_.onlyForSingleByte = true;
-    stopped_ = true;
-  }
-  if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
-  // In input order codes repeat without end; of a font certain to be refused they are only
-  // counted. By code there is one glyph a code at most, and the codes tell the table's size.
-  if (!font_.layoutByCode && !cellStorable_) font_.glyphs.stopStoring();
-}
-
-// A glyph with no Shift_JIS code, one whose code an earlier glyph had in a layout by code, and
-// one that the code set leaves out are not kept: no progress line, no box check, its lines up
-// to ENDCHAR passed over. Each is counted.
-bool BdfReader::leaveOut(std::int32_t value, std::int32_t code) {
-  if (code == NO_CODE) {
-    if (font_.skippedNoCode++ == 0) font_.firstSkippedEncoding = value;
-    return true;
-  }
-  if (font_.layoutByCode) {
-    if (codesSeen_[static_cast<std::size_t>(code)]) {
-      if (font_.skippedRepeated++ == 0) font_.firstRepeatedEncoding = value;
-      return true;
-    }
-    codesSeen_[static_cast<std::size_t>(code)] = true;
-  }
-  if (options_.onlyCodes != nullptr && !(*options_.onlyCodes)[static_cast<std::size_t>(code)]) {
-    ++font_.notSelected;
-    return true;
-  }
-  return false;
+    receiver_.takeRegistry(*registryInName_);
+  else
+    receiver_.takeRegistry(std::nullopt);
 }
 
 // A line inside a glyph that is not what its state waits for. ENDCHAR, or the start of the next
@@ -367,56 +323,40 @@ void BdfReader::insideGlyph(std::string_view line) {
     return;
   }
   if (!endChar || state_ != State::InBitmap) reportBoxError();
-  keepGlyph();
+  endGlyph();
   if (!endChar) betweenGlyphs(line);
 }
 
 void BdfReader::takeFontBox(std::string_view numbers) {
-  std::int32_t values[4] = {0, 0, 0, 0};
+  std::int32_t values[4] = {0, 0, 0, 0};  // width, height, x and y offset
   readInts(numbers, values, 4);
-  const FontBox cell{values[0], values[1]};
-  fontBoxOffset_[0] = values[2];
-  fontBoxOffset_[1] = values[3];
-  font_.cell = cell;
-  font_.sawFontBox = true;
-  rowBytes_ = static_cast<std::size_t>(rowBytes(cell));
-  // No output can hold the cell: the font will be refused, and its bitmaps are not kept.
-  cellStorable_ = cell.width >= 1 && cell.width <= options_.largestCell && cell.height >= 1 &&
-                  cell.height <= options_.largestCell;
-  font_.glyphs = GlyphList(cellStorable_ ? static_cast<std::size_t>(glyphSize(cell)) : 0);
-  out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
+  cell_ = FontBox{values[0], values[1]};
+  rowBytes_ = static_cast<std::size_t>(rowBytes(cell_));
+  receiver_.takeCell(cell_);
   state_ = State::AwaitEncoding;
 }
 
 void BdfReader::takeChars(std::string_view number) {
   std::int32_t count = 0;
-  if (!font_.charsCount && readInt(number, count)) font_.charsCount = count;
+  if (!charsCount_ && readInt(number, count)) charsCount_ = count;
 }
 
 void BdfReader::takeEncoding(std::string_view number) {
   std::int32_t value = 0;
   readInt(number, value);
-  ++font_.glyphsInInput;
-  if (!glyphsBegun_) decideCharset();
-  if (stopped_) return;
-  const std::int32_t code = codeOf(font_.charset, value);
-  if (leaveOut(value, code)) {
-    state_ = State::SkipGlyph;
-    return;
+  if (!glyphsBegun_) declareRegistry();
+  const GlyphPlace place = receiver_.beginGlyph(value);
+  switch (place.action) {
+    case GlyphPlace::Action::Stop:
+      stopped_ = true;
+      return;
+    case GlyphPlace::Action::LeaveOut:
+      state_ = State::SkipGlyph;
+      return;
+    case GlyphPlace::Action::Decode:
+      break;
   }
-  code_ = code;
-
-  // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
-  char progress[32];
-  char* end = std::to_chars(progress, progress + 8, code_, 16).ptr;
-  std::memset(end, ' ', 16);
-  end[16] = '\r';
-  out_.print(std::string_view(progress, static_cast<std::size_t>(end + 17 - progress)));
-  out_.flush();
-
-  // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
-  // glyph's pixels.
-  bitmap_ = font_.glyphs.pendingBitmap();
+  bitmap_ = place.rows;
   bytesFilled_ = 0;
   boxErrorReported_ = false;
   state_ = State::AwaitBbx;
@@ -424,22 +364,19 @@ void BdfReader::takeEncoding(std::string_view number) {
 
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
-  if (glyphBox_[0] != font_.cell.width || glyphBox_[1] != font_.cell.height) reportBoxError();
+  if (glyphBox_[0] != cell_.width || glyphBox_[1] != cell_.height) reportBoxError();
   state_ = State::AwaitBitmap;
 }
 
+// Once a glyph, however many of its lines are wrong.
 void BdfReader::reportBoxError() {
   if (boxErrorReported_) return;
-  out_.print("\nerror : " + std::to_string(code_) + "\n");
+  receiver_.boxDiffers();
   boxErrorReported_ = true;
 }
 
-void BdfReader::keepGlyph() {
-  font_.glyphs.keepPending(code_);
-  blockCount_.add(code_);
-  // More blocks than the output holds: the font will be refused, so its glyphs need no memory.
-  if (!font_.layoutByCode && options_.inputOrderBlockLimit != 0 && blockCount_.count() > options_.inputOrderBlockLimit)
-    font_.glyphs.stopStoring();
+void BdfReader::endGlyph() {
+  receiver_.endGlyph();
   bitmap_ = {};
   state_ = State::AwaitEncoding;
 }
@@ -459,8 +396,4 @@ void BdfReader::decodeRow(std::string_view line) {
 
 }  // namespace
 
-BdfFont readBdfFont(LineSource& input, const BdfReadOptions& options, MessageSink& out) {
-  BdfFont font;
-  BdfReader(options, font, out).read(input);
-  return font;
-}
+void readBdfFont(LineSource& input, FontReceiver& receiver) { BdfReader(receiver).read(input); }

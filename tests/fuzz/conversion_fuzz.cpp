@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "codes/code_blocks.h"
+#include "layout/layouts.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_reader.h"
 

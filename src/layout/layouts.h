@@ -1,10 +1,10 @@
-// Lays glyphs out in runs of consecutive codes: the FONTX2 block table, and the glyphs' order.
+// The layouts of a FONTX2 file, as pure functions of the kept glyphs' codes: which blocks of
+// consecutive codes the file holds, and which glyph stands at each code.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "base/message_sink.h"
 #include "font/font_types.h"
 
 // The blocks of glyphs kept in input order. Blocks are never sorted or merged: the glyphs of a
@@ -41,6 +41,3 @@ class InputOrderBlockCount {
   std::size_t count_ = 0;
   std::int32_t last_ = 0;
 };
-
-// Prints the block count line, once the input is closed.
-void printBlockCount(std::size_t blockCount, MessageSink& out);

@@ -1,5 +1,5 @@
 // The code block table: runs of consecutive codes, in input order.
-#include "codes/code_blocks.h"
+#include "layout/layouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The characters of a text that a font is cut to (--only), as the codes a device looks them up by.
+// The --only text: the characters a font is cut to, as the codes a device looks them up by.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "base/status.h"
 
-struct CharacterSet {
+struct OnlyText {
   std::string path;  // as given
   // 65536 entries: the two-byte CP932 codes of the text's characters.
   std::vector<bool> codes;
@@ -17,7 +17,7 @@ struct CharacterSet {
 };
 
 // Reads a UTF-8 text; the message names the file and what is wrong.
-Status readCharacterSet(const std::string& path, CharacterSet& set);
+[[nodiscard]] Status readOnlyText(const std::string& path, OnlyText& text);
 
 // The characters of a UTF-8 text read from the file `path`.
-Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set);
+[[nodiscard]] Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only);

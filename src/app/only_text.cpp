@@ -1,5 +1,5 @@
 // Reading the --only text: UTF-8 to the CP932 codes of its characters.
-#include "app/character_set.h"
+#include "app/only_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "codes/charset.h"
 
-Status readCharacterSet(const std::string& path, CharacterSet& set) {
+Status readOnlyText(const std::string& path, OnlyText& only) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return Status::error("cannot read " + path + ": " + std::strerror(errno));
   std::string text;
@@ -18,10 +18,10 @@ Status readCharacterSet(const std::string& path, CharacterSet& set) {
   const int readErrno = errno;
   std::fclose(file);
   if (failed) return Status::error("cannot read " + path + ": " + std::strerror(readErrno));
-  return characterSetOf(text, path, set);
+  return onlyTextOf(text, path, only);
 }
 
-Status characterSetOf(std::string_view text, const std::string& path, CharacterSet& set) {
+Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only) {
   std::vector<char32_t> codePoints;
   std::size_t badOffset = 0;
   if (!decodeUtf8(text, codePoints, badOffset)) {
@@ -30,14 +30,14 @@ Status characterSetOf(std::string_view text, const std::string& path, CharacterS
     return Status::error(path + " is not UTF-8 text: the byte " + byte + " at offset " +
                          std::to_string(badOffset) + " begins no character");
   }
-  set.path = path;
-  set.codes.assign(std::size_t{1} << 16, false);
+  only.path = path;
+  only.codes.assign(std::size_t{1} << 16, false);
   for (char32_t c : codePoints) {
     const std::int32_t code = unicodeToShiftJis(static_cast<std::int32_t>(c));
     if (code == NO_CODE) continue;  // ASCII, control characters, what CP932 lacks
-    if (set.codes[static_cast<std::size_t>(code)]) continue;
-    set.codes[static_cast<std::size_t>(code)] = true;
-    set.characters.emplace_back(c, code);
+    if (only.codes[static_cast<std::size_t>(code)]) continue;
+    only.codes[static_cast<std::size_t>(code)] = true;
+    only.characters.emplace_back(c, code);
   }
   return Status::ok();
 }

@@ -1,9 +1,8 @@
-// The input-order block table.
-#include "codes/code_blocks.h"
+// The layouts: input order, compact by code with gaps filled, and the single-byte table.
+#include "layout/layouts.h"
 
 #include <algorithm>
 #include <numeric>
-#include <string>
 
 void appendCode(BlockTable& table, std::int32_t code) {
   // Wide difference: codes are small, but nothing here should overflow whatever they are.
@@ -86,8 +85,4 @@ FontLayout singleByteLayout(std::span<const std::int32_t> codes) {
   for (std::size_t i = 0; i < codes.size(); ++i)
     if (codes[i] >= 0 && codes[i] < 256) layout.glyphOrder[static_cast<std::size_t>(codes[i])] = static_cast<std::uint32_t>(i);
   return layout;
-}
-
-void printBlockCount(std::size_t blockCount, MessageSink& out) {
-  out.print("\ntable:" + std::to_string(blockCount) + "\n");
 }

@@ -1,0 +1,128 @@
+// The conversion core: codes, what is kept and counted, the layout and the refusals.
+#include "core/conversion.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "fontx/fontx_format.h"
+
+bool codeSetAppliesTo(Charset charset) { return charset != Charset::SingleByte; }
+
+void Conversion::takeCell(const FontBox& cell) {
+  font_.cell = cell;
+  font_.hasCell = true;
+  // No file can hold the cell: the font will be refused, and its bitmaps are not kept.
+  cellStorable_ = cellFitsFontx(cell);
+  font_.glyphs = GlyphList(cellStorable_ ? static_cast<std::size_t>(glyphSize(cell)) : 0);
+  out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
+}
+
+void Conversion::takeRegistry(std::optional<std::string_view> registry) {
+  if (options_.charset)
+    font_.charset = *options_.charset;
+  else if (registry)
+    font_.charset = charsetOfRegistry(*registry);
+  font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr;
+  if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
+  // In input order codes repeat without end; of a font certain to be refused they are only
+  // counted. By code there is one glyph a code at most, and the codes tell the table's size.
+  if (!font_.layoutByCode && !cellStorable_) font_.glyphs.stopStoring();
+}
+
+// A glyph with no code in the file, one whose code an earlier glyph had in a layout by code, and
+// one that the code set leaves out are not kept: no progress line, no box check. Each is counted.
+bool Conversion::leaveOut(std::int32_t value, std::int32_t code) {
+  if (code == NO_CODE) {
+    if (font_.skippedNoCode++ == 0) font_.firstSkippedValue = value;
+    return true;
+  }
+  if (font_.layoutByCode) {
+    if (codesSeen_[static_cast<std::size_t>(code)]) {
+      if (font_.skippedRepeated++ == 0) font_.firstRepeatedValue = value;
+      return true;
+    }
+    codesSeen_[static_cast<std::size_t>(code)] = true;
+  }
+  if (options_.onlyCodes != nullptr && !(*options_.onlyCodes)[static_cast<std::size_t>(code)]) {
+    ++font_.notSelected;
+    return true;
+  }
+  return false;
+}
+
+GlyphPlace Conversion::beginGlyph(std::int32_t value) {
+  ++font_.glyphsInInput;
+  // A code set holds double-byte codes: a single-byte font is not read any further.
+  if (options_.onlyCodes != nullptr && !codeSetAppliesTo(font_.charset)) {
+    font_.codeSetForSingleByte = true;
+    return {GlyphPlace::Action::Stop, {}};
+  }
+  const std::int32_t code = codeOf(font_.charset, value);
+  if (leaveOut(value, code)) return {GlyphPlace::Action::LeaveOut, {}};
+  code_ = code;
+  boxErrorReported_ = false;
+
+  // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
+  char progress[32];
+  char* end = std::to_chars(progress, progress + 8, code_, 16).ptr;
+  std::memset(end, ' ', 16);
+  end[16] = '\r';
+  out_.print(std::string_view(progress, static_cast<std::size_t>(end + 17 - progress)));
+  out_.flush();
+
+  // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
+  // glyph's pixels.
+  return {GlyphPlace::Action::Decode, font_.glyphs.pendingBitmap()};
+}
+
+void Conversion::boxDiffers() {
+  if (boxErrorReported_) return;
+  out_.print("\nerror : " + std::to_string(code_) + "\n");
+  boxErrorReported_ = true;
+}
+
+void Conversion::endGlyph() {
+  font_.glyphs.keepPending(code_);
+  blockCount_.add(code_);
+  // More blocks than the file holds: the font will be refused, so its glyphs need no memory.
+  if (!font_.layoutByCode && blockCount_.count() > FONTX_MAX_BLOCKS) font_.glyphs.stopStoring();
+}
+
+void Conversion::endFont(const FontEnd& end) {
+  if (end.insideGlyph) {
+    font_.unfinishedGlyphCode = code_;
+    blockCount_.add(code_);
+  }
+  font_.inputOrderBlockCount = blockCount_.count();
+  font_.cutShort = end.cutShort;
+  font_.declaredGlyphCount = end.declaredGlyphCount;
+}
+
+FontLayout layoutOf(const ConvertedFont& font) {
+  const std::span<const std::int32_t> codes = font.glyphs.codes();
+  if (font.charset == Charset::SingleByte) return singleByteLayout(codes);
+  return font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
+}
+
+std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout) {
+  return font.layoutByCode ? layout.blocks.size() : font.inputOrderBlockCount;
+}
+
+Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
+  if (!font.hasCell) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+  if (!cellFitsFontx(font.cell)) {
+    const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
+    return Status::error(std::string("cell ") + (widthOut ? "width " : "height ") +
+                         std::to_string(widthOut ? font.cell.width : font.cell.height) + " is outside 1.." +
+                         std::to_string(FONTX_MAX_CELL_SIZE));
+  }
+  if (blockCount > FONTX_MAX_BLOCKS)  // 0 for a single-byte file, which has no blocks
+    return Status::error(std::to_string(blockCount) + " code blocks, but a FONTX2 file holds at most " +
+                         std::to_string(FONTX_MAX_BLOCKS));
+  if (font.unfinishedGlyphCode)
+    return Status::error("the code blocks hold " + std::to_string(font.glyphs.size() + 1) + " codes but " +
+                         std::to_string(font.glyphs.size()) +
+                         " glyphs were read: a glyph has no ENDCHAR before the input ends");
+  if (font.cutShort) return Status::error("the input ends before its ENDFONT line: it is cut short");
+  return Status::ok();
+}

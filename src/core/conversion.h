@@ -1,0 +1,111 @@
+// The conversion core: every font source feeds it, glyph by glyph. It decides each glyph's code,
+// what is kept and what is left out and counted, how the file lays the glyphs out, and when a
+// FONTX2 file cannot hold the font.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/message_sink.h"
+#include "base/status.h"
+#include "codes/charset.h"
+#include "font/font_receiver.h"
+#include "font/font_types.h"
+#include "font/glyph_list.h"
+#include "layout/layouts.h"
+
+// What a conversion is asked to keep.
+struct ConversionOptions {
+  // The character set of the glyphs' values; none: as the font declares it.
+  std::optional<Charset> charset;
+  // When given (65536 entries, by double-byte code), only the glyphs whose code is set are kept.
+  const std::vector<bool>* onlyCodes = nullptr;
+};
+
+// A set of double-byte codes (--only) cuts a double-byte font; a single-byte font has no such
+// codes to be cut by.
+bool codeSetAppliesTo(Charset charset);
+
+// What the conversion knows of a font once its source has ended.
+//
+// A JIS X 0208 font read whole keeps its glyphs in input order. A Unicode or single-byte font,
+// or a font cut to a set of codes, is laid out by code: a glyph whose code an earlier glyph
+// holds is left out.
+struct ConvertedFont {
+  bool hasCell = false;  // the source gave a cell
+  FontBox cell;
+  // How the glyphs' values were read: the option, else the declared registry, else JIS X 0208.
+  Charset charset = Charset::JisX0208;
+  bool layoutByCode = false;
+  // Every glyph kept, in input order, under its code in the file (Shift_JIS, or the byte).
+  GlyphList glyphs;
+  // The code of a glyph that the input ended inside; it is not in `glyphs`.
+  std::optional<std::int32_t> unfinishedGlyphCode;
+  // Blocks of consecutive codes, in input order, over every code kept (the unfinished glyph's
+  // too); counted even when the glyph list stops storing.
+  std::size_t inputOrderBlockCount = 0;
+  // The input ends before the font says it ends.
+  bool cutShort = false;
+  // How many glyphs the font says it holds, when it says so.
+  std::optional<std::int32_t> declaredGlyphCount;
+  // Glyphs the source began, kept or left out.
+  std::int64_t glyphsInInput = 0;
+  // Glyphs left out because their value has no code in the file, and the first such value.
+  std::int64_t skippedNoCode = 0;
+  std::int32_t firstSkippedValue = 0;
+  // In a layout by code: glyphs left out because an earlier glyph has their code, and the first
+  // such value.
+  std::int64_t skippedRepeated = 0;
+  std::int32_t firstRepeatedValue = 0;
+  // Glyphs with a code of their own that the code set left out.
+  std::int64_t notSelected = 0;
+  // A code set was given for a single-byte font: reading stopped at its first glyph.
+  bool codeSetForSingleByte = false;
+};
+
+// Receives a font from its source. Prints the cell line, a progress line for each kept glyph and
+// the box error line of a kept glyph whose box differs from the cell.
+class Conversion final : public FontReceiver {
+ public:
+  Conversion(const ConversionOptions& options, MessageSink& out) : options_(options), out_(out) {}
+
+  void takeCell(const FontBox& cell) override;
+  void takeRegistry(std::optional<std::string_view> registry) override;
+  GlyphPlace beginGlyph(std::int32_t value) override;
+  void boxDiffers() override;
+  void endGlyph() override;
+  void endFont(const FontEnd& end) override;
+
+  const ConvertedFont& font() const { return font_; }
+  // Hands the font over once the source has ended.
+  ConvertedFont takeFont() { return std::move(font_); }
+
+ private:
+  bool leaveOut(std::int32_t value, std::int32_t code);
+
+  const ConversionOptions& options_;
+  MessageSink& out_;
+  ConvertedFont font_;
+  bool cellStorable_ = false;
+  // In a layout by code: the codes that glyphs have had so far.
+  std::vector<bool> codesSeen_;
+  InputOrderBlockCount blockCount_;
+  // The glyph being read.
+  std::int32_t code_ = 0;
+  bool boxErrorReported_ = false;
+};
+
+// How the file holds the kept glyphs: in input order, by code, or the 256 single-byte codes.
+FontLayout layoutOf(const ConvertedFont& font);
+
+// The blocks the file needs: the layout's, or in input order those counted while reading, which
+// are counted also when the glyphs were not stored. 0 for a single-byte file, which has none.
+std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout);
+
+// Ok when a FONTX2 file can hold the font as it is and the input held all of it; else why not.
+// The checks run in a fixed order, and the first that fails gives the message.
+Status checkFontFits(const ConvertedFont& font, std::size_t blockCount);
