@@ -1,4 +1,5 @@
-// The BDF reader and its line source, on small fonts written in the tests.
+// The BDF reader and its line source, on small fonts written in the tests: what it reports, and
+// what the conversion core makes of it.
 #include "bdf/bdf_reader.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bdf/line_source.h"
+#include "core/conversion.h"
 #include "test_support.h"
 
 namespace {
@@ -25,22 +27,18 @@ class EventLog : public MessageSink {
 };
 
 struct ReadResult {
-  BdfFont font;
+  ConvertedFont font;
   std::vector<std::string> events;
 };
 
-// Cells up to 255 pixels, no limit on blocks, the character set as the font says.
-BdfReadOptions plainOptions() {
-  BdfReadOptions options;
-  options.largestCell = 255;
-  return options;
-}
-
-ReadResult readFont(std::string_view text, const BdfReadOptions& options = plainOptions()) {
+// The font read into the conversion core, the character set as the font says unless the
+// options say otherwise.
+ReadResult readFont(std::string_view text, const ConversionOptions& options = {}) {
   EventLog log;
   LineSource lines(text);
-  BdfFont font = readBdfFont(lines, options, log);
-  return {std::move(font), log.events};
+  Conversion conversion(options, log);
+  readBdfFont(lines, conversion);
+  return {conversion.takeFont(), log.events};
 }
 
 std::string printedText(const ReadResult& result) {
@@ -80,7 +78,7 @@ TEST(BdfReader, ReadsCellCodesAndRowsAndReportsInOrder) {
 
   EXPECT_EQ(result.events, (std::vector<std::string>{"16x16\n", "8140                \r", "flush",
                                                      "82a2                \r", "flush"}));
-  EXPECT_TRUE(result.font.sawFontBox);
+  EXPECT_TRUE(result.font.hasCell);
   EXPECT_EQ(result.font.cell.width, 16);
   EXPECT_EQ(result.font.cell.height, 16);
   EXPECT_FALSE(result.font.unfinishedGlyphCode);
@@ -206,7 +204,7 @@ TEST(BdfReader, InputEndingInsideAGlyphReportsItsCodeButDoesNotKeepIt) {
 
 TEST(BdfReader, WithoutFontBoundingBoxReadsNothing) {
   const ReadResult result = readFont(glyph(0x2121, 16, 1, {"ffff"}));
-  EXPECT_FALSE(result.font.sawFontBox);
+  EXPECT_FALSE(result.font.hasCell);
   EXPECT_TRUE(result.font.glyphs.empty());
   EXPECT_FALSE(result.font.unfinishedGlyphCode);
   EXPECT_TRUE(result.events.empty());
@@ -270,15 +268,18 @@ TEST(BdfReader, CellThatNoOutputHoldsOnlyCountsItsGlyphs) {
 }
 
 TEST(BdfReader, MoreBlocksThanTheOutputHoldsStopsStoringButKeepsCounting) {
-  std::string font = header(8, 1);
-  for (int i = 0; i < 300; ++i) font += glyph(0x2121 + 2 * (i % 40), 8, 1, {"ff"});
-  EXPECT_EQ(readFont(font).font.glyphs.storing(), true);  // no limit given
-  BdfReadOptions options = plainOptions();
-  options.inputOrderBlockLimit = 255;
-  const BdfFont limited = readFont(font, options).font;
-  EXPECT_FALSE(limited.glyphs.storing());
-  EXPECT_EQ(limited.glyphs.size(), 300u);
-  EXPECT_EQ(limited.inputOrderBlockCount, 300u);
+  const auto fontOfBlocks = [](int blocks) {
+    std::string font = header(8, 1);
+    for (int i = 0; i < blocks; ++i) font += glyph(0x2121 + 2 * (i % 40), 8, 1, {"ff"});
+    return font;
+  };
+  const ConvertedFont fits = readFont(fontOfBlocks(255)).font;
+  EXPECT_TRUE(fits.glyphs.storing());
+  EXPECT_EQ(fits.inputOrderBlockCount, 255u);
+  const ConvertedFont refused = readFont(fontOfBlocks(300)).font;
+  EXPECT_FALSE(refused.glyphs.storing());
+  EXPECT_EQ(refused.glyphs.size(), 300u);
+  EXPECT_EQ(refused.inputOrderBlockCount, 300u);
 }
 
 // Glyph boundaries, codes outside JIS X 0208, and the facts the run reports at the end. Each
@@ -331,9 +332,9 @@ TEST(BdfReader, LeavesOutGlyphsWithNoCodeAndRecoversGlyphBoundaries) {
       EXPECT_EQ(bytesOf(glyphs.bitmap(i)), std::vector<std::uint8_t>{static_cast<std::uint8_t>(c.kept[i].second)}) << c.name;
     }
     EXPECT_EQ(result.font.skippedNoCode, c.skipped) << c.name;
-    EXPECT_EQ(result.font.firstSkippedEncoding, c.firstSkipped) << c.name;
+    EXPECT_EQ(result.font.firstSkippedValue, c.firstSkipped) << c.name;
     EXPECT_EQ(result.font.glyphsInInput, c.inInput) << c.name;
-    EXPECT_EQ(result.font.charsCount, 1) << c.name;
+    EXPECT_EQ(result.font.declaredGlyphCount, 1) << c.name;
     EXPECT_EQ(result.font.cutShort, c.cutShort) << c.name;
     EXPECT_FALSE(result.font.unfinishedGlyphCode) << c.name;
   }
@@ -363,7 +364,7 @@ TEST(BdfReader, ReadsEncodingsInTheCharacterSetTheFontDeclares) {
       {"option jis", registry("ISO10646"), Charset::JisX0208, Charset::JisX0208},
   };
   for (const Case& c : cases) {
-    BdfReadOptions options = plainOptions();
+    ConversionOptions options;
     options.charset = c.option;
     const int encoding = c.expected == Charset::Unicode ? 12354 : 9250;
     const ReadResult result =
@@ -393,13 +394,13 @@ TEST(BdfReader, LeavesOutRepeatedCodesByCodeAndCodesOutsideTheSet) {
             (std::vector<std::int32_t>{0x8160, 0x82A0, 0x82A2}));
   EXPECT_EQ(bytesOf(byCode.font.glyphs.bitmap(0)), std::vector<std::uint8_t>{0x01});
   EXPECT_EQ(byCode.font.skippedRepeated, 1);
-  EXPECT_EQ(byCode.font.firstRepeatedEncoding, 0xFF5E);
+  EXPECT_EQ(byCode.font.firstRepeatedValue, 0xFF5E);
   EXPECT_EQ(byCode.font.skippedNoCode, 1);
-  EXPECT_EQ(byCode.font.firstSkippedEncoding, 0x41);
+  EXPECT_EQ(byCode.font.firstSkippedValue, 0x41);
 
   std::vector<bool> only(1 << 16, false);
   only[0x82A2] = only[0x8160] = only[0x889F] = true;
-  BdfReadOptions options = plainOptions();
+  ConversionOptions options;
   options.onlyCodes = &only;
   const ReadResult subset = readFont(unicode + glyphs, options);
   EXPECT_EQ(std::vector<std::int32_t>(subset.font.glyphs.codes().begin(), subset.font.glyphs.codes().end()),

@@ -14,10 +14,12 @@ namespace {
 const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"base", {}},
     {"font", {"base"}},
-    {"codes", {"font", "base"}},
-    {"bdf", {"codes", "font", "base"}},
+    {"codes", {"base"}},
+    {"layout", {"font", "base"}},
+    {"bdf", {"font", "base"}},
     {"fontx", {"font", "base"}},
-    {"app", {"bdf", "codes", "fontx", "font", "base"}},
+    {"core", {"codes", "layout", "fontx", "font", "base"}},
+    {"app", {"core", "bdf", "codes", "layout", "fontx", "font", "base"}},
     {"dump", {"fontx", "codes", "font", "base"}},
 };
 

@@ -1,4 +1,4 @@
-// The code block table: runs of consecutive codes, in input order.
+// The layouts: the block table in input order, the compact layout by code, the single-byte table.
 #include "layout/layouts.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "codes/jis_to_sjis.h"
-#include "test_support.h"
 
 namespace {
 
@@ -50,15 +49,6 @@ TEST(CodeBlocks, TwoCompleteJisRowsMakeTwoBlocksOnOneLeadByte) {
   for (int row : {0x21, 0x22})
     for (int cell = 0x21; cell <= 0x7E; ++cell) codes.push_back(jisToShiftJis(row << 8 | cell));
   EXPECT_EQ(blocksOf(codes), (BlockTable{{0x8140, 0x817E}, {0x8180, 0x81FC}}));
-}
-
-TEST(CodeBlocks, PrintsTheBlockCount) {
-  for (auto [codes, line] : {std::pair{std::vector<std::int32_t>{}, "\ntable:0\n"},
-                             std::pair{std::vector<std::int32_t>{5, 6, 9}, "\ntable:2\n"}}) {
-    StringSink out;
-    printBlockCount(blocksOf(codes).size(), out);
-    EXPECT_EQ(out.text(), line);
-  }
 }
 
 }  // namespace

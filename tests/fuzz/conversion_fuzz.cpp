@@ -92,7 +92,7 @@ bool isGridShiftJis(std::int32_t code) {
 }
 
 // The file as written must pass every check of the FONTX2 reader and have the cell as read.
-FontxContents checkedFile(const std::string& bytes, const BdfFont& font) {
+FontxContents checkedFile(const std::string& bytes, const ConvertedFont& font) {
   FontxContents file;
   if (!parseFontx(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file).isOk())
     violated("the file fails the reader's checks");
@@ -105,7 +105,7 @@ FontxContents checkedFile(const std::string& bytes, const BdfFont& font) {
 
 // In input order: the blocks as read, a glyph for each ENCODING line with a code, every glyph
 // at its place in input order, every code on the grid.
-void checkInputOrderFile(const FontxContents& file, const BdfFont& font, std::string_view input) {
+void checkInputOrderFile(const FontxContents& file, const ConvertedFont& font, std::string_view input) {
   if (file.blocks != blocksInInputOrder(font.glyphs.codes())) violated("block table");
   if (file.glyphCount != font.glyphs.size()) violated("blocks cover a different number of codes than glyphs");
   if (file.glyphCount != glyphLinesWithACode(input)) violated("a glyph with a code is missing, or one without is in");
@@ -122,7 +122,7 @@ void checkInputOrderFile(const FontxContents& file, const BdfFont& font, std::st
 
 // By code: at most 255 blocks, ascending and apart, each kept glyph under its code, each code
 // once, every other code of the blocks a blank filler, and with --only no code outside the text's.
-void checkByCodeFile(const FontxContents& file, const BdfFont& font, const Conversion& conversion) {
+void checkByCodeFile(const FontxContents& file, const ConvertedFont& font, const ConversionRequest& request) {
   if (file.blocks.size() > FONTX_MAX_BLOCKS) violated("more blocks than a file holds");
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
@@ -133,7 +133,7 @@ void checkByCodeFile(const FontxContents& file, const BdfFont& font, const Conve
   for (std::int32_t code : font.glyphs.codes()) {
     if (kept[static_cast<std::size_t>(code)]) violated("a code kept twice");
     kept[static_cast<std::size_t>(code)] = true;
-    if (conversion.only && !conversion.only->codes[static_cast<std::size_t>(code)]) violated("a code not in the text");
+    if (request.only && !request.only->codes[static_cast<std::size_t>(code)]) violated("a code not in the text");
   }
   std::size_t at = 0;
   for (std::size_t b = 0; b < file.blocks.size(); ++b) {
@@ -149,7 +149,7 @@ void checkByCodeFile(const FontxContents& file, const BdfFont& font, const Conve
 }
 
 // Single-byte: 256 glyphs, each kept one at its code, each code once, the rest blank.
-void checkSingleByteFile(const FontxContents& file, const BdfFont& font) {
+void checkSingleByteFile(const FontxContents& file, const ConvertedFont& font) {
   if (file.glyphCount != 256) violated("a single-byte file of other than 256 glyphs");
   std::vector<bool> kept(256, false);
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
@@ -169,8 +169,8 @@ void checkSingleByteFile(const FontxContents& file, const BdfFont& font) {
 // An input may begin with a line "OPTIONS c text": c picks the character set (j: jis,
 // u: unicode, s: single, anything else: as the font says), and text, when there is any, the characters
 // for --only. The line stays in the input, where the reader passes over it.
-Conversion conversionOf(std::string_view input) {
-  Conversion conversion;
+ConversionRequest requestOf(std::string_view input) {
+  ConversionRequest conversion;
   constexpr std::string_view OPTIONS = "OPTIONS ";
   if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return conversion;
   const char charset = input[OPTIONS.size()];
@@ -182,7 +182,7 @@ Conversion conversionOf(std::string_view input) {
   if (text.size() > 1) {
     conversion.only.emplace();
     // Text that is not UTF-8 is refused before any font is read: the fuzzing goes on without it.
-    if (!characterSetOf(text.substr(1), "only.txt", *conversion.only).isOk()) conversion.only.reset();
+    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only).isOk()) conversion.only.reset();
   }
   return conversion;
 }
@@ -194,10 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink(path.c_str());
   DiscardMessages out;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const Conversion conversion = conversionOf(input);
+  const ConversionRequest request = requestOf(input);
   LineSource lines(input);
-  const BdfFont font = readFont(lines, conversion, out);
-  const int status = finishConversion(font, conversion, "fuzz.bdf", path, out);
+  const ConvertedFont font = readFont(lines, request, out);
+  const int status = finishConversion(font, request, "fuzz.bdf", path, out);
   struct stat info {};
   const bool written = ::stat(path.c_str(), &info) == 0;
   if (status == EXIT_WRITTEN) {
@@ -206,10 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (font.charset == Charset::SingleByte)
       checkSingleByteFile(file, font);
     else if (font.layoutByCode)
-      checkByCodeFile(file, font, conversion);
+      checkByCodeFile(file, font, request);
     else
       checkInputOrderFile(file, font, input);
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == 19 && font.onlyForSingleByte)) {
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == 19 && font.codeSetForSingleByte)) {
     if (written) violated("a refused font left a file");
   } else {
     violated("unexpected status");
