@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -438,6 +440,101 @@ TEST(BdfReader, LineLongerThanAPieceIsReadAsSeveralLines) {
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0x3C, 0x5A, 0x00}));
 }
 
+// Records what the reader reports, a line a call, and keeps each glyph's rows.
+class RecordingReceiver : public FontReceiver {
+ public:
+  explicit RecordingReceiver(std::vector<GlyphPlace::Action> actions = {}) : actions_(std::move(actions)) {}
+  void takeCell(const FontBox& cell) override {
+    calls.push_back("cell " + std::to_string(cell.width) + "x" + std::to_string(cell.height));
+    glyphSize_ = static_cast<std::size_t>(glyphSize(cell));
+  }
+  void takeRegistry(std::optional<std::string_view> registry) override {
+    calls.push_back(registry ? "registry [" + std::string(*registry) + "]" : "no registry");
+  }
+  GlyphPlace beginGlyph(std::int32_t value) override {
+    calls.push_back("begin " + std::to_string(value));
+    const GlyphPlace::Action action = glyphs.size() < actions_.size() ? actions_[glyphs.size()] : GlyphPlace::Action::Decode;
+    glyphs.emplace_back(glyphSize_, 0);
+    return {action, glyphs.back()};
+  }
+  void boxDiffers() override { calls.push_back("box differs"); }
+  void endGlyph() override { calls.push_back("end"); }
+  void endFont(const FontEnd& end) override {
+    calls.push_back(std::string("end font") + (end.insideGlyph ? ", inside a glyph" : "") +
+                    (end.cutShort ? ", cut short" : "") +
+                    (end.declaredGlyphCount ? ", CHARS " + std::to_string(*end.declaredGlyphCount) : ""));
+  }
+  std::vector<std::string> calls;
+  std::vector<std::vector<std::uint8_t>> glyphs;
+
+ private:
+  std::vector<GlyphPlace::Action> actions_;
+  std::size_t glyphSize_ = 0;
+};
+
+std::vector<std::string> callsOf(std::string_view text, RecordingReceiver receiver = RecordingReceiver()) {
+  LineSource lines(text);
+  readBdfFont(lines, receiver);
+  return receiver.calls;
+}
+
+TEST(BdfSource, ReportsCellRegistryGlyphsAndEndInOrder) {
+  RecordingReceiver receiver;
+  const std::string font = header(8, 2) + glyph(0x2121, 8, 2, {"3c", "5a"}) + glyph(0x2122, 7, 2, {"ff"});
+  LineSource lines{std::string_view(font)};
+  readBdfFont(lines, receiver);
+  EXPECT_EQ(receiver.calls, (std::vector<std::string>{"cell 8x2", "registry [JISX0208.1983]", "begin 8481", "end",
+                                                      "begin 8482", "box differs", "end", "end font, cut short, CHARS 1"}));
+  EXPECT_EQ(receiver.glyphs, (std::vector<std::vector<std::uint8_t>>{{0x3C, 0x5A}, {0xFF, 0x00}}));
+}
+
+// The registry is told once, before the first glyph, with what surrounds its value taken off.
+TEST(BdfSource, TellsTheRegistryTheFontDeclares) {
+  struct Case {
+    std::string properties;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"CHARSET_REGISTRY \"ISO10646\"\n", "registry [ISO10646]"},
+      {"CHARSET_REGISTRY ASCII\r\n", "registry [ASCII]"},
+      {"CHARSET_REGISTRY \"ASCII\"\r\n", "registry [ASCII]"},
+      {"CHARSET_REGISTRY \t ISO8859 \t\r\n", "registry [ISO8859]"},
+      {"FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\r\n", "registry [jisx0208.1983]"},
+      {"FONT -a-b-c-d-e-f-1-2-3-4-c-6-iso10646-1\nCHARSET_REGISTRY \"JISX0201.1976\"\n", "registry [JISX0201.1976]"},
+      {"FONT not-an-xlfd\n", "no registry"},
+      {"", "no registry"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> calls =
+        callsOf("STARTFONT 2.1\n" + c.properties + "FONTBOUNDINGBOX 8 1 0 0\n" + glyph(65, 8, 1, {"3c"}) + "ENDFONT\n");
+    ASSERT_GE(calls.size(), 3u) << c.properties;
+    EXPECT_EQ(calls[1], c.told) << c.properties;
+  }
+  // A font without glyphs tells it at its end.
+  EXPECT_EQ(callsOf("FONTBOUNDINGBOX 8 1 0 0\nCHARSET_REGISTRY ASCII\nENDFONT\n"),
+            (std::vector<std::string>{"cell 8x1", "registry [ASCII]", "end font"}));
+}
+
+TEST(BdfSource, PassesOverALeftOutGlyphAndStopsWhenAsked) {
+  const std::string font = header(8, 1) + glyph(0x2121, 8, 1, {"ff"}) + glyph(0x2122, 8, 1, {"ff"}) + "ENDFONT\n";
+  EXPECT_EQ(callsOf(font, RecordingReceiver({GlyphPlace::Action::LeaveOut})),
+            (std::vector<std::string>{"cell 8x1", "registry [JISX0208.1983]", "begin 8481", "begin 8482", "end",
+                                      "end font, CHARS 1"}));
+  EXPECT_EQ(callsOf(font, RecordingReceiver({GlyphPlace::Action::Stop})),
+            (std::vector<std::string>{"cell 8x1", "registry [JISX0208.1983]", "begin 8481"}));
+}
+
+// Only a row that begins with E or S is looked at as a keyword; a glyph whose ENDCHAR is missing
+// ends at the STARTCHAR of the next, which is no row of it.
+TEST(BdfSource, AGlyphEndsAtTheNextStartcharNotTakingItAsARow) {
+  RecordingReceiver receiver;
+  const std::string font = header(16, 2) + "STARTCHAR a\nENCODING 8481\nBBX 16 2 0 0\nBITMAP\n5a5a\n" +
+                           glyph(0x2122, 16, 2, {"0101", "0202"});
+  LineSource lines{std::string_view(font)};
+  readBdfFont(lines, receiver);
+  EXPECT_EQ(receiver.glyphs, (std::vector<std::vector<std::uint8_t>>{{0x5A, 0x5A, 0x00, 0x00}, {0x01, 0x01, 0x02, 0x02}}));
+}
+
 std::vector<std::string> allPieces(LineSource& source) {
   std::vector<std::string> pieces;
   std::string_view line;
@@ -475,6 +572,31 @@ TEST(LineSource, APipeThatDeliversLinesInBitsGivesWholeLines) {
   close(ends[0]);
   EXPECT_EQ(pieces, (std::vector<std::string>{"STARTFONT 2.1\n", "FONTBOUNDINGBOX 16 16 0 -2\n",
                                               "ENCODING 8481\n", "no newline at the end"}));
+}
+
+// A line is handed out as soon as it has come, not when the buffer is full or the input ends: the
+// progress of a font sent through a pipe shows while it is being sent.
+TEST(LineSource, HandsOutWhatAPipeHasSentSoFar) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "first line\n", 11), 11);
+  std::promise<void> lineRead;
+  std::atomic<bool> closed = false;
+  std::thread closer([&, done = lineRead.get_future()] {
+    done.wait_for(std::chrono::seconds(3));  // a deadline, so a source that waits cannot hang the test
+    closed = true;
+    close(ends[1]);
+  });
+  LineSource source(ends[0]);
+  std::string_view line;
+  const bool got = source.nextLine(line);
+  const bool beforeClose = !closed;
+  lineRead.set_value();
+  closer.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(line, "first line\n");
+  EXPECT_TRUE(beforeClose) << "the line came only when the pipe was closed";
+  close(ends[0]);
 }
 
 TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {

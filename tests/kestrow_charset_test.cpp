@@ -111,7 +111,9 @@ TEST(KestrowUnicode, CharsetOptionOverridesTheFont) {
 TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
-  writeFileBytes(dir.file("only.txt"), "いう漢A\nい\n");  // う has no glyph; A and the newline no two-byte code
+  // う has no glyph, and is counted once however often it comes; A and the newline have no
+  // two-byte code.
+  writeFileBytes(dir.file("only.txt"), "いう漢A\nいう\n");
   const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,

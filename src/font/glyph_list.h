@@ -6,14 +6,8 @@
 #include <span>
 #include <vector>
 
-// One glyph as the list holds it. A bitmap is the glyph's rows one after another, each
-// rowBytes() long, most significant bit leftmost.
-struct GlyphRecord {
-  std::int32_t code = 0;
-  std::span<const std::uint8_t> bitmap;
-};
-
-// Every bitmap is exactly glyphSize() bytes, fixed when the list is made. The bitmaps lie one
+// A bitmap is the glyph's rows one after another, each rowBytes() long, most significant bit
+// leftmost. Every bitmap is exactly glyphSize() bytes, fixed when the list is made. The bitmaps lie one
 // after another in large blocks of memory that come zeroed from the system: the reader decodes
 // rows straight into the next glyph's place, nothing is copied, and a font of thousands of large
 // glyphs costs a few page faults, not one per 4 KiB.
@@ -47,7 +41,6 @@ class GlyphList {
   // Every glyph's code, in input order.
   std::span<const std::int32_t> codes() const { return codes_; }
   std::span<const std::uint8_t> bitmap(std::size_t index) const { return {slot(index), glyphSize_}; }
-  GlyphRecord operator[](std::size_t index) const { return {codes_[index], bitmap(index)}; }
 
  private:
   struct MappedBlock {
