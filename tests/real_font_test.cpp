@@ -162,8 +162,8 @@ TEST(RealFont, EveryJisFontOnTheShelfConverts) {
   appendToReport(report);
 }
 
-// Enlarged three times, Shinonome 16 becomes 48x48: 288 bytes a glyph, more than the fixed
-// 256-byte buffer.
+// Enlarged three times, Shinonome 16 becomes 48x48: 288 bytes a glyph, each stored and written
+// whole.
 TEST(RealFont, EnlargedTo48PixelsKeepsWholeGlyphs) {
   const std::string font = FONT_FOLDER + "shnmk16.pcf.gz";
   if (!haveProgram("pcf2bdf") || !haveProgram("bdfresize") || !haveFile(font))

@@ -4,7 +4,7 @@
 //   c++ -O2 -o make_unicode_table tools/make_unicode_table.cpp && ./make_unicode_table > src/codes/unicode_table.cpp
 //
 // The converter itself never calls iconv (it is linked statically, and the table must not
-// change with the machine it runs on); tests/unicode_to_sjis_test.cpp checks the committed
+// change with the machine it runs on); tests/charset_test.cpp checks the committed
 // table against iconv.
 #include <iconv.h>
 

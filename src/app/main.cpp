@@ -1,4 +1,4 @@
-// kestrow: converts a JIS X 0208 or Unicode BDF font into a Shift_JIS FONTX2 font.
+// kestrow: converts a BDF font (JIS X 0208, Unicode or single-byte) into a FONTX2 font file.
 #include <signal.h>
 #include <unistd.h>
 
