@@ -7,6 +7,7 @@
 
 #include "base/hex.h"
 #include "dump/c_array.h"
+#include "dump/dump_command_line.h"
 #include "dump/glyph_pictures.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
@@ -30,22 +31,6 @@ constexpr std::string_view USAGE =
 // Where most display libraries stop, and what an ESP32's SPIFFS holds comfortably.
 constexpr int LARGEST_COMMON_CELL = 32;
 constexpr std::size_t LARGE_FILE = std::size_t{1} << 20;
-
-// A code in hex, with or without 0x; false when it is not one.
-bool parseCode(std::string_view text, std::int32_t& code) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-  if (text.empty() || text.size() > 4) return false;
-  code = 0;
-  for (char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return false;
-    code = code * 16 + digit;
-  }
-  return true;
-}
 
 // Glyphs with ink in the bits of their rows' last byte that lie past the cell's width.
 std::size_t glyphsWithInkedPadding(const FontxContents& font) {
@@ -96,11 +81,6 @@ std::string describe(const FontxContents& font, const std::string& path) {
   }
   text += "glyphs: " + std::to_string(font.glyphCount) + " of " + std::to_string(font.glyphSize) + " bytes\n";
   return text + deviceNotes(font);
-}
-
-int usageError(MessageSink& out) {
-  out.print(USAGE);
-  return DUMP_USAGE;
 }
 
 std::string kindName(FontxCodeKind kind) {
@@ -202,55 +182,39 @@ int printCArray(const std::string& name, const std::string& path, MessageSink& o
 }  // namespace
 
 int runDump(int argc, const char* const* argv, MessageSink& out) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out.print(USAGE);
-    return DUMP_OK;
+  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
+  switch (line.action) {
+    case DumpCommandLine::Action::Help:
+      out.print(USAGE);
+      return DUMP_OK;
+    case DumpCommandLine::Action::Usage:
+      if (!line.problem.empty()) out.print("kestrow-dump: " + line.problem + "\n");
+      out.print(USAGE);
+      return DUMP_USAGE;
+    case DumpCommandLine::Action::Pair:
+      return checkPair(line.paths[0], line.paths[1], out);
+    case DumpCommandLine::Action::CArray:
+      return printCArray(line.name, line.paths[0], out);
+    case DumpCommandLine::Action::Text:
+      return drawText(line.text, line.paths, line.pngPath, out);
+    case DumpCommandLine::Action::ContactSheet:
+    case DumpCommandLine::Action::Describe:
+      break;
   }
-  if (!args.empty() && args[0] == "--pair") {
-    if (args.size() != 3) return usageError(out);
-    return checkPair(args[1], args[2], out);
-  }
-  if (!args.empty() && args[0] == "--c-array") {
-    if (args.size() != 3 || !isCIdentifier(args[1])) return usageError(out);
-    return printCArray(args[1], args[2], out);
-  }
-  if (!args.empty() && args[0] == "--text") {
-    // --text TEXT [--png OUT] FILE [FILE2]
-    std::size_t at = 2;
-    std::string pngPath;
-    if (args.size() > 3 && args[2] == "--png") {
-      pngPath = args[3];
-      at = 4;
-    }
-    if (args.size() < at + 1 || args.size() > at + 2) return usageError(out);
-    return drawText(args[1], std::vector<std::string>(args.begin() + static_cast<long>(at), args.end()), pngPath, out);
-  }
-  const bool png = !args.empty() && args[0] == "--png";
-  if (png ? args.size() != 3 : args.empty()) return usageError(out);
-  for (const std::string& a : args)
-    if (a.size() > 1 && a[0] == '-' && a != "--png") return usageError(out);
-  const std::string& path = png ? args[2] : args[0];
-  std::vector<std::int32_t> codes;
-  for (std::size_t i = 1; !png && i < args.size(); ++i) {
-    std::int32_t code = 0;
-    if (!parseCode(args[i], code)) return usageError(out);
-    codes.push_back(code);
-  }
-
+  const std::string& path = line.paths[0];
   FontxContents font;
   if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
   out.print(describe(font, path));
-  if (png) {
-    if (const Status sheet = writeContactSheet(font, args[1]); !sheet.isOk()) {
+  if (line.action == DumpCommandLine::Action::ContactSheet) {
+    if (const Status sheet = writeContactSheet(font, line.pngPath); !sheet.isOk()) {
       out.print(sheet.message() + "\n");
       return DUMP_CHECK_FAILED;
     }
-    out.print("contact sheet: " + args[1] + "\n");
+    out.print("contact sheet: " + line.pngPath + "\n");
     return DUMP_OK;
   }
   int status = DUMP_OK;
-  for (std::int32_t code : codes) {
+  for (std::int32_t code : line.codes) {
     const std::uint8_t* bitmap = glyphBitmap(font, code);
     std::string text(1, '\n');
     text += lowerHex(code);
