@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/hex.h"
 #include "dump/c_array.h"
 #include "dump/dump_command_line.h"
+#include "dump/font_pair.h"
 #include "dump/glyph_pictures.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
@@ -39,7 +41,7 @@ std::size_t glyphsWithInkedPadding(const FontxContents& font) {
   const auto rowSize = static_cast<std::size_t>(rowBytes(font.cell));
   std::size_t count = 0;
   for (std::size_t g = 0; g < font.glyphCount; ++g) {
-    const std::uint8_t* glyph = font.bytes.data() + font.glyphOffset + g * font.glyphSize;
+    const std::uint8_t* glyph = font.glyph(g);
     for (std::size_t row = 0; row < static_cast<std::size_t>(font.cell.height); ++row)
       if (glyph[row * rowSize + rowSize - 1] & padding) {
         ++count;
@@ -83,10 +85,6 @@ std::string describe(const FontxContents& font, const std::string& path) {
   return text + deviceNotes(font);
 }
 
-std::string kindName(FontxCodeKind kind) {
-  return kind == FontxCodeKind::SingleByte ? "code kind 0 (single-byte)" : "code kind 1 (double-byte)";
-}
-
 // Reads and checks a file, printing what is wrong with it; false then.
 bool readChecked(const std::string& path, FontxContents& font, MessageSink& out) {
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
@@ -98,55 +96,43 @@ bool readChecked(const std::string& path, FontxContents& font, MessageSink& out)
 
 // A display library loads a single-byte and a double-byte file of the same height together.
 int checkPair(const std::string& halfPath, const std::string& fullPath, MessageSink& out) {
-  FontxContents half, full;
-  const bool halfRead = readChecked(halfPath, half, out);
-  if (!readChecked(fullPath, full, out) || !halfRead) return DUMP_CHECK_FAILED;
-  out.print("half-width: " + halfPath + ": " + kindName(half.codeKind) + ", " + std::to_string(half.cell.width) + "x" +
-            std::to_string(half.cell.height) + " pixels, " + std::to_string(half.glyphCount) + " glyphs\n");
-  out.print("full-width: " + fullPath + ": " + kindName(full.codeKind) + ", " + std::to_string(full.cell.width) + "x" +
-            std::to_string(full.cell.height) + " pixels, " + std::to_string(full.glyphCount) + " glyphs\n");
-  int status = DUMP_OK;
-  if (half.codeKind != FontxCodeKind::SingleByte) {
-    out.print("not a pair: " + halfPath + " is " + kindName(half.codeKind) + ", the half-width file must be " +
-              kindName(FontxCodeKind::SingleByte) + "\n");
-    status = DUMP_CHECK_FAILED;
+  NamedFont half{halfPath, {}}, full{fullPath, {}};
+  const bool halfRead = readChecked(halfPath, half.font, out);
+  if (!readChecked(fullPath, full.font, out) || !halfRead) return DUMP_CHECK_FAILED;
+  for (const auto& [role, file] : {std::pair{"half-width: ", &half}, std::pair{"full-width: ", &full}})
+    out.print(role + file->path + ": " + codeKindName(file->font.codeKind) + ", " +
+              std::to_string(file->font.cell.width) + "x" + std::to_string(file->font.cell.height) + " pixels, " +
+              std::to_string(file->font.glyphCount) + " glyphs\n");
+  if (const std::string problems = pairProblems(half, full); !problems.empty()) {
+    out.print(problems);
+    return DUMP_CHECK_FAILED;
   }
-  if (full.codeKind != FontxCodeKind::DoubleByte) {
-    out.print("not a pair: " + fullPath + " is " + kindName(full.codeKind) + ", the full-width file must be " +
-              kindName(FontxCodeKind::DoubleByte) + "\n");
-    status = DUMP_CHECK_FAILED;
-  }
-  if (half.cell.height != full.cell.height) {
-    out.print("not a pair: " + halfPath + " is " + std::to_string(half.cell.height) + " pixels high, " + fullPath +
-              " " + std::to_string(full.cell.height) + "; the two files of a pair have the same height\n");
-    status = DUMP_CHECK_FAILED;
-  }
-  if (status == DUMP_OK)
-    out.print("a pair: single-byte and double-byte, both " + std::to_string(full.cell.height) + " pixels high\n");
-  return status;
+  out.print("a pair: single-byte and double-byte, both " + std::to_string(full.font.cell.height) + " pixels high\n");
+  return DUMP_OK;
 }
 
 // Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
 int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
              MessageSink& out) {
-  std::vector<FontxContents> fonts(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!readChecked(paths[i], fonts[i], out)) return DUMP_CHECK_FAILED;
+  std::vector<NamedFont> files(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    files[i].path = paths[i];
+    if (!readChecked(paths[i], files[i].font, out)) return DUMP_CHECK_FAILED;
+  }
   const FontxContents* half = nullptr;
   const FontxContents* full = nullptr;
-  for (const FontxContents& font : fonts) {
-    const FontxContents*& slot = font.codeKind == FontxCodeKind::SingleByte ? half : full;
-    if (slot != nullptr) {
-      out.print("not a pair: " + paths[0] + " and " + paths[1] + " are both " + kindName(font.codeKind) + "\n");
+  if (files.size() == 1) {
+    (files[0].font.codeKind == FontxCodeKind::SingleByte ? half : full) = &files[0].font;
+  } else {
+    const SortedPair pair = sortPair(files[0], files[1]);
+    std::string problems = pair.problem;
+    if (problems.empty()) problems = pairProblems(*pair.half, *pair.full);
+    if (!problems.empty()) {
+      out.print(problems);
       return DUMP_CHECK_FAILED;
     }
-    slot = &font;
-  }
-  if (half != nullptr && full != nullptr && half->cell.height != full->cell.height) {
-    out.print("not a pair: " + paths[half == &fonts[0] ? 0 : 1] + " is " + std::to_string(half->cell.height) +
-              " pixels high, " + paths[full == &fonts[0] ? 0 : 1] + " " + std::to_string(full->cell.height) +
-              "; the two files of a pair have the same height\n");
-    return DUMP_CHECK_FAILED;
+    half = &pair.half->font;
+    full = &pair.full->font;
   }
   TextPreview preview;
   if (const Status drawn = previewText(text, half, full, preview); !drawn.isOk()) {

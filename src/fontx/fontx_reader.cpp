@@ -156,13 +156,12 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
 const std::uint8_t* glyphBitmap(const FontxContents& font, std::int32_t code) {
   if (font.codeKind == FontxCodeKind::SingleByte) {
     if (code < 0 || code >= static_cast<std::int32_t>(FONTX_SINGLE_BYTE_GLYPHS)) return nullptr;
-    return font.bytes.data() + font.glyphOffset + static_cast<std::size_t>(code) * font.glyphSize;
+    return font.glyph(static_cast<std::size_t>(code));
   }
   std::size_t index = 0;
   for (const CodeBlock& block : font.blocks) {
     if (code >= block.start && code <= block.end)
-      return font.bytes.data() + font.glyphOffset +
-             (index + static_cast<std::size_t>(code - block.start)) * font.glyphSize;
+      return font.glyph(index + static_cast<std::size_t>(code - block.start));
     index += static_cast<std::size_t>(block.end - block.start + 1);
   }
   return nullptr;

@@ -20,6 +20,9 @@ struct FontxContents {
   std::size_t glyphCount = 0;
   std::size_t glyphOffset = 0;  // where the first glyph's bitmap starts
   std::vector<std::uint8_t> bytes;
+
+  // The bitmap of the glyph at `index` in file order, below glyphCount: glyphSize bytes.
+  const std::uint8_t* glyph(std::size_t index) const { return bytes.data() + glyphOffset + index * glyphSize; }
 };
 
 // Checks the bytes of a FONTX2 file: size of the header, magic, code kind, cell, block table
