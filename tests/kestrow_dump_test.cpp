@@ -397,6 +397,19 @@ TEST(KestrowDump, CArrayCompilesToTheFileItself) {
   ASSERT_EQ(header.status, 0);
   EXPECT_EQ(header.out.substr(0, header.out.find('\n')),
             "/* sample.fnt as a FONTX2 font: 16x16 pixels, code kind 1 (double-byte), 11 glyphs in 9 blocks, 406 bytes.");
+  // The array exactly, to the header's end: 16 bytes a line, the last, partial line ended as the others.
+  const std::string font = readFileBytes(dir.file("sample.fnt"));
+  std::string array = "static const uint8_t sample_font[406] = {\n";
+  for (std::size_t i = 0; i < font.size(); i += 16) {
+    array += "   ";
+    for (std::size_t k = i; k < std::min(i + 16, font.size()); ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " 0x%02x,", static_cast<unsigned char>(font[k]));
+      array += hex;
+    }
+    array += "\n";
+  }
+  EXPECT_EQ(header.out.substr(header.out.find("static const")), array + "};\n\n#endif\n");
   writeFileBytes(dir.file("sample_font.h"), header.out);
   writeFileBytes(dir.file("main.c"),
                  "#include <stdio.h>\n#include \"sample_font.h\"\n#include \"sample_font.h\"\n"

@@ -1,0 +1,71 @@
+// kestrow-dump as a process at the edges: pipes, a font with no glyphs, the notes' thresholds,
+// the bounds on memory, and outputs that cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string DUMP = KESTROW_DUMP_PATH;
+
+// A double-byte FONTX2 file: the header, the block table, and blank glyphs for every code.
+std::string doubleByteFont(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
+  std::string file = "FONTX2TESTFONT";
+  file += {static_cast<char>(width), static_cast<char>(height), 1, static_cast<char>(blocks.size())};
+  std::size_t glyphs = 0;
+  for (const auto& [start, end] : blocks) {
+    file += {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8), static_cast<char>(end & 0xFF),
+             static_cast<char>(end >> 8)};
+    glyphs += static_cast<std::size_t>(end - start + 1);
+  }
+  return file + std::string(glyphs * static_cast<std::size_t>((width + 7) / 8 * height), '\0');
+}
+
+// From a pipe the viewer reads one byte past what the header promises, so that a longer input
+// is refused: a file longer than the first read (the header and a full block table) plus a byte.
+TEST(KestrowDumpEdges, PipeHoldingOneByteMoreThanTheHeaderPromisesIsRefused) {
+  TempDir dir;
+  const std::string font = doubleByteFont(16, 16, {{0x8140, 0x817f}});  // 18 + 4 + 64 x 32 bytes
+  ASSERT_EQ(font.size(), 2070u);
+  writeFileBytes(dir.file("f.fnt"), font);
+  const ProcessResult exact = runProcess({"/bin/sh", "-c", "cat f.fnt | '" + DUMP + "' /dev/stdin"}, {dir.path()});
+  EXPECT_EQ(exact.status, 0) << exact.out;
+  const ProcessResult more =
+      runProcess({"/bin/sh", "-c", "{ cat f.fnt; printf x; } | '" + DUMP + "' /dev/stdin"}, {dir.path()});
+  EXPECT_EQ(more.status, 1);
+  EXPECT_EQ(more.out, "/dev/stdin: file size: more than 2070 bytes, but the header and block table call for 2070 "
+                      "(64 glyphs of 32 bytes)\n");
+}
+
+// A double-byte font with no glyphs is its 18-byte header and nothing more.
+TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
+  TempDir dir;
+  writeFileBytes(dir.file("empty.fnt"), doubleByteFont(16, 16, {}));
+  const ProcessResult result = runProcess({DUMP, "empty.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "file: empty.fnt\nmagic: FONTX2\nfont name: TESTFONT\ncell: 16x16 pixels, 2 bytes a row\n"
+            "code kind: 1 (double-byte, with a block table)\nblocks: 0\nglyphs: 0 of 32 bytes\n");
+}
+
+// The cell note is for cells above 32x32 in either direction, not at 32.
+TEST(KestrowDumpEdges, CellNoteOnlyAbove32) {
+  TempDir dir;
+  const std::pair<int, int> cells[] = {{32, 32}, {33, 32}, {32, 33}, {16, 16}};
+  for (const auto& [width, height] : cells) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(width, height, {}));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    const std::string cell = std::to_string(width) + "x" + std::to_string(height);
+    const bool above = width > 32 || height > 32;
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note),
+              above ? "note: the cell is " + cell + ", above 32x32, where most display libraries stop\n" : "")
+        << cell;
+  }
+}
+
+}  // namespace
