@@ -12,17 +12,22 @@ namespace {
 
 const std::string DUMP = KESTROW_DUMP_PATH;
 
-// A double-byte FONTX2 file: the header, the block table, and blank glyphs for every code.
-std::string doubleByteFont(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
+// The header and block table of a double-byte FONTX2 file.
+std::string doubleByteHeader(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
   std::string file = "FONTX2TESTFONT";
   file += {static_cast<char>(width), static_cast<char>(height), 1, static_cast<char>(blocks.size())};
-  std::size_t glyphs = 0;
-  for (const auto& [start, end] : blocks) {
+  for (const auto& [start, end] : blocks)
     file += {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8), static_cast<char>(end & 0xFF),
              static_cast<char>(end >> 8)};
-    glyphs += static_cast<std::size_t>(end - start + 1);
-  }
-  return file + std::string(glyphs * static_cast<std::size_t>((width + 7) / 8 * height), '\0');
+  return file;
+}
+
+// The whole file: the header, and a blank glyph for every code of the blocks.
+std::string doubleByteFont(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
+  std::size_t glyphs = 0;
+  for (const auto& [start, end] : blocks) glyphs += static_cast<std::size_t>(end - start + 1);
+  return doubleByteHeader(width, height, blocks) +
+         std::string(glyphs * static_cast<std::size_t>((width + 7) / 8 * height), '\0');
 }
 
 // From a pipe the viewer reads one byte past what the header promises, so that a longer input
@@ -39,6 +44,23 @@ TEST(KestrowDumpEdges, PipeHoldingOneByteMoreThanTheHeaderPromisesIsRefused) {
   EXPECT_EQ(more.status, 1);
   EXPECT_EQ(more.out, "/dev/stdin: file size: more than 2070 bytes, but the header and block table call for 2070 "
                       "(64 glyphs of 32 bytes)\n");
+}
+
+// A header that promises more than the viewer reads from a pipe is refused at once, with both
+// numbers, however much follows: 255 blocks of 0000..ffff at 255x255 call for 136 GB.
+TEST(KestrowDumpEdges, PipeWhoseHeaderPromisesTooMuchIsRefused) {
+  TempDir dir;
+  writeFileBytes(dir.file("huge.hdr"), doubleByteHeader(255, 255, std::vector<std::pair<int, int>>(255, {0, 0xFFFF})));
+  ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+  options.memoryLimit = 512LL << 20;  // before the bound, reading the pipe ran out of memory
+#endif
+  const ProcessResult result =
+      runProcess({"/bin/sh", "-c", "cat huge.hdr /dev/zero | '" + DUMP + "' /dev/stdin"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "/dev/stdin: file size: the header and block table call for 136367309838 bytes (16711680 "
+                        "glyphs of 8160 bytes), more than the 268435456 bytes read from a pipe; save it to a file "
+                        "first\n");
 }
 
 // A double-byte font with no glyphs is its 18-byte header and nothing more.
