@@ -63,6 +63,23 @@ TEST(KestrowDumpEdges, PipeWhoseHeaderPromisesTooMuchIsRefused) {
                         "first\n");
 }
 
+// A text whose picture would pass 100 million pixels is refused before it is drawn, with its
+// size: 1538 characters without a glyph, each an empty box of a 255x255 cell.
+TEST(KestrowDumpEdges, TextAboveAHundredMillionPixelsIsRefused) {
+  TempDir dir;
+  writeFileBytes(dir.file("big.fnt"), doubleByteFont(255, 255, {{0x8140, 0x8140}}));
+  for (const char* png : {"", "big.png"}) {
+    std::vector<std::string> args{DUMP, "--text", std::string(1538, 'A')};
+    if (*png != '\0') args.insert(args.end(), {"--png", png});
+    args.push_back("big.fnt");
+    const ProcessResult result = runProcess(args, {dir.path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "cannot draw the text: the picture would be 392190x255 pixels, 100008450 in all, more "
+                          "than the 100000000 that kestrow-dump draws\n") << png;
+  }
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"big.fnt"});
+}
+
 // A double-byte font with no glyphs is its 18-byte header and nothing more.
 TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   TempDir dir;

@@ -49,14 +49,17 @@ Status previewText(std::string_view text, const FontxContents* half, const Fontx
     lines.back().push_back({bitmap, (file != nullptr ? file : any)->cell});
   }
 
-  int width = 0;
+  std::uint64_t width = 0;
   for (const std::vector<Placed>& line : lines) {
-    int lineWidth = 0;
-    for (const Placed& placed : line) lineWidth += placed.cell.width;
+    std::uint64_t lineWidth = 0;
+    for (const Placed& placed : line) lineWidth += static_cast<std::uint64_t>(placed.cell.width);
     width = std::max(width, lineWidth);
   }
   const int lineCount = static_cast<int>(lines.size());
-  preview.picture = Picture(width, width == 0 ? 0 : lineCount * (height + 1) - 1);
+  const std::uint64_t pictureHeight = width == 0 ? 0 : lines.size() * static_cast<std::uint64_t>(height + 1) - 1;
+  if (const Status size = checkPictureSize(width, pictureHeight); !size.isOk())
+    return Status::error("cannot draw the text: " + size.message());
+  preview.picture = Picture(static_cast<int>(width), static_cast<int>(pictureHeight));
   if (width == 0) return Status::ok();
   for (int l = 0; l < lineCount; ++l) {
     int left = 0;
