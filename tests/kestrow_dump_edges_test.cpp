@@ -80,6 +80,21 @@ TEST(KestrowDumpEdges, TextAboveAHundredMillionPixelsIsRefused) {
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"big.fnt"});
 }
 
+// Past a file-size limit a write fails with a message and status 1, for a PNG and for standard
+// output sent to a file, instead of SIGXFSZ killing the viewer part way.
+TEST(KestrowDumpEdges, FileSizeLimitIsAFailedWrite) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {{0x8140, 0x817f}}));
+  ProcessOptions limited{dir.path()};
+  limited.fileSizeLimit = 64;  // the sheet is 161 bytes, the header 13 KB
+  const ProcessResult png = runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, limited);
+  ASSERT_EQ(png.status, 1);
+  EXPECT_EQ(png.out.substr(png.out.find("glyphs: ")), "glyphs: 64 of 32 bytes\ncannot write sheet.png: File too large\n");
+  const ProcessResult header = runProcess({"/bin/sh", "-c", "'" + DUMP + "' --c-array font f.fnt > font.h"}, limited);
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.err, "kestrow-dump: cannot write standard output: File too large\n");
+}
+
 // A double-byte font with no glyphs is its 18-byte header and nothing more.
 TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   TempDir dir;

@@ -68,24 +68,53 @@ Status writeContactSheet(const FontxContents& font, const std::string& path) {
   return writePng(sheet, path);
 }
 
+namespace {
+
+// Where libpng's output goes, and the errno of the first write that failed.
+struct PngOutput {
+  std::FILE* file;
+  int error = 0;
+};
+
+void writePngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, output->file) == length) return;
+  output->error = errno != 0 ? errno : EIO;
+  png_longjmp(png, 1);
+}
+
+void flushPngBytes(png_structp png) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fflush(output->file) != 0 && output->error == 0) output->error = errno != 0 ? errno : EIO;
+}
+
+// libpng's own words do not reach the terminal: a failure ends in one message of ours.
+void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 Status writePng(const Picture& picture, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return Status::error("cannot write " + path + ": " + std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngOutput output{std::fopen(path.c_str(), "wb")};
+  if (output.file == nullptr) return Status::error("cannot write " + path + ": " + std::strerror(errno));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  // libpng reports its errors by jumping back here.
+  // libpng reports its errors, and a failed write, by jumping back here.
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return Status::error("cannot write " + path + ": the PNG encoder failed");
+    std::fclose(output.file);
+    return Status::error("cannot write " + path + ": " +
+                         (output.error != 0 ? std::strerror(output.error) : "the PNG encoder failed"));
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &output, writePngBytes, flushPngBytes);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < picture.height; ++y) png_write_row(png, picture.pixels.data() + picture.index(0, y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) return Status::error("cannot write " + path + ": " + std::strerror(errno));
+  const bool closed = std::fclose(output.file) == 0;
+  if (output.error == 0 && !closed) output.error = errno != 0 ? errno : EIO;
+  if (output.error != 0) return Status::error("cannot write " + path + ": " + std::strerror(output.error));
   return Status::ok();
 }
