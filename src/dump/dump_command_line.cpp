@@ -73,7 +73,9 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     line.paths = {args[1], args[2]};
     line.action = Action::Pair;
   } else if (first == "--c-array") {
-    if (args.size() != 3 || !isCIdentifier(args[1])) return line;
+    if (args.size() != 3) return line;
+    line.problem = cArrayNameProblem(args[1]);
+    if (!line.problem.empty()) return line;
     line.name = args[1];
     line.paths = {args[2]};
     line.action = Action::CArray;
