@@ -95,6 +95,37 @@ TEST(KestrowDumpEdges, FileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(header.err, "kestrow-dump: cannot write standard output: File too large\n");
 }
 
+// Blocks that share a code, or stand out of code order, get a note each: the first overlap
+// with a code both hold, the first block below the one before it.
+TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::pair<int, int>> blocks;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {{{0x8140, 0x8142}, {0x8240, 0x8241}, {0x8141, 0x8141}},
+       "note: block 1 (8140-8142) and block 3 (8141-8141) both hold 8141: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"
+       "note: block 3 (8141-8141) starts below block 2 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x0000, 0x0003}, {0x0000, 0x0003}, {0x0000, 0x0003}},
+       "note: block 1 (0000-0003) and block 2 (0000-0003) both hold 0000: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"},
+      {{{0x8240, 0x8241}, {0x8140, 0x8141}},
+       "note: block 2 (8140-8141) starts below block 1 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, c.blocks));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, 0);
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
+  }
+}
+
 // A double-byte font with no glyphs is its 18-byte header and nothing more.
 TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   TempDir dir;

@@ -1,6 +1,7 @@
 // kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
 #include "dump/dump_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -51,6 +52,31 @@ std::size_t glyphsWithInkedPadding(const FontxContents& font) {
   return count;
 }
 
+std::string blockText(const BlockTable& blocks, std::size_t b) {
+  return "block " + std::to_string(b + 1) + " (" + lowerHex4(blocks[b].start) + "-" + lowerHex4(blocks[b].end) + ")";
+}
+
+// The first block that shares a code with one before it, and that one.
+std::string overlapNote(const BlockTable& blocks) {
+  for (std::size_t later = 1; later < blocks.size(); ++later)
+    for (std::size_t first = 0; first < later; ++first)
+      if (blocks[first].start <= blocks[later].end && blocks[later].start <= blocks[first].end)
+        return "note: " + blockText(blocks, first) + " and " + blockText(blocks, later) + " both hold " +
+               lowerHex4(std::max(blocks[first].start, blocks[later].start)) +
+               ": a device takes the glyph from the first block that holds a code, so the later block's glyph " +
+               "is never shown\n";
+  return "";
+}
+
+// The first block that starts below the one before it.
+std::string orderNote(const BlockTable& blocks) {
+  for (std::size_t b = 1; b < blocks.size(); ++b)
+    if (blocks[b].start < blocks[b - 1].start)
+      return "note: " + blockText(blocks, b) + " starts below " + blockText(blocks, b - 1) +
+             ": the blocks are out of code order, and a library that searches them by halves misses codes\n";
+  return "";
+}
+
 // What a device may trip on, each a line of its own.
 std::string deviceNotes(const FontxContents& font) {
   std::string notes;
@@ -64,6 +90,8 @@ std::string deviceNotes(const FontxContents& font) {
   if (const std::size_t inked = glyphsWithInkedPadding(font); inked > 0)
     notes += "note: " + std::to_string(inked) + " glyphs have bits set past the cell's width, in the padding of " +
              "their rows\n";
+  notes += overlapNote(font.blocks);
+  notes += orderNote(font.blocks);
   return notes;
 }
 
