@@ -126,6 +126,23 @@ TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {
   }
 }
 
+// Standard output that cannot be written, full or closed, is a failure with its reason, whatever
+// was asked: the help included.
+TEST(KestrowDumpEdges, UnwritableStandardOutputFails) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {}));
+  const std::pair<std::string, std::string> cases[] = {
+      {"--help > /dev/full", "No space left on device"},
+      {"--help >&-", "Bad file descriptor"},
+      {"f.fnt >&-", "Bad file descriptor"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const ProcessResult result = runProcess({"/bin/sh", "-c", "'" + DUMP + "' " + arguments}, {dir.path()});
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, "kestrow-dump: cannot write standard output: " + reason + "\n") << arguments;
+  }
+}
+
 // A double-byte font with no glyphs is its 18-byte header and nothing more.
 TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   TempDir dir;
