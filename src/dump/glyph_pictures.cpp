@@ -16,9 +16,9 @@ bool pixelSet(const std::uint8_t* bitmap, std::size_t rowBytes, int x, int y) {
 
 }  // namespace
 
-Picture::Picture(int width, int height)
-    : width(width), height(height),
-      pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), PAPER) {}
+Picture::Picture(int pictureWidth, int pictureHeight)
+    : width(pictureWidth), height(pictureHeight),
+      pixels(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight), PAPER) {}
 
 Status checkPictureSize(std::uint64_t width, std::uint64_t height) {
   std::uint64_t pixels = 0;
