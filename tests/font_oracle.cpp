@@ -139,11 +139,15 @@ std::string utf32le(long codePoint) {
 
 }  // namespace
 
-int cp932FromIconv(long codePoint) {
+std::string cp932BytesFromIconv(long codePoint) {
   std::string out;
-  if (codePoint < 0 || codePoint > 0x10FFFF || !convertWithIconv("CP932", "UTF-32LE", utf32le(codePoint), out) ||
-      out.size() != 2)
-    return -1;
+  if (codePoint < 0 || codePoint > 0x10FFFF || !convertWithIconv("CP932", "UTF-32LE", utf32le(codePoint), out)) return "";
+  return out;
+}
+
+int cp932FromIconv(long codePoint) {
+  const std::string out = cp932BytesFromIconv(codePoint);
+  if (out.size() != 2) return -1;
   return static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]);
 }
 

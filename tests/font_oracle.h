@@ -42,6 +42,9 @@ FontxFile parseFontxFile(const std::string& bytes);
 // The Shift_JIS code glibc's iconv gives for a JIS X 0208 code, or -1 when it has none.
 int shiftJisFromIconv(int jisCode);
 
+// The CP932 bytes glibc's iconv gives for a Unicode code point: one or two, or none.
+std::string cp932BytesFromIconv(long codePoint);
+
 // The two-byte CP932 code glibc's iconv gives for a Unicode code point, or -1.
 int cp932FromIconv(long codePoint);
 

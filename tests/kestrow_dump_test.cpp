@@ -1,6 +1,5 @@
 // kestrow-dump as a process: checks, drawings, the PNG sheet, man pages and installation.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "font_oracle.h"
+#include "png_reading.h"
 #include "test_support.h"
 
 namespace {
@@ -32,16 +32,6 @@ std::string expectedDrawing(const BdfGlyphText& glyph, int width, int height) {
     text += '\n';
   }
   return text;
-}
-
-// Decodes a PNG with libpng into 8-bit gray pixels, rows top to bottom.
-bool readGrayPng(const std::string& path, png_image& image, std::vector<std::uint8_t>& pixels) {
-  image = png_image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_GRAY;
-  pixels.assign(PNG_IMAGE_SIZE(image), 0);
-  return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
 std::string hexCode(int code) {
@@ -176,9 +166,9 @@ TEST(KestrowDump, ContactSheetShowsEveryGlyphInCodeOrder) {
   const ProcessResult result = runProcess({DUMP, "--png", "sheet.png", "s.fnt"}, {dir.path()});
   ASSERT_EQ(result.status, 0) << result.out;
 
-  png_image image{};
-  std::vector<std::uint8_t> pixels;
-  ASSERT_TRUE(readGrayPng(dir.file("sheet.png"), image, pixels));
+  GrayImage image;
+  ASSERT_TRUE(readGrayPng(dir.file("sheet.png"), image));
+  const std::vector<std::uint8_t>& pixels = image.pixels;
   // Eleven 16x16 glyphs in one row, a pixel apart.
   EXPECT_EQ(image.width, 11u * 17u - 1u);
   EXPECT_EQ(image.height, 16u);
@@ -349,9 +339,9 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
       runProcess({DUMP, "--text", text + "\n" + text, "--png", "text.png", "half.fnt", "full.fnt"}, {dir.path()});
   ASSERT_EQ(png.status, 0) << png.out;
   EXPECT_EQ(png.out, "text preview: text.png\n");
-  png_image image{};
-  std::vector<std::uint8_t> pixels;
-  ASSERT_TRUE(readGrayPng(dir.file("text.png"), image, pixels));
+  GrayImage image;
+  ASSERT_TRUE(readGrayPng(dir.file("text.png"), image));
+  const std::vector<std::uint8_t>& pixels = image.pixels;
   ASSERT_EQ(image.width, 56u);
   ASSERT_EQ(image.height, 33u);
   std::string fromPng;
@@ -407,6 +397,19 @@ TEST(KestrowDump, CArrayCompilesToTheFileItself) {
   ASSERT_EQ(header.status, 0);
   EXPECT_EQ(header.out.substr(0, header.out.find('\n')),
             "/* sample.fnt as a FONTX2 font: 16x16 pixels, code kind 1 (double-byte), 11 glyphs in 9 blocks, 406 bytes.");
+  // The array exactly, to the header's end: 16 bytes a line, the last, partial line ended as the others.
+  const std::string font = readFileBytes(dir.file("sample.fnt"));
+  std::string array = "static const uint8_t sample_font[406] = {\n";
+  for (std::size_t i = 0; i < font.size(); i += 16) {
+    array += "   ";
+    for (std::size_t k = i; k < std::min(i + 16, font.size()); ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " 0x%02x,", static_cast<unsigned char>(font[k]));
+      array += hex;
+    }
+    array += "\n";
+  }
+  EXPECT_EQ(header.out.substr(header.out.find("static const")), array + "};\n\n#endif\n");
   writeFileBytes(dir.file("sample_font.h"), header.out);
   writeFileBytes(dir.file("main.c"),
                  "#include <stdio.h>\n#include \"sample_font.h\"\n#include \"sample_font.h\"\n"

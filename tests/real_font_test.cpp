@@ -23,6 +23,18 @@ bool haveProgram(const std::string& name) {
 
 bool haveFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
+// The viewer's checks pass on a file the converter wrote; where the viewer is not built (no
+// libpng), the converter's tests run without it.
+void expectViewerAccepts(const std::string& fontxPath, const std::string& label) {
+#ifdef KESTROW_DUMP_PATH
+  const ProcessResult dump = runProcess({KESTROW_DUMP_PATH, fontxPath});
+  EXPECT_EQ(dump.status, 0) << label << ": " << dump.out.substr(0, 300);
+#else
+  (void)fontxPath;
+  (void)label;
+#endif
+}
+
 // CI collects what the shelf tests found in the file KESTROW_REAL_FONT_REPORT names.
 void appendToReport(const std::string& lines) {
   if (const char* path = std::getenv("KESTROW_REAL_FONT_REPORT")) writeFileBytes(path, readFileBytes(path) + lines);
@@ -47,9 +59,7 @@ RealFontCheck convertAndCheck(const std::string& bdfPath, const std::string& lab
   const ProcessResult result = runProcess({KESTROW, bdfPath, fontxPath});
   EXPECT_EQ(result.status, 0) << label << "\n" << tail(result.out);
 
-  // The viewer's checks pass on every file the converter writes.
-  const ProcessResult dump = runProcess({KESTROW_DUMP_PATH, fontxPath});
-  EXPECT_EQ(dump.status, 0) << label << ": " << dump.out.substr(0, 300);
+  expectViewerAccepts(fontxPath, label);
 
   const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
   const FontxFile fontx = parseFontxFile(readFileBytes(fontxPath));
@@ -194,7 +204,7 @@ UnicodeFontCheck convertAndCheckUnicode(const std::string& bdfPath, const std::s
   const std::string fontxPath = dir.file("font.fnt");
   const ProcessResult result = runProcess({KESTROW, bdfPath, fontxPath});
   EXPECT_EQ(result.status, 0) << label << "\n" << tail(result.out);
-  EXPECT_EQ(runProcess({KESTROW_DUMP_PATH, fontxPath}).status, 0) << label;
+  expectViewerAccepts(fontxPath, label);
   const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
   const FontxFile fontx = parseFontxFile(readFileBytes(fontxPath));
   EXPECT_EQ(fontx.problem, "") << label;
@@ -305,7 +315,7 @@ TEST(RealFont, ShinonomeSingleByteFontsConvertAndMakeAPair) {
     const std::string bdfPath = pcfToBdf(font, dir);
     const ProcessResult result = runProcess({KESTROW, bdfPath, dir.file("font.fnt")});
     ASSERT_EQ(result.status, 0) << font << "\n" << tail(result.out);
-    EXPECT_EQ(runProcess({KESTROW_DUMP_PATH, dir.file("font.fnt")}).status, 0) << font;
+    expectViewerAccepts(dir.file("font.fnt"), font);
     const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
     const std::string file = readFileBytes(dir.file("font.fnt"));
     const std::size_t glyphSize = static_cast<std::size_t>((bdf.width + 7) / 8 * bdf.height);
@@ -338,9 +348,11 @@ TEST(RealFont, ShinonomeSingleByteFontsConvertAndMakeAPair) {
   TempDir dir;
   ASSERT_EQ(runProcess({KESTROW, pcfToBdf(FONT_FOLDER + "shnm8x16r.pcf.gz", dir), dir.file("half.fnt")}).status, 0);
   ASSERT_EQ(runProcess({KESTROW, pcfToBdf(FONT_FOLDER + "shnmk16.pcf.gz", dir), dir.file("full.fnt")}).status, 0);
+#ifdef KESTROW_DUMP_PATH
   const ProcessResult pair = runProcess({KESTROW_DUMP_PATH, "--pair", "half.fnt", "full.fnt"}, {dir.path()});
   EXPECT_EQ(pair.status, 0);
   EXPECT_EQ(pair.out.substr(pair.out.rfind("a pair")), "a pair: single-byte and double-byte, both 16 pixels high\n");
+#endif
 }
 
 }  // namespace

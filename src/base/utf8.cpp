@@ -1,52 +1,64 @@
 // A strict UTF-8 decoder: what it accepts is what the Unicode standard calls well-formed.
 #include "base/utf8.h"
 
-#include <cstdint>
+namespace {
+
+// Unicode's table of well-formed sequences bounds the second byte by the first, which rules out
+// overlong forms, surrogates and code points above U+10FFFF as soon as that byte is read.
+bool secondByteFits(std::uint8_t lead, std::uint8_t byte) {
+  switch (lead) {
+    case 0xE0: return byte >= 0xA0;  // below is an overlong form
+    case 0xED: return byte <= 0x9F;  // above is a surrogate, D800..DFFF
+    case 0xF0: return byte >= 0x90;  // below is an overlong form
+    case 0xF4: return byte <= 0x8F;  // above is past U+10FFFF
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool Utf8Decoder::take(std::uint8_t byte) {
+  if (failed_) return false;
+  const std::size_t at = taken_++;
+  if (pending_ == 0) {
+    start_ = at;
+    lead_ = byte;
+    if (byte < 0x80) {
+      value_ = byte;
+      return true;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      pending_ = 1;
+      value_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      pending_ = 2;
+      value_ = byte & 0x0F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      pending_ = 3;
+      value_ = byte & 0x07;
+    } else {
+      failed_ = true;  // a continuation byte alone, C0, C1 or F5..FF
+    }
+    return false;
+  }
+  const bool second = at == start_ + 1;
+  if ((byte & 0xC0) != 0x80 || (second && !secondByteFits(lead_, byte))) {
+    failed_ = true;
+    return false;
+  }
+  value_ = value_ << 6 | (byte & 0x3F);
+  return --pending_ == 0;
+}
+
+void Utf8Decoder::finish() {
+  if (pending_ > 0) failed_ = true;
+}
 
 bool decodeUtf8(std::string_view text, std::vector<char32_t>& codePoints, std::size_t& badOffset) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-      length = 1;
-      value = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1F;
-      smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0F;
-      smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07;
-      smallest = 0x10000;
-    } else {
-      badOffset = i;
-      return false;
-    }
-    if (text.size() - i < length) {
-      badOffset = i;
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        badOffset = i;
-        return false;
-      }
-      value = value << 6 | (next & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      badOffset = i;
-      return false;
-    }
-    codePoints.push_back(value);
-    i += length;
-  }
-  return true;
+  Utf8Decoder decoder;
+  for (std::size_t i = 0; i < text.size() && !decoder.failed(); ++i)
+    if (decoder.take(static_cast<std::uint8_t>(text[i]))) codePoints.push_back(decoder.character());
+  decoder.finish();
+  if (decoder.failed()) badOffset = decoder.faultOffset();
+  return !decoder.failed();
 }

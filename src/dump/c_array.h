@@ -5,9 +5,13 @@
 
 #include "fontx/fontx_reader.h"
 
-// True for a C identifier that is no keyword: a letter or _, then letters, digits and _.
-bool isCIdentifier(std::string_view name);
+// Why `name` cannot name the array, as "--c-array NAME: reason"; empty when it can. It must be
+// a C identifier that compiles in C and C++: no keyword of either, nothing reserved to the
+// compiler (a leading _, or __ anywhere, NAME_SIZE included), no name <stdint.h> defines or
+// reserves, no macro compilers predefine, and nothing another such header defines.
+std::string cArrayNameProblem(std::string_view name);
 
-// The header: a comment with the font's cell, code kind and glyphs, the bytes as
-// `static const uint8_t NAME[N]`, 16 to a line in hex, and `NAME_SIZE` = N.
+// The header: a comment with the path and the font's cell, code kind and glyphs, an include
+// guard NAME_FONTX2_H (in upper case), `#define NAME_SIZE N` and the bytes as
+// `static const uint8_t NAME[N]`, 16 to a line in hex.
 std::string cArrayHeader(const std::string& name, const FontxContents& font, const std::string& path);

@@ -1,12 +1,16 @@
 // kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
 #include "dump/dump_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/hex.h"
 #include "dump/c_array.h"
+#include "dump/dump_command_line.h"
+#include "dump/font_pair.h"
 #include "dump/glyph_pictures.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
@@ -31,22 +35,6 @@ constexpr std::string_view USAGE =
 constexpr int LARGEST_COMMON_CELL = 32;
 constexpr std::size_t LARGE_FILE = std::size_t{1} << 20;
 
-// A code in hex, with or without 0x; false when it is not one.
-bool parseCode(std::string_view text, std::int32_t& code) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-  if (text.empty() || text.size() > 4) return false;
-  code = 0;
-  for (char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return false;
-    code = code * 16 + digit;
-  }
-  return true;
-}
-
 // Glyphs with ink in the bits of their rows' last byte that lie past the cell's width.
 std::size_t glyphsWithInkedPadding(const FontxContents& font) {
   if (font.cell.width % 8 == 0) return 0;
@@ -54,7 +42,7 @@ std::size_t glyphsWithInkedPadding(const FontxContents& font) {
   const auto rowSize = static_cast<std::size_t>(rowBytes(font.cell));
   std::size_t count = 0;
   for (std::size_t g = 0; g < font.glyphCount; ++g) {
-    const std::uint8_t* glyph = font.bytes.data() + font.glyphOffset + g * font.glyphSize;
+    const std::uint8_t* glyph = font.glyph(g);
     for (std::size_t row = 0; row < static_cast<std::size_t>(font.cell.height); ++row)
       if (glyph[row * rowSize + rowSize - 1] & padding) {
         ++count;
@@ -62,6 +50,31 @@ std::size_t glyphsWithInkedPadding(const FontxContents& font) {
       }
   }
   return count;
+}
+
+std::string blockText(const BlockTable& blocks, std::size_t b) {
+  return "block " + std::to_string(b + 1) + " (" + lowerHex4(blocks[b].start) + "-" + lowerHex4(blocks[b].end) + ")";
+}
+
+// The first block that shares a code with one before it, and that one.
+std::string overlapNote(const BlockTable& blocks) {
+  for (std::size_t later = 1; later < blocks.size(); ++later)
+    for (std::size_t first = 0; first < later; ++first)
+      if (blocks[first].start <= blocks[later].end && blocks[later].start <= blocks[first].end)
+        return "note: " + blockText(blocks, first) + " and " + blockText(blocks, later) + " both hold " +
+               lowerHex4(std::max(blocks[first].start, blocks[later].start)) +
+               ": a device takes the glyph from the first block that holds a code, so the later block's glyph " +
+               "is never shown\n";
+  return "";
+}
+
+// The first block that starts below the one before it.
+std::string orderNote(const BlockTable& blocks) {
+  for (std::size_t b = 1; b < blocks.size(); ++b)
+    if (blocks[b].start < blocks[b - 1].start)
+      return "note: " + blockText(blocks, b) + " starts below " + blockText(blocks, b - 1) +
+             ": the blocks are out of code order, and a library that searches them by halves misses codes\n";
+  return "";
 }
 
 // What a device may trip on, each a line of its own.
@@ -77,6 +90,8 @@ std::string deviceNotes(const FontxContents& font) {
   if (const std::size_t inked = glyphsWithInkedPadding(font); inked > 0)
     notes += "note: " + std::to_string(inked) + " glyphs have bits set past the cell's width, in the padding of " +
              "their rows\n";
+  notes += overlapNote(font.blocks);
+  notes += orderNote(font.blocks);
   return notes;
 }
 
@@ -98,15 +113,6 @@ std::string describe(const FontxContents& font, const std::string& path) {
   return text + deviceNotes(font);
 }
 
-int usageError(MessageSink& out) {
-  out.print(USAGE);
-  return DUMP_USAGE;
-}
-
-std::string kindName(FontxCodeKind kind) {
-  return kind == FontxCodeKind::SingleByte ? "code kind 0 (single-byte)" : "code kind 1 (double-byte)";
-}
-
 // Reads and checks a file, printing what is wrong with it; false then.
 bool readChecked(const std::string& path, FontxContents& font, MessageSink& out) {
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
@@ -118,55 +124,43 @@ bool readChecked(const std::string& path, FontxContents& font, MessageSink& out)
 
 // A display library loads a single-byte and a double-byte file of the same height together.
 int checkPair(const std::string& halfPath, const std::string& fullPath, MessageSink& out) {
-  FontxContents half, full;
-  const bool halfRead = readChecked(halfPath, half, out);
-  if (!readChecked(fullPath, full, out) || !halfRead) return DUMP_CHECK_FAILED;
-  out.print("half-width: " + halfPath + ": " + kindName(half.codeKind) + ", " + std::to_string(half.cell.width) + "x" +
-            std::to_string(half.cell.height) + " pixels, " + std::to_string(half.glyphCount) + " glyphs\n");
-  out.print("full-width: " + fullPath + ": " + kindName(full.codeKind) + ", " + std::to_string(full.cell.width) + "x" +
-            std::to_string(full.cell.height) + " pixels, " + std::to_string(full.glyphCount) + " glyphs\n");
-  int status = DUMP_OK;
-  if (half.codeKind != FontxCodeKind::SingleByte) {
-    out.print("not a pair: " + halfPath + " is " + kindName(half.codeKind) + ", the half-width file must be " +
-              kindName(FontxCodeKind::SingleByte) + "\n");
-    status = DUMP_CHECK_FAILED;
+  NamedFont half{halfPath, {}}, full{fullPath, {}};
+  const bool halfRead = readChecked(halfPath, half.font, out);
+  if (!readChecked(fullPath, full.font, out) || !halfRead) return DUMP_CHECK_FAILED;
+  for (const auto& [role, file] : {std::pair{"half-width: ", &half}, std::pair{"full-width: ", &full}})
+    out.print(role + file->path + ": " + codeKindName(file->font.codeKind) + ", " +
+              std::to_string(file->font.cell.width) + "x" + std::to_string(file->font.cell.height) + " pixels, " +
+              std::to_string(file->font.glyphCount) + " glyphs\n");
+  if (const std::string problems = pairProblems(half, full); !problems.empty()) {
+    out.print(problems);
+    return DUMP_CHECK_FAILED;
   }
-  if (full.codeKind != FontxCodeKind::DoubleByte) {
-    out.print("not a pair: " + fullPath + " is " + kindName(full.codeKind) + ", the full-width file must be " +
-              kindName(FontxCodeKind::DoubleByte) + "\n");
-    status = DUMP_CHECK_FAILED;
-  }
-  if (half.cell.height != full.cell.height) {
-    out.print("not a pair: " + halfPath + " is " + std::to_string(half.cell.height) + " pixels high, " + fullPath +
-              " " + std::to_string(full.cell.height) + "; the two files of a pair have the same height\n");
-    status = DUMP_CHECK_FAILED;
-  }
-  if (status == DUMP_OK)
-    out.print("a pair: single-byte and double-byte, both " + std::to_string(full.cell.height) + " pixels high\n");
-  return status;
+  out.print("a pair: single-byte and double-byte, both " + std::to_string(full.font.cell.height) + " pixels high\n");
+  return DUMP_OK;
 }
 
 // Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
 int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
              MessageSink& out) {
-  std::vector<FontxContents> fonts(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!readChecked(paths[i], fonts[i], out)) return DUMP_CHECK_FAILED;
+  std::vector<NamedFont> files(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    files[i].path = paths[i];
+    if (!readChecked(paths[i], files[i].font, out)) return DUMP_CHECK_FAILED;
+  }
   const FontxContents* half = nullptr;
   const FontxContents* full = nullptr;
-  for (const FontxContents& font : fonts) {
-    const FontxContents*& slot = font.codeKind == FontxCodeKind::SingleByte ? half : full;
-    if (slot != nullptr) {
-      out.print("not a pair: " + paths[0] + " and " + paths[1] + " are both " + kindName(font.codeKind) + "\n");
+  if (files.size() == 1) {
+    (files[0].font.codeKind == FontxCodeKind::SingleByte ? half : full) = &files[0].font;
+  } else {
+    const SortedPair pair = sortPair(files[0], files[1]);
+    std::string problems = pair.problem;
+    if (problems.empty()) problems = pairProblems(*pair.half, *pair.full);
+    if (!problems.empty()) {
+      out.print(problems);
       return DUMP_CHECK_FAILED;
     }
-    slot = &font;
-  }
-  if (half != nullptr && full != nullptr && half->cell.height != full->cell.height) {
-    out.print("not a pair: " + paths[half == &fonts[0] ? 0 : 1] + " is " + std::to_string(half->cell.height) +
-              " pixels high, " + paths[full == &fonts[0] ? 0 : 1] + " " + std::to_string(full->cell.height) +
-              "; the two files of a pair have the same height\n");
-    return DUMP_CHECK_FAILED;
+    half = &pair.half->font;
+    full = &pair.full->font;
   }
   TextPreview preview;
   if (const Status drawn = previewText(text, half, full, preview); !drawn.isOk()) {
@@ -202,55 +196,39 @@ int printCArray(const std::string& name, const std::string& path, MessageSink& o
 }  // namespace
 
 int runDump(int argc, const char* const* argv, MessageSink& out) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out.print(USAGE);
-    return DUMP_OK;
+  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
+  switch (line.action) {
+    case DumpCommandLine::Action::Help:
+      out.print(USAGE);
+      return DUMP_OK;
+    case DumpCommandLine::Action::Usage:
+      if (!line.problem.empty()) out.print("kestrow-dump: " + line.problem + "\n");
+      out.print(USAGE);
+      return DUMP_USAGE;
+    case DumpCommandLine::Action::Pair:
+      return checkPair(line.paths[0], line.paths[1], out);
+    case DumpCommandLine::Action::CArray:
+      return printCArray(line.name, line.paths[0], out);
+    case DumpCommandLine::Action::Text:
+      return drawText(line.text, line.paths, line.pngPath, out);
+    case DumpCommandLine::Action::ContactSheet:
+    case DumpCommandLine::Action::Describe:
+      break;
   }
-  if (!args.empty() && args[0] == "--pair") {
-    if (args.size() != 3) return usageError(out);
-    return checkPair(args[1], args[2], out);
-  }
-  if (!args.empty() && args[0] == "--c-array") {
-    if (args.size() != 3 || !isCIdentifier(args[1])) return usageError(out);
-    return printCArray(args[1], args[2], out);
-  }
-  if (!args.empty() && args[0] == "--text") {
-    // --text TEXT [--png OUT] FILE [FILE2]
-    std::size_t at = 2;
-    std::string pngPath;
-    if (args.size() > 3 && args[2] == "--png") {
-      pngPath = args[3];
-      at = 4;
-    }
-    if (args.size() < at + 1 || args.size() > at + 2) return usageError(out);
-    return drawText(args[1], std::vector<std::string>(args.begin() + static_cast<long>(at), args.end()), pngPath, out);
-  }
-  const bool png = !args.empty() && args[0] == "--png";
-  if (png ? args.size() != 3 : args.empty()) return usageError(out);
-  for (const std::string& a : args)
-    if (a.size() > 1 && a[0] == '-' && a != "--png") return usageError(out);
-  const std::string& path = png ? args[2] : args[0];
-  std::vector<std::int32_t> codes;
-  for (std::size_t i = 1; !png && i < args.size(); ++i) {
-    std::int32_t code = 0;
-    if (!parseCode(args[i], code)) return usageError(out);
-    codes.push_back(code);
-  }
-
+  const std::string& path = line.paths[0];
   FontxContents font;
   if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
   out.print(describe(font, path));
-  if (png) {
-    if (const Status sheet = writeContactSheet(font, args[1]); !sheet.isOk()) {
+  if (line.action == DumpCommandLine::Action::ContactSheet) {
+    if (const Status sheet = writeContactSheet(font, line.pngPath); !sheet.isOk()) {
       out.print(sheet.message() + "\n");
       return DUMP_CHECK_FAILED;
     }
-    out.print("contact sheet: " + args[1] + "\n");
+    out.print("contact sheet: " + line.pngPath + "\n");
     return DUMP_OK;
   }
   int status = DUMP_OK;
-  for (std::int32_t code : codes) {
+  for (std::int32_t code : line.codes) {
     const std::uint8_t* bitmap = glyphBitmap(font, code);
     std::string text(1, '\n');
     text += lowerHex(code);

@@ -24,6 +24,12 @@ struct Picture {
   std::vector<std::uint8_t> pixels;
 };
 
+// The largest picture drawn, 100 million pixels: 100 MB in memory, and as much again as text.
+constexpr std::uint64_t MAX_PICTURE_PIXELS = 100'000'000;
+
+// Ok for a picture of at most MAX_PICTURE_PIXELS; else its size, in words, for a message.
+Status checkPictureSize(std::uint64_t width, std::uint64_t height);
+
 // Inks the glyph's set pixels with its top left corner at (left, top).
 void placeGlyph(Picture& picture, const std::uint8_t* bitmap, const FontBox& cell, int left, int top);
 
@@ -40,5 +46,5 @@ std::string drawGlyph(const std::uint8_t* bitmap, const FontBox& cell);
 constexpr int SHEET_COLUMNS = 32;
 
 // Every glyph of the font, in code order, SHEET_COLUMNS a row with a one-pixel gap between them,
-// black on white, as a PNG at `path`.
+// black on white, as a PNG at `path`; refused above MAX_PICTURE_PIXELS.
 Status writeContactSheet(const FontxContents& font, const std::string& path);

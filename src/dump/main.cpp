@@ -1,6 +1,7 @@
 // kestrow-dump: checks a FONTX2 font file and shows its glyphs.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,9 @@
 #include "dump/dump_run.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with EFBIG and the run says so, as the converter does,
+  // instead of being killed part way through.
+  ::signal(SIGXFSZ, SIG_IGN);
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);
   int status = DUMP_CHECK_FAILED;
   try {

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/utf8.h"
-#include "codes/charset.h"
+#include "codes/device_codes.h"
 
 namespace {
 
@@ -14,13 +13,6 @@ struct Placed {
   const std::uint8_t* bitmap;
   FontBox cell;
 };
-
-// The single-byte code a display library uses for the character, or NO_CODE.
-std::int32_t singleByteCode(char32_t c) {
-  if (c < 0x80) return static_cast<std::int32_t>(c);
-  if (c >= 0xFF61 && c <= 0xFF9F) return static_cast<std::int32_t>(c - 0xFF61 + 0xA1);  // half-width katakana
-  return NO_CODE;
-}
 
 void drawBox(Picture& picture, const FontBox& cell, int left, int top) {
   for (int x = 0; x < cell.width; ++x) {
@@ -36,36 +28,38 @@ void drawBox(Picture& picture, const FontBox& cell, int left, int top) {
 }  // namespace
 
 Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview) {
-  std::vector<char32_t> characters;
+  std::vector<CodedCharacter> characters;
   std::size_t badOffset = 0;
-  if (!decodeUtf8(text, characters, badOffset))
+  if (!deviceCodesOf(text, characters, badOffset))
     return Status::error("the text is not UTF-8: the byte at offset " + std::to_string(badOffset) + " begins no character");
   const FontxContents* any = full != nullptr ? full : half;
   const int height = any->cell.height;
 
   std::vector<std::vector<Placed>> lines(1);
   preview = TextPreview{};
-  for (char32_t c : characters) {
+  for (const auto& [c, code] : characters) {
     if (c == U'\n') {
       lines.emplace_back();
       continue;
     }
-    const std::int32_t single = singleByteCode(c);
-    const FontxContents* file = single != NO_CODE ? half : full;
-    const std::int32_t code = single != NO_CODE ? single : unicodeToShiftJis(static_cast<std::int32_t>(c));
-    const std::uint8_t* bitmap = file != nullptr && code != NO_CODE ? glyphBitmap(*file, code) : nullptr;
+    const FontxContents* file = code.width == CodeWidth::SingleByte ? half : full;
+    const std::uint8_t* bitmap =
+        file != nullptr && code.width != CodeWidth::None ? glyphBitmap(*file, code.code) : nullptr;
     if (bitmap == nullptr && preview.missing++ == 0) preview.firstMissing = c;
     lines.back().push_back({bitmap, (file != nullptr ? file : any)->cell});
   }
 
-  int width = 0;
+  std::uint64_t width = 0;
   for (const std::vector<Placed>& line : lines) {
-    int lineWidth = 0;
-    for (const Placed& placed : line) lineWidth += placed.cell.width;
+    std::uint64_t lineWidth = 0;
+    for (const Placed& placed : line) lineWidth += static_cast<std::uint64_t>(placed.cell.width);
     width = std::max(width, lineWidth);
   }
   const int lineCount = static_cast<int>(lines.size());
-  preview.picture = Picture(width, width == 0 ? 0 : lineCount * (height + 1) - 1);
+  const std::uint64_t pictureHeight = width == 0 ? 0 : lines.size() * static_cast<std::uint64_t>(height + 1) - 1;
+  if (const Status size = checkPictureSize(width, pictureHeight); !size.isOk())
+    return Status::error("cannot draw the text: " + size.message());
+  preview.picture = Picture(static_cast<int>(width), static_cast<int>(pictureHeight));
   if (width == 0) return Status::ok();
   for (int l = 0; l < lineCount; ++l) {
     int left = 0;

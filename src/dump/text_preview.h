@@ -18,5 +18,6 @@ struct TextPreview {
 // half-width katakana U+FF61..U+FF9F as A1..DF) or from the double-byte file `full` (by its CP932
 // two-byte code), side by side; a newline starts a new line, one pixel below. A character that
 // neither file holds is an empty box the width of the cell it would have. Either file may be
-// null, not both; the two must be of one height. Fails on text that is not UTF-8.
+// null, not both; the two must be of one height. Fails on text that is not UTF-8, and on a
+// picture above MAX_PICTURE_PIXELS.
 Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview);

@@ -101,6 +101,17 @@ Status checkSize(const FontxContents& font, std::uint64_t size, bool more = fals
                        " glyphs of " + std::to_string(font.glyphSize) + " bytes)");
 }
 
+// From a pipe the glyphs are read before they can be checked: a header that promises more than
+// the limit would cost that much memory first.
+Status checkPipeLimit(const FontxContents& font) {
+  const std::uint64_t expected = expectedSize(font);
+  if (expected <= FONTX_PIPE_LIMIT) return Status::ok();
+  return Status::error("file size: the header and block table call for " + std::to_string(expected) + " bytes (" +
+                       std::to_string(font.glyphCount) + " glyphs of " + std::to_string(font.glyphSize) +
+                       " bytes), more than the " + std::to_string(FONTX_PIPE_LIMIT) +
+                       " bytes read from a pipe; save it to a file first");
+}
+
 // Reads until `bytes` holds `want` bytes or the input ends; false with errno on a read error.
 bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t want) {
   while (bytes.size() < want) {
@@ -139,6 +150,7 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
     if (regular && bytes.size() == MAX_PREFIX) size = std::max(size, static_cast<std::uint64_t>(info.st_size));
     status = parseHeader(bytes, size, font);
     if (status.isOk() && regular) status = checkSize(font, size);
+    if (status.isOk() && !regular) status = checkPipeLimit(font);
     if (status.isOk()) {
       const std::uint64_t expected = expectedSize(font);
       readOk = readUpTo(fd, bytes, expected + 1);
@@ -156,13 +168,12 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
 const std::uint8_t* glyphBitmap(const FontxContents& font, std::int32_t code) {
   if (font.codeKind == FontxCodeKind::SingleByte) {
     if (code < 0 || code >= static_cast<std::int32_t>(FONTX_SINGLE_BYTE_GLYPHS)) return nullptr;
-    return font.bytes.data() + font.glyphOffset + static_cast<std::size_t>(code) * font.glyphSize;
+    return font.glyph(static_cast<std::size_t>(code));
   }
   std::size_t index = 0;
   for (const CodeBlock& block : font.blocks) {
     if (code >= block.start && code <= block.end)
-      return font.bytes.data() + font.glyphOffset +
-             (index + static_cast<std::size_t>(code - block.start)) * font.glyphSize;
+      return font.glyph(index + static_cast<std::size_t>(code - block.start));
     index += static_cast<std::size_t>(block.end - block.start + 1);
   }
   return nullptr;

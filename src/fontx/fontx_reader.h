@@ -10,6 +10,11 @@
 #include "font/font_types.h"
 #include "fontx/fontx_format.h"
 
+// The most read from a pipe, or any input whose size is not known before reading it: 256 MiB,
+// far above any real font (a full JIS X 0208 font at 255x255 is 72 MB). A header that promises
+// more is refused before a glyph is read, so an endless input costs no memory.
+constexpr std::uint64_t FONTX_PIPE_LIMIT = std::uint64_t{256} << 20;
+
 // A FONTX2 file that passed every check, with its bytes.
 struct FontxContents {
   std::string fontName;  // the 8 name bytes, anything unprintable as \xNN
@@ -20,6 +25,9 @@ struct FontxContents {
   std::size_t glyphCount = 0;
   std::size_t glyphOffset = 0;  // where the first glyph's bitmap starts
   std::vector<std::uint8_t> bytes;
+
+  // The bitmap of the glyph at `index` in file order, below glyphCount: glyphSize bytes.
+  const std::uint8_t* glyph(std::size_t index) const { return bytes.data() + glyphOffset + index * glyphSize; }
 };
 
 // Checks the bytes of a FONTX2 file: size of the header, magic, code kind, cell, block table
@@ -28,7 +36,8 @@ struct FontxContents {
 Status parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font);
 
 // Reads and checks the file at `path`. The header is checked against the file's size before
-// the glyphs are read, so a file far larger than its header says costs no memory.
+// the glyphs are read, so a file far larger than its header says costs no memory; from a pipe,
+// a header that promises more than FONTX_PIPE_LIMIT is refused.
 Status readFontxFile(const std::string& path, FontxContents& font);
 
 // The bitmap of the first glyph under `code`, or nullptr when the font has no such code.

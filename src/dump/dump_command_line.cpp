@@ -1,0 +1,88 @@
+// Parsing kestrow-dump's arguments.
+#include "dump/dump_command_line.h"
+
+#include <string_view>
+#include <utility>
+
+#include "dump/c_array.h"
+
+namespace {
+
+using Action = DumpCommandLine::Action;
+
+// A code in hex, with or without 0x; false when it is not one.
+bool parseCode(std::string_view text, std::int32_t& code) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty() || text.size() > 4) return false;
+  code = 0;
+  for (char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    code = code * 16 + digit;
+  }
+  return true;
+}
+
+// --text TEXT [--png OUT.png] FILE [FILE2]
+void parseText(const std::vector<std::string>& args, DumpCommandLine& line) {
+  const bool png = args.size() > 3 && args[2] == "--png";
+  const std::size_t at = png ? 4 : 2;
+  if (args.size() < at + 1 || args.size() > at + 2) return;
+  if (png) line.pngPath = args[3];
+  line.text = args[1];
+  line.paths.assign(args.begin() + static_cast<long>(at), args.end());
+  line.action = Action::Text;
+}
+
+// FILE [CODE...] or --png OUT.png FILE; no other argument may look like an option.
+void parseDescribe(const std::vector<std::string>& args, DumpCommandLine& line) {
+  const bool png = !args.empty() && args[0] == "--png";
+  if (png ? args.size() != 3 : args.empty()) return;
+  for (const std::string& a : args)
+    if (a.size() > 1 && a[0] == '-' && a != "--png") return;
+  if (png) {
+    line.pngPath = args[1];
+    line.paths = {args[2]};
+    line.action = Action::ContactSheet;
+    return;
+  }
+  std::vector<std::int32_t> codes;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::int32_t code = 0;
+    if (!parseCode(args[i], code)) return;
+    codes.push_back(code);
+  }
+  line.codes = std::move(codes);
+  line.paths = {args[0]};
+  line.action = Action::Describe;
+}
+
+}  // namespace
+
+DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
+  DumpCommandLine line;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string first = args.empty() ? "" : args[0];
+  if (args.size() == 1 && (first == "--help" || first == "-h")) {
+    line.action = Action::Help;
+  } else if (first == "--pair") {
+    if (args.size() != 3) return line;
+    line.paths = {args[1], args[2]};
+    line.action = Action::Pair;
+  } else if (first == "--c-array") {
+    if (args.size() != 3) return line;
+    line.problem = cArrayNameProblem(args[1]);
+    if (!line.problem.empty()) return line;
+    line.name = args[1];
+    line.paths = {args[2]};
+    line.action = Action::CArray;
+  } else if (first == "--text") {
+    parseText(args, line);
+  } else {
+    parseDescribe(args, line);
+  }
+  return line;
+}

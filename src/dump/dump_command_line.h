@@ -1,0 +1,28 @@
+// kestrow-dump's command line: what to show, of which files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DumpCommandLine {
+  enum class Action {
+    Describe,      // FILE [CODE...]: the summary, then each code's glyph
+    ContactSheet,  // --png OUT.png FILE
+    Pair,          // --pair HALF FULL
+    Text,          // --text TEXT [--png OUT.png] FILE [FILE2]
+    CArray,        // --c-array NAME FILE
+    Help,          // --help or -h, alone
+    Usage,         // wrong arguments; `problem` says what is wrong when the usage alone does not
+  };
+  Action action = Action::Usage;
+  std::string problem;             // a line naming the argument at fault; empty for a plain usage error
+  std::vector<std::string> paths;  // the FONTX2 files, in the order given
+  std::vector<std::int32_t> codes; // Describe: the codes to draw, as given
+  std::string pngPath;             // ContactSheet, and Text drawn into a PNG
+  std::string text;                // Text: the UTF-8 text to draw
+  std::string name;                // CArray: the array's name
+};
+
+// The first argument chooses the action; each takes a fixed number of arguments. A code is
+// hex, 1 to 4 digits, with or without 0x.
+DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,89 @@
+// The codes a display library looks characters up by, against glibc's iconv (CP932).
+#include "codes/device_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font_oracle.h"
+
+namespace {
+
+// What iconv says a device looks the character up by: ASCII as itself; a single byte A1..DF
+// (half-width katakana) from the single-byte file; two bytes from the double-byte file. The
+// single bytes CP932 gives a few other characters (U+00A5 YEN SIGN as 5C) stand for ASCII in
+// a device's single-byte file, so those characters have no code of their own.
+DeviceCode codeByIconv(char32_t c) {
+  const std::string bytes = cp932BytesFromIconv(static_cast<long>(c));
+  if (bytes.size() == 2)
+    return {CodeWidth::DoubleByte, static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1])};
+  if (bytes.size() != 1) return {};
+  const int byte = static_cast<unsigned char>(bytes[0]);
+  if (static_cast<char32_t>(byte) == c && c < 0x80) return {CodeWidth::SingleByte, byte};
+  if (byte >= 0xA1 && byte <= 0xDF) return {CodeWidth::SingleByte, byte};
+  return {};
+}
+
+TEST(DeviceCodes, EveryCodePointAsIconvGivesIt) {
+  int single = 0, twoByte = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const DeviceCode expected = codeByIconv(c);
+    const DeviceCode code = deviceCodeOf(c);
+    if (!(code == expected)) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << code.code << ", iconv " << expected.code;
+      continue;
+    }
+    single += code.width == CodeWidth::SingleByte;
+    twoByte += code.width == CodeWidth::DoubleByte;
+  }
+  // ASCII and the 63 half-width katakana; the two-byte codes are the converter's table's.
+  EXPECT_EQ(single, 128 + 63);
+  EXPECT_EQ(twoByte, 9213);
+}
+
+// A text read whole or in pieces split anywhere, a character across two included, gives the
+// same characters and codes; a bad byte is named at its offset from the text's start.
+TEST(DeviceCodes, ATextInPiecesReadsAsTheWholeText) {
+  // "Aｶ字\n": A, ｶ (B6), 字 (8E9A), a line end.
+  const std::string text = "A\xEF\xBD\xB6\xE5\xAD\x97\n";
+  const std::vector<CodedCharacter> expected = {{U'A', {CodeWidth::SingleByte, 0x41}},
+                                                {0xFF76, {CodeWidth::SingleByte, 0xB6}},
+                                                {0x5B57, {CodeWidth::DoubleByte, 0x8E9A}},
+                                                {U'\n', {CodeWidth::SingleByte, 0x0A}}};
+  std::vector<CodedCharacter> whole;
+  std::size_t fault = 99;
+  ASSERT_TRUE(deviceCodesOf(text, whole, fault));
+  EXPECT_EQ(whole, expected);
+  for (std::size_t split = 0; split <= text.size(); ++split) {
+    DeviceCodeReader reader;
+    std::vector<CodedCharacter> characters;
+    EXPECT_TRUE(reader.read(text.substr(0, split), characters));
+    EXPECT_TRUE(reader.read(text.substr(split), characters));
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(characters, expected) << split;
+  }
+
+  struct Bad {
+    std::string text;
+    std::size_t offset;
+    std::uint8_t byte;
+  };
+  const Bad bads[] = {{"ab\xE3\x81X", 2, 0xE3}, {"\xC3\xA9\xFF", 2, 0xFF}, {"ab\xE3\x81", 2, 0xE3}};
+  for (const Bad& bad : bads) {
+    EXPECT_FALSE(deviceCodesOf(bad.text, whole, fault));
+    EXPECT_EQ(fault, bad.offset);
+    for (std::size_t split = 0; split <= bad.text.size(); ++split) {
+      DeviceCodeReader reader;
+      std::vector<CodedCharacter> characters;
+      const bool read = reader.read(bad.text.substr(0, split), characters) &&
+                        reader.read(bad.text.substr(split), characters) && reader.finish();
+      EXPECT_FALSE(read) << split;
+      EXPECT_EQ(reader.faultOffset(), bad.offset) << split;
+      EXPECT_EQ(reader.faultByte(), bad.byte) << split;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// kestrow-dump's command line: each invocation to its action and fields.
+#include "dump/dump_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = DumpCommandLine::Action;
+
+DumpCommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "kestrow-dump");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return parseDumpCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(DumpCommandLine, EachInvocationGivesItsActionAndFields) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::vector<std::string> paths;
+    std::vector<std::int32_t> codes;
+    std::string pngPath, text, name;
+  };
+  const Case cases[] = {
+      {{"f.fnt"}, Action::Describe, {"f.fnt"}, {}, "", "", ""},
+      {{"f.fnt", "82a0", "0x41", "FFFF"}, Action::Describe, {"f.fnt"}, {0x82a0, 0x41, 0xffff}, "", "", ""},
+      {{"-"}, Action::Describe, {"-"}, {}, "", "", ""},
+      {{"--png", "s.png", "f.fnt"}, Action::ContactSheet, {"f.fnt"}, {}, "s.png", "", ""},
+      {{"--pair", "h.fnt", "f.fnt"}, Action::Pair, {"h.fnt", "f.fnt"}, {}, "", "", ""},
+      {{"--text", "abc", "f.fnt"}, Action::Text, {"f.fnt"}, {}, "", "abc", ""},
+      {{"--text", "abc", "h.fnt", "f.fnt"}, Action::Text, {"h.fnt", "f.fnt"}, {}, "", "abc", ""},
+      {{"--text", "a", "--png", "t.png", "f.fnt"}, Action::Text, {"f.fnt"}, {}, "t.png", "a", ""},
+      {{"--c-array", "font", "f.fnt"}, Action::CArray, {"f.fnt"}, {}, "", "", "font"},
+      {{"--help"}, Action::Help, {}, {}, "", "", ""},
+      {{"-h"}, Action::Help, {}, {}, "", "", ""},
+      // Refused: each a usage error.
+      {{}, Action::Usage, {}, {}, "", "", ""},
+      {{"--help", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"f.fnt", "82a0", "xyz"}, Action::Usage, {}, {}, "", "", ""},
+      {{"f.fnt", "12345"}, Action::Usage, {}, {}, "", "", ""},
+      {{"f.fnt", "0x"}, Action::Usage, {}, {}, "", "", ""},
+      {{"f.fnt", "-1"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--frobnicate", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--png", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--png", "-o", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--pair", "h.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--pair", "h.fnt", "f.fnt", "x.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--text", "x"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--text", "x", "a.fnt", "b.fnt", "c.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--text", "x", "--png", "t.png"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--c-array", "font"}, Action::Usage, {}, {}, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    const DumpCommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, c.action) << label;
+    EXPECT_EQ(line.paths, c.paths) << label;
+    EXPECT_EQ(line.codes, c.codes) << label;
+    EXPECT_EQ(line.pngPath, c.pngPath) << label;
+    EXPECT_EQ(line.text, c.text) << label;
+    EXPECT_EQ(line.name, c.name) << label;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// kestrow-dump as a process at the edges: pipes, a font with no glyphs, the notes' thresholds,
+// the bounds on memory, and outputs that cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string DUMP = KESTROW_DUMP_PATH;
+
+// The header and block table of a double-byte FONTX2 file.
+std::string doubleByteHeader(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
+  std::string file = "FONTX2TESTFONT";
+  file += {static_cast<char>(width), static_cast<char>(height), 1, static_cast<char>(blocks.size())};
+  for (const auto& [start, end] : blocks)
+    file += {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8), static_cast<char>(end & 0xFF),
+             static_cast<char>(end >> 8)};
+  return file;
+}
+
+// The whole file: the header, and a blank glyph for every code of the blocks.
+std::string doubleByteFont(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
+  std::size_t glyphs = 0;
+  for (const auto& [start, end] : blocks) glyphs += static_cast<std::size_t>(end - start + 1);
+  return doubleByteHeader(width, height, blocks) +
+         std::string(glyphs * static_cast<std::size_t>((width + 7) / 8 * height), '\0');
+}
+
+// From a pipe the viewer reads one byte past what the header promises, so that a longer input
+// is refused: a file longer than the first read (the header and a full block table) plus a byte.
+TEST(KestrowDumpEdges, PipeHoldingOneByteMoreThanTheHeaderPromisesIsRefused) {
+  TempDir dir;
+  const std::string font = doubleByteFont(16, 16, {{0x8140, 0x817f}});  // 18 + 4 + 64 x 32 bytes
+  ASSERT_EQ(font.size(), 2070u);
+  writeFileBytes(dir.file("f.fnt"), font);
+  const ProcessResult exact = runProcess({"/bin/sh", "-c", "cat f.fnt | '" + DUMP + "' /dev/stdin"}, {dir.path()});
+  EXPECT_EQ(exact.status, 0) << exact.out;
+  const ProcessResult more =
+      runProcess({"/bin/sh", "-c", "{ cat f.fnt; printf x; } | '" + DUMP + "' /dev/stdin"}, {dir.path()});
+  EXPECT_EQ(more.status, 1);
+  EXPECT_EQ(more.out, "/dev/stdin: file size: more than 2070 bytes, but the header and block table call for 2070 "
+                      "(64 glyphs of 32 bytes)\n");
+}
+
+// A header that promises more than the viewer reads from a pipe is refused at once, with both
+// numbers, however much follows: 255 blocks of 0000..ffff at 255x255 call for 136 GB.
+TEST(KestrowDumpEdges, PipeWhoseHeaderPromisesTooMuchIsRefused) {
+  TempDir dir;
+  writeFileBytes(dir.file("huge.hdr"), doubleByteHeader(255, 255, std::vector<std::pair<int, int>>(255, {0, 0xFFFF})));
+  ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+  options.memoryLimit = 512LL << 20;  // before the bound, reading the pipe ran out of memory
+#endif
+  const ProcessResult result =
+      runProcess({"/bin/sh", "-c", "cat huge.hdr /dev/zero | '" + DUMP + "' /dev/stdin"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "/dev/stdin: file size: the header and block table call for 136367309838 bytes (16711680 "
+                        "glyphs of 8160 bytes), more than the 268435456 bytes read from a pipe; save it to a file "
+                        "first\n");
+}
+
+// A text whose picture would pass 100 million pixels is refused before it is drawn, with its
+// size: 1538 characters without a glyph, each an empty box of a 255x255 cell.
+TEST(KestrowDumpEdges, TextAboveAHundredMillionPixelsIsRefused) {
+  TempDir dir;
+  writeFileBytes(dir.file("big.fnt"), doubleByteFont(255, 255, {{0x8140, 0x8140}}));
+  for (const char* png : {"", "big.png"}) {
+    std::vector<std::string> args{DUMP, "--text", std::string(1538, 'A')};
+    if (*png != '\0') args.insert(args.end(), {"--png", png});
+    args.push_back("big.fnt");
+    const ProcessResult result = runProcess(args, {dir.path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "cannot draw the text: the picture would be 392190x255 pixels, 100008450 in all, more "
+                          "than the 100000000 that kestrow-dump draws\n") << png;
+  }
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"big.fnt"});
+}
+
+// Past a file-size limit a write fails with a message and status 1, for a PNG and for standard
+// output sent to a file, instead of SIGXFSZ killing the viewer part way.
+TEST(KestrowDumpEdges, FileSizeLimitIsAFailedWrite) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {{0x8140, 0x817f}}));
+  ProcessOptions limited{dir.path()};
+  limited.fileSizeLimit = 64;  // the sheet is 161 bytes, the header 13 KB
+  const ProcessResult png = runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, limited);
+  ASSERT_EQ(png.status, 1);
+  EXPECT_EQ(png.out.substr(png.out.find("glyphs: ")), "glyphs: 64 of 32 bytes\ncannot write sheet.png: File too large\n");
+  const ProcessResult header = runProcess({"/bin/sh", "-c", "'" + DUMP + "' --c-array font f.fnt > font.h"}, limited);
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.err, "kestrow-dump: cannot write standard output: File too large\n");
+}
+
+// Blocks that share a code, or stand out of code order, get a note each: the first overlap
+// with a code both hold, the first block below the one before it.
+TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::pair<int, int>> blocks;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {{{0x8140, 0x8142}, {0x8240, 0x8241}, {0x8141, 0x8141}},
+       "note: block 1 (8140-8142) and block 3 (8141-8141) both hold 8141: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"
+       "note: block 3 (8141-8141) starts below block 2 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x0000, 0x0003}, {0x0000, 0x0003}, {0x0000, 0x0003}},
+       "note: block 1 (0000-0003) and block 2 (0000-0003) both hold 0000: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"},
+      {{{0x8240, 0x8241}, {0x8140, 0x8141}},
+       "note: block 2 (8140-8141) starts below block 1 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, c.blocks));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, 0);
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
+  }
+}
+
+// Standard output that cannot be written, full or closed, is a failure with its reason, whatever
+// was asked: the help included.
+TEST(KestrowDumpEdges, UnwritableStandardOutputFails) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {}));
+  const std::pair<std::string, std::string> cases[] = {
+      {"--help > /dev/full", "No space left on device"},
+      {"--help >&-", "Bad file descriptor"},
+      {"f.fnt >&-", "Bad file descriptor"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const ProcessResult result = runProcess({"/bin/sh", "-c", "'" + DUMP + "' " + arguments}, {dir.path()});
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, "kestrow-dump: cannot write standard output: " + reason + "\n") << arguments;
+  }
+}
+
+// A double-byte font with no glyphs is its 18-byte header and nothing more.
+TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
+  TempDir dir;
+  writeFileBytes(dir.file("empty.fnt"), doubleByteFont(16, 16, {}));
+  const ProcessResult result = runProcess({DUMP, "empty.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "file: empty.fnt\nmagic: FONTX2\nfont name: TESTFONT\ncell: 16x16 pixels, 2 bytes a row\n"
+            "code kind: 1 (double-byte, with a block table)\nblocks: 0\nglyphs: 0 of 32 bytes\n");
+}
+
+// The cell note is for cells above 32x32 in either direction, not at 32.
+TEST(KestrowDumpEdges, CellNoteOnlyAbove32) {
+  TempDir dir;
+  const std::pair<int, int> cells[] = {{32, 32}, {33, 32}, {32, 33}, {16, 16}};
+  for (const auto& [width, height] : cells) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(width, height, {}));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    const std::string cell = std::to_string(width) + "x" + std::to_string(height);
+    const bool above = width > 32 || height > 32;
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note),
+              above ? "note: the cell is " + cell + ", above 32x32, where most display libraries stop\n" : "")
+        << cell;
+  }
+}
+
+}  // namespace
