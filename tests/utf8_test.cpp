@@ -35,6 +35,34 @@ TEST(Utf8, DecodesWellFormedTextAndNamesTheFirstBadByte) {
   }
 }
 
+// Fed in pieces, split at every place, the stream decodes as the whole text does and names the
+// same bad byte, counted from the start of the whole text.
+TEST(Utf8, AStreamCutAnywhereDecodesAsTheWholeText) {
+  const std::string texts[] = {"A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80\n", "ab\xE3\x81\x82\xE3\x41\x82",
+                               "x\xE3\x81", "\xF0\x9F\x98\x80\xED\xA0\x80", "\xE3\x81\x82\xFF"};
+  for (const std::string& text : texts) {
+    std::vector<char32_t> whole;
+    std::size_t wholeBad = 0;
+    const bool wholeOk = decodeUtf8(text, whole, wholeBad);
+    for (std::size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
+      for (std::size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
+        Utf8Stream stream;
+        std::vector<char32_t> points;
+        const bool ok = stream.feed(std::string_view(text).substr(0, cut1), points) &&
+                        stream.feed(std::string_view(text).substr(cut1, cut2 - cut1), points) &&
+                        stream.feed(std::string_view(text).substr(cut2), points) && stream.finish();
+        ASSERT_EQ(ok, wholeOk) << text << " cut at " << cut1 << " and " << cut2;
+        if (ok) {
+          EXPECT_EQ(points, whole);
+        } else {
+          EXPECT_EQ(stream.badOffset(), wholeBad) << text << " cut at " << cut1 << " and " << cut2;
+          EXPECT_EQ(stream.badByte(), static_cast<std::uint8_t>(text[wholeBad]));
+        }
+      }
+    }
+  }
+}
+
 // Every sequence of one to three bytes whose first byte is not ASCII: accepted exactly when
 // iconv accepts it whole, with the same code points.
 TEST(Utf8, AgreesWithIconvOnEveryShortSequence) {
