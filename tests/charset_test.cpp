@@ -1,4 +1,4 @@
-// Character sets: the registry names that mean Unicode, and the generated Unicode table against
+// Character sets: the registry names kestrow converts, and the generated Unicode table against
 // glibc's iconv.
 #include "codes/charset.h"
 
@@ -15,8 +15,12 @@ TEST(Charset, RegistriesNameTheirCharacterSet) {
     EXPECT_EQ(charsetOfRegistry(registry), Charset::Unicode) << registry;
   for (const char* registry : {"JISX0201.1976", "jisx0201", "ISO8859", "iso8859-1", "ISO646.1991", "ASCII", "ascii"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::SingleByte) << registry;
-  for (const char* registry : {"", "JISX0208.1983", "jisx0208.1990", "ISO1064", "XISO10646", "ASCIIX", "ASC"})
+  for (const char* registry : {"", "JISX0208.1983", "jisx0208.1990", "JISX0208", "JISC6226.1978", "jisc6226"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::JisX0208) << registry;
+  // Other sets: converting their values as JIS X 0208 would put wrong glyphs under real codes.
+  for (const char* registry : {"JISX0212.1990", "GB2312.1980", "KSC5601.1987", "KOI8", "ISO1064", "XISO10646", "ASCIIX",
+                               "ASC", "JISX020", " JISX0208"})
+    EXPECT_EQ(charsetOfRegistry(registry), std::nullopt) << registry;
 }
 
 // Every Unicode scalar value, converted by iconv from UTF-32 to CP932: where iconv gives two

@@ -1,6 +1,9 @@
 // The converter's options and its Unicode, subset and single-byte conversions, as a process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,136 @@ TEST(KestrowSingleByte, EdgeCasesOfTheCodes) {
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == c.file) << c.name;
   }
+}
+
+// A registry names the set the ENCODING values are in; a set kestrow does not convert is
+// refused at the first glyph, before anything is written, unless --charset says how to read it.
+TEST(KestrowCharset, RefusesACharacterSetItDoesNotConvert) {
+  TempDir dir;
+  const std::string glyph = "FONTBOUNDINGBOX 8 1 0 0\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n"
+                            "ENCODING 12322\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n";
+  const std::string converted = "8x1\n889f                \r88a0                \r\ntable:1\n";
+  const auto refusal = [](const std::string& registry) {
+    return "8x1\ncannot convert in.bdf: its character set is " + registry +
+           "; kestrow converts JIS X 0208, ISO 10646 and single-byte fonts (--charset chooses one)\n";
+  };
+  struct Case {
+    std::string header;
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CHARSET_REGISTRY \"JISX0212.1990\"\n", {}, 1, refusal("JISX0212.1990")},
+      {"FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-gb2312.1980-0\n", {}, 1, refusal("gb2312.1980")},
+      {"CHARSET_REGISTRY \"KSC5601.1987\"\n", {}, 1, refusal("KSC5601.1987")},
+      {"CHARSET_REGISTRY \"JISX0212.1990\"\n", {"--charset", "jis"}, 0, converted},
+      {"CHARSET_REGISTRY \"JISC6226.1978\"\n", {}, 0, converted},
+      {"CHARSET_REGISTRY \"jisx0208.1990\"\n", {}, 0, converted},
+      {"CHARSET_REGISTRY \"\"\n", {}, 0, converted},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("in.bdf"), "STARTFONT 2.1\n" + c.header + glyph + "ENDFONT\n");
+    std::vector<std::string> args{KESTROW};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"in.bdf", "out.fnt"});
+    const ProcessResult result = runProcess(args, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << c.header;
+    EXPECT_EQ(result.out, c.out) << c.header;
+    EXPECT_EQ(folderEntries(dir.path()).size(), c.status == 0 ? 2u : 1u) << c.header;
+    ::unlink(dir.file("out.fnt").c_str());
+  }
+}
+
+// 〜 and ～ share the code 8160, but are two characters of the text.
+TEST(KestrowUnicode, OnlyCountsTheCharactersTheFontLacks) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");  // あ
+  writeFileBytes(dir.file("only.txt"), "〜～①あ");
+  const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of only.txt\n"
+                        "\nno glyph for 3 characters of only.txt, the first U+301C\n\ntable:1\n");
+}
+
+// Every other cell of seven JIS rows: 329 codes apart, so blank glyphs fill the smallest gaps
+// until 255 blocks remain, and the closing lines say how many.
+TEST(KestrowUnicode, SaysWhenBlankGlyphsFillGaps) {
+  std::string font = "CHARSET_REGISTRY \"ISO10646\"\nFONTBOUNDINGBOX 8 1 0 0\n";
+  std::vector<int> codes;
+  for (int row = 0x30; row <= 0x36; ++row) {
+    for (int cell = 0x21; cell <= 0x7E; cell += 2) {
+      const std::string character = utf8OfJis(row << 8 | cell);
+      ASSERT_FALSE(character.empty());
+      const long codePoint = [&] {
+        const auto* b = reinterpret_cast<const unsigned char*>(character.data());
+        return static_cast<long>((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));  // three bytes: BMP kanji
+      }();
+      codes.push_back(cp932FromIconv(codePoint));
+      font += "ENCODING " + std::to_string(codePoint) + "\nBBX 8 1 0 0\nBITMAP\nff\nENDCHAR\n";
+    }
+  }
+  // The oracle: the smallest gaps between the codes, as many as there are runs beyond 255.
+  std::sort(codes.begin(), codes.end());
+  std::vector<int> gaps;
+  int runs = 1;
+  for (std::size_t i = 1; i < codes.size(); ++i)
+    if (codes[i] != codes[i - 1] + 1) {
+      ++runs;
+      gaps.push_back(codes[i] - codes[i - 1] - 1);
+    }
+  std::sort(gaps.begin(), gaps.end());
+  const int filled = runs - 255;
+  ASSERT_GT(filled, 0);
+  int blanks = 0;
+  for (int g = 0; g < filled; ++g) blanks += gaps[static_cast<std::size_t>(g)];
+
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), font);
+  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, 0);
+  const std::string expected = "\nfilled " + std::to_string(filled) + " gaps with " + std::to_string(blanks) +
+                               " blank glyphs to stay within 255 blocks\n\ntable:255\n";
+  ASSERT_GE(result.out.size(), expected.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+  EXPECT_EQ(parseFontxFile(readFileBytes(dir.file("out.fnt"))).glyphs.size(), codes.size() + static_cast<std::size_t>(blanks));
+}
+
+// The text may come from standard input, and is read as it comes: a byte that begins no
+// character ends the run while the text is still being sent.
+TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
+  const ProcessResult piped =
+      runProcess({"/bin/sh", "-c", "printf '\\343\\201\\202' | '" + KESTROW + "' --only - in.bdf out.fnt"}, {dir.path()});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of -\n\ntable:1\n");
+
+  const ProcessResult both = runProcess({KESTROW, "--only", "-", "-", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(both.status, 19);
+  EXPECT_EQ(both.out, "kestrow: --only - reads the text from standard input, so the font cannot come from there too\n" + USAGE);
+
+  // The writer is still sending (asleep) when kestrow has already given its answer.
+  const ProcessResult early = runProcess(
+      {"/bin/sh", "-c",
+       "mkfifo text; (printf 'a\\343\\201\\202\\377'; exec sleep 20) > text & w=$!; '" + KESTROW +
+           "' --only text in.bdf out.fnt; s=$?; kill $w 2>/dev/null && echo 'the text was still coming'; exit $s"},
+      {dir.path()});
+  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.out, "text is not UTF-8 text: the byte ff at offset 4 begins no character\nthe text was still coming\n");
+}
+
+// An endless text takes no more memory than a short one: it ends when the user stops it.
+TEST(KestrowUnicode, AnEndlessTextRunsInLittleMemoryUntilStopped) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
+  const ProcessResult result = runProcess(
+      {"/bin/sh", "-c",
+       "ulimit -v 65536; '" + KESTROW + "' --only /dev/zero in.bdf out.fnt & k=$!; sleep 2; kill -TERM $k; wait $k"},
+      {dir.path()});
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.out;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"});
 }
 
 // The character set comes from the registry (ISO 8859 here) or --charset single; --only does

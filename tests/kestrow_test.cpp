@@ -184,13 +184,19 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
       {"a well-formed font", wellFormed + "ENDFONT\n", 0, "8x1\n889f                \r\ntable:1\n", header8x1 + "\x5a"},
       {"ENCODING values that are no JIS X 0208 code are left out",
        "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n"
+       "ENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\nENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n",
+       0, "8x1\n889f                \r\nskipped 2 glyphs with no Shift_JIS code, the first ENCODING -1\n\ntable:1\n",
+       header8x1 + "\x5a"},
+      {"a font without glyphs", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 0\nENDFONT\n", 0, "8x1\n\ntable:0\n", noGlyphs},
+      // Refused: nothing is written.
+      {"no glyph has a code", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n"
        "ENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",
-       0, "8x1\n\nskipped 2 glyphs with no Shift_JIS code, the first ENCODING -1\n\ntable:0\n", noGlyphs},
+       1, "8x1\n\nskipped 2 glyphs with no Shift_JIS code, the first ENCODING -1\n\ntable:0\n" + refused +
+       "none of its 2 glyphs has a Shift_JIS code\n", untouched},
       {"CHARS that disagrees", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 2\nENCODING 65\nENDCHAR\n"
        " ENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\nENDFONT\n",
-       0, "8x1\n\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n\nCHARS gives 2 glyphs, the input holds 1\n\ntable:0\n",
-       noGlyphs},
-      // Refused: nothing is written.
+       1, "8x1\n\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n\nCHARS gives 2 glyphs, the input holds 1\n\ntable:0\n" +
+       refused + "none of its 1 glyphs has a Shift_JIS code\n", untouched},
       {"empty input", "", 1, notBdf, untouched},
       {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, notBdf, untouched},
       {"wide cell", "FONTBOUNDINGBOX 256 16 0 0\n", 1, refused + "cell width 256 is outside 1..255\n", untouched},

@@ -129,6 +129,9 @@ TEST(CompactLayout, HoldsEveryGlyphOnceUnderItsCodeWithTheFewestFillers) {
     std::sort(gaps.begin(), gaps.end());
     const std::size_t toFill = runs.size() > maxBlocks ? runs.size() - maxBlocks : 0;
     EXPECT_EQ(static_cast<std::int64_t>(fillers), std::accumulate(gaps.begin(), gaps.begin() + static_cast<long>(toFill), std::int64_t{0}));
+    // The layout says what it filled.
+    EXPECT_EQ(layout.filledGaps, toFill);
+    EXPECT_EQ(layout.blankGlyphs, fillers);
   }
 }
 

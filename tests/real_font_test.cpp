@@ -172,6 +172,33 @@ TEST(RealFont, EveryJisFontOnTheShelfConverts) {
   appendToReport(report);
 }
 
+// The shelf's fonts in a character set that kestrow does not convert (xfonts-intl-japanese's
+// JIS X 0212 fonts): left out of the converted set, each refused with its registry named and
+// nothing written.
+TEST(RealFont, FontsInOtherCharacterSetsAreRefused) {
+  const std::vector<std::string> fonts = fontsOnTheShelf("jisx0212.");
+  if (!haveProgram("pcf2bdf") || fonts.empty())
+    GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-intl-japanese";
+  std::string names;
+  for (const std::string& font : fonts) {
+    TempDir dir;
+    const std::string bdfPath = pcfToBdf(font, dir);
+    const ProcessResult result = runProcess({KESTROW, bdfPath, dir.file("font.fnt")});
+    EXPECT_EQ(result.status, 1) << font;
+    EXPECT_NE(result.out.find("\ncannot convert " + bdfPath +
+                              ": its character set is JISX0212.1990; kestrow converts JIS X 0208, ISO 10646 and "
+                              "single-byte fonts (--charset chooses one)\n"),
+              std::string::npos)
+        << font << ": " << tail(result.out);
+    EXPECT_FALSE(haveFile(dir.file("font.fnt"))) << font;
+    names += (names.empty() ? "" : ", ") + font.substr(FONT_FOLDER.size());
+  }
+  const std::string report = "real fonts refused for their character set: " + std::to_string(fonts.size()) +
+                             " fonts in JIS X 0212, left out of the converted set (" + names + ")\n";
+  std::cout << report;
+  appendToReport(report);
+}
+
 // Enlarged three times, Shinonome 16 becomes 48x48: 288 bytes a glyph, each stored and written
 // whole.
 TEST(RealFont, EnlargedTo48PixelsKeepsWholeGlyphs) {

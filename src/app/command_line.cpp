@@ -81,6 +81,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   if (args.size() - at < 2) return line;
+  if (line.onlyPath == "-" && args[at] == "-") {
+    line.problem = "--only - reads the text from standard input, so the font cannot come from there too";
+    return line;
+  }
   line.inputPath = args[at];
   line.outputPath = args[at + 1];
   line.action = CommandLine::Action::Convert;

@@ -9,15 +9,18 @@
 #include "base/status.h"
 
 struct OnlyText {
-  std::string path;  // as given
+  std::string path;  // as given; "-" is standard input
   // 65536 entries: the two-byte CP932 codes of the text's characters.
   std::vector<bool> codes;
-  // Each character with such a code once, in the text's order, with its code.
+  // Each character with such a code once, in the text's order, with its code. Two characters
+  // may share a code (U+301C WAVE DASH and U+FF5E FULLWIDTH TILDE are both 8160).
   std::vector<std::pair<char32_t, std::int32_t>> characters;
 };
 
-// Reads a UTF-8 text; the message names the file and what is wrong.
-[[nodiscard]] Status readOnlyText(const std::string& path, OnlyText& text);
+// Reads a UTF-8 text from the file `path` ("-": standard input) as a stream: memory stays small
+// however long the text, and a byte that begins no character ends the reading where it stands.
+// The message names the file and what is wrong.
+[[nodiscard]] Status readOnlyText(const std::string& path, OnlyText& only);
 
-// The characters of a UTF-8 text read from the file `path`.
+// The same for a text in memory, as if read from the file `path`.
 [[nodiscard]] Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only);

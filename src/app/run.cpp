@@ -56,8 +56,8 @@ void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSi
 }
 
 // The lines that close the reading, each only when it applies.
-void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, std::size_t blockCount,
-                       MessageSink& out) {
+void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, const FontLayout& layout,
+                       std::size_t blockCount, MessageSink& out) {
   const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code";
   if (font.skippedNoCode > 0)
     out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
@@ -69,6 +69,9 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
     out.print("\nCHARS gives " + std::to_string(*font.declaredGlyphCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
   if (request.only && font.glyphs.storing()) printSubsetLines(font, *request.only, out);
+  if (layout.filledGaps > 0)
+    out.print("\nfilled " + std::to_string(layout.filledGaps) + " gaps with " + std::to_string(layout.blankGlyphs) +
+              " blank glyphs to stay within " + std::to_string(FONTX_MAX_BLOCKS) + " blocks\n");
   if (font.charset == Charset::SingleByte)
     out.print("\nsingle-byte:" + std::to_string(font.glyphs.size()) + "\n");  // codes that hold a glyph
   else
@@ -121,9 +124,14 @@ int finishConversion(const ConvertedFont& font, const ConversionRequest& request
     out.print(USAGE);
     return static_cast<int>(USAGE.size());
   }
+  if (font.unconvertedRegistry) {
+    out.print("cannot convert " + inputPath + ": its character set is " + *font.unconvertedRegistry +
+              "; kestrow converts JIS X 0208, ISO 10646 and single-byte fonts (--charset chooses one)\n");
+    return EXIT_INPUT_OR_FONT_REFUSED;
+  }
   const FontLayout layout = layoutOf(font);
   const std::size_t blockCount = blockCountOf(font, layout);
-  printClosingLines(font, request, blockCount, out);
+  printClosingLines(font, request, layout, blockCount, out);
   if (const Status fits = checkFontFits(font, blockCount); !fits.isOk()) {
     out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;

@@ -19,12 +19,14 @@ bool beginsWithName(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-Charset charsetOfRegistry(std::string_view registry) {
+std::optional<Charset> charsetOfRegistry(std::string_view registry) {
   if (beginsWithName(registry, "ISO10646")) return Charset::Unicode;
   for (std::string_view singleByte : {"JISX0201", "ISO8859", "ISO646"})
     if (beginsWithName(registry, singleByte)) return Charset::SingleByte;
   if (registry.size() == 5 && beginsWithName(registry, "ASCII")) return Charset::SingleByte;
-  return Charset::JisX0208;
+  if (registry.empty() || beginsWithName(registry, "JISX0208") || beginsWithName(registry, "JISC6226"))
+    return Charset::JisX0208;
+  return std::nullopt;
 }
 
 namespace {

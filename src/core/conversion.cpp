@@ -18,10 +18,14 @@ void Conversion::takeCell(const FontBox& cell) {
 }
 
 void Conversion::takeRegistry(std::optional<std::string_view> registry) {
-  if (options_.charset)
+  if (options_.charset) {
     font_.charset = *options_.charset;
-  else if (registry)
-    font_.charset = charsetOfRegistry(*registry);
+  } else if (registry) {
+    if (const std::optional<Charset> charset = charsetOfRegistry(*registry))
+      font_.charset = *charset;
+    else
+      font_.unconvertedRegistry = std::string(*registry);
+  }
   font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr;
   if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
   // In input order codes repeat without end; of a font certain to be refused they are only
@@ -52,6 +56,7 @@ bool Conversion::leaveOut(std::int32_t value, std::int32_t code) {
 
 GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   ++font_.glyphsInInput;
+  if (font_.unconvertedRegistry) return {GlyphPlace::Action::Stop, {}};
   // A code set holds double-byte codes: a single-byte font is not read any further.
   if (options_.onlyCodes != nullptr && !codeSetAppliesTo(font_.charset)) {
     font_.codeSetForSingleByte = true;
@@ -124,5 +129,9 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
                          std::to_string(font.glyphs.size()) +
                          " glyphs were read: a glyph has no ENDCHAR before the input ends");
   if (font.cutShort) return Status::error("the input ends before its ENDFONT line: it is cut short");
+  // Such a file would be empty, though the font is not.
+  if (font.glyphsInInput > 0 && font.skippedNoCode == font.glyphsInInput)
+    return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a " +
+                         (font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code"));
   return Status::ok();
 }

@@ -65,6 +65,9 @@ struct ConvertedFont {
   std::int64_t notSelected = 0;
   // A code set was given for a single-byte font: reading stopped at its first glyph.
   bool codeSetForSingleByte = false;
+  // The registry the font declares names a character set that is not converted: reading
+  // stopped at its first glyph.
+  std::optional<std::string> unconvertedRegistry;
 };
 
 // Receives a font from its source. Prints the cell line, a progress line for each kept glyph and
@@ -106,6 +109,7 @@ FontLayout layoutOf(const ConvertedFont& font);
 // are counted also when the glyphs were not stored. 0 for a single-byte file, which has none.
 std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout);
 
-// Ok when a FONTX2 file can hold the font as it is and the input held all of it; else why not.
-// The checks run in a fixed order, and the first that fails gives the message.
+// Ok when a FONTX2 file can hold the font as it is, the input held all of it, and a glyph has a
+// code; else why not. The checks run in a fixed order, and the first that fails gives the
+// message.
 Status checkFontFits(const ConvertedFont& font, std::size_t blockCount);

@@ -1,5 +1,6 @@
 // The plain data every layer above shares: the font's cell, the code blocks and the layout.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,4 +33,8 @@ struct FontLayout {
   BlockTable blocks;
   // One entry a code of the blocks, in file order: the glyph's index in the list, or BLANK_GLYPH.
   std::vector<std::uint32_t> glyphOrder;
+  // Gaps between runs of codes filled with blank glyphs to keep the blocks few, and the blanks
+  // that filled them.
+  std::size_t filledGaps = 0;
+  std::size_t blankGlyphs = 0;
 };

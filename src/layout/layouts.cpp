@@ -73,9 +73,12 @@ FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlo
     if (r == 0 || !filled[r - 1]) layout.blocks.push_back(runs[r]);
     layout.blocks.back().end = runs[r].end;
     for (std::int64_t code = runs[r].start; code <= runs[r].end; ++code) layout.glyphOrder.push_back(byCode[next++]);
-    if (filled[r])
-      layout.glyphOrder.insert(layout.glyphOrder.end(), static_cast<std::size_t>(runs[r + 1].start - runs[r].end - 1),
-                               BLANK_GLYPH);
+    if (filled[r]) {
+      const auto blanks = static_cast<std::size_t>(runs[r + 1].start - runs[r].end - 1);
+      layout.glyphOrder.insert(layout.glyphOrder.end(), blanks, BLANK_GLYPH);
+      ++layout.filledGaps;
+      layout.blankGlyphs += blanks;
+    }
   }
   return layout;
 }
