@@ -17,9 +17,11 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"codes", {"base"}},
     {"layout", {"font", "base"}},
     {"bdf", {"font", "base"}},
+    {"input", {"base"}},
+    {"freetype", {"font", "base"}},
     {"fontx", {"font", "base"}},
     {"core", {"codes", "layout", "fontx", "font", "base"}},
-    {"app", {"core", "bdf", "codes", "layout", "fontx", "font", "base"}},
+    {"app", {"core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
     {"dump", {"fontx", "codes", "font", "base"}},
 };
 

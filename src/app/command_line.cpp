@@ -22,6 +22,36 @@ bool isFontName(std::string_view name) {
          std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
+// The options that take a whole number, and its range.
+struct NumberOption {
+  std::optional<int> CommandLine::*field;
+  int low;
+  int high;
+  const char* what;
+};
+
+std::optional<NumberOption> numberOption(std::string_view name) {
+  if (name == "--size") return NumberOption{&CommandLine::size, 1, 255, "the size is a number of pixels"};
+  if (name == "--width") return NumberOption{&CommandLine::width, 1, 255, "the width is a number of pixels"};
+  if (name == "--baseline")
+    return NumberOption{&CommandLine::baseline, 0, 255, "the baseline is a number of rows"};
+  if (name == "--face") return NumberOption{&CommandLine::face, 0, 65535, "the face is a number"};
+  return std::nullopt;
+}
+
+// Decimal digits only, within low..high.
+bool parseNumber(std::string_view text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 5) return false;
+  int parsed = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    parsed = parsed * 10 + (c - '0');
+  }
+  if (parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -45,6 +75,26 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       }
       line.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
+    }
+    if (name == "--place" || name == "--outline" || name == "--single-byte") {
+      if (value) {
+        line.problem = std::string(name) + " takes no value";
+        return line;
+      }
+      (name == "--place" ? line.place : name == "--outline" ? line.outline : line.singleByte) = true;
+      continue;
+    }
+    if (const std::optional<NumberOption> number = numberOption(name)) {
+      if (!value && at + 1 < args.size()) value = args[++at];
+      int parsed = 0;
+      if (!value || !parseNumber(*value, number->low, number->high, parsed)) {
+        line.problem = std::string(name) + (value ? " " + std::string(*value) : std::string()) + ": " +
+                       number->what + " from " + std::to_string(number->low) + " to " +
+                       std::to_string(number->high);
+        return line;
+      }
+      line.*(number->field) = parsed;
+      continue;
     }
     if (name != "--charset" && name != "--only" && name != "--name") {
       line.problem = "unknown option " + std::string(name);

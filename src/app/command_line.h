@@ -20,6 +20,14 @@ struct CommandLine {
   std::optional<Charset> charset;       // --charset jis|unicode|single
   std::optional<std::string> onlyPath;  // --only FILE
   std::optional<std::string> name;      // --name NAME: 1 to 8 characters from space to ~
+  bool place = false;                   // --place: bitmap glyphs placed by their own boxes
+  // Outline fonts.
+  std::optional<int> size;      // --size N: the cell's height in pixels, 1..255
+  std::optional<int> width;     // --width W: the cell's width, 1..255
+  std::optional<int> baseline;  // --baseline B: rows above the baseline, 0..255
+  std::optional<int> face;      // --face N: the face of a collection, from 0
+  bool outline = false;         // --outline: drawn from outlines, bitmap strikes ignored
+  bool singleByte = false;      // --single-byte: the single-byte companion file
 };
 
 // Options begin with "--" and stand before <in>, each value as the next argument or after "=";

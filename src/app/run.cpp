@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/font_input.h"
 #include "bdf/bdf_reader.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
@@ -81,7 +82,7 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
 int convert(const CommandLine& line, MessageSink& out) {
-  ConversionRequest request{line.charset, std::nullopt, line.name};
+  ConversionRequest request{line.charset, std::nullopt, line.name, line.place};
   if (line.onlyPath) {
     request.only.emplace();
     if (const Status read = readOnlyText(*line.onlyPath, *request.only); !read.isOk()) {
@@ -95,23 +96,30 @@ int convert(const CommandLine& line, MessageSink& out) {
     out.print("cannot open " + line.inputPath + ": " + std::strerror(errno) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  LineSource lines(input);
-  const ConvertedFont font = readFont(lines, request, out);
+  const ConversionOptions options = conversionOptions(request);
+  Conversion conversion(options, out);
+  const std::optional<std::string> failure = readInputFont(input, line.inputPath, conversion);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
-  if (lines.readError() != 0) {
-    out.print("\ncannot read " + line.inputPath + ": " + std::strerror(lines.readError()) + "\n");
+  if (failure) {
+    out.print(*failure);
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  return finishConversion(font, request, line.inputPath, line.outputPath, out);
+  return finishConversion(conversion.takeFont(), request, line.inputPath, line.outputPath, out);
 }
 
 }  // namespace
 
-ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out) {
+ConversionOptions conversionOptions(const ConversionRequest& request) {
   ConversionOptions options;
   options.charset = request.charset;
   if (request.only) options.onlyCodes = &request.only->codes;
+  options.place = request.place;
+  return options;
+}
+
+ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out) {
+  const ConversionOptions options = conversionOptions(request);
   Conversion conversion(options, out);
   readBdfFont(input, conversion);
   return conversion.takeFont();

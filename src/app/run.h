@@ -27,7 +27,11 @@ struct ConversionRequest {
   std::optional<Charset> charset;
   std::optional<OnlyText> only;
   std::optional<std::string> name;  // the header's name field
+  bool place = false;               // --place: glyphs placed in the cell by their own boxes
 };
+
+// What the conversion core is asked to keep and how, for a request.
+ConversionOptions conversionOptions(const ConversionRequest& request);
 
 // Reads the whole BDF input into the conversion core, printing what the core reports.
 ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out);

@@ -226,6 +226,8 @@ class BdfReader {
   std::optional<std::int32_t> charsCount_;
   std::int32_t glyphBox_[4] = {0, 0, 0, 0};  // BBX width, height, x and y offset
   std::size_t rowBytes_ = 0;
+  // The row size of the glyph being read: the cell's, or its own box's when the receiver asks.
+  std::size_t glyphRowBytes_ = 0;
   // The glyph being read: its bitmap, in the place the receiver gave.
   bool boxErrorReported_ = false;
   std::span<std::uint8_t> bitmap_;
@@ -330,7 +332,7 @@ void BdfReader::insideGlyph(std::string_view line) {
 void BdfReader::takeFontBox(std::string_view numbers) {
   std::int32_t values[4] = {0, 0, 0, 0};  // width, height, x and y offset
   readInts(numbers, values, 4);
-  cell_ = FontBox{values[0], values[1]};
+  cell_ = FontBox{values[0], values[1], values[2], values[3]};
   rowBytes_ = static_cast<std::size_t>(rowBytes(cell_));
   receiver_.takeCell(cell_);
   state_ = State::AwaitEncoding;
@@ -357,6 +359,7 @@ void BdfReader::takeEncoding(std::string_view number) {
       break;
   }
   bitmap_ = place.rows;
+  glyphRowBytes_ = rowBytes_;
   bytesFilled_ = 0;
   boxErrorReported_ = false;
   state_ = State::AwaitBbx;
@@ -365,6 +368,13 @@ void BdfReader::takeEncoding(std::string_view number) {
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
   if (glyphBox_[0] != cell_.width || glyphBox_[1] != cell_.height) reportBoxError();
+  // A receiver that places the glyph by its box takes the rows at the box's own size.
+  const std::span<std::uint8_t> own =
+      receiver_.takeGlyphBox(GlyphBox{glyphBox_[0], glyphBox_[1], glyphBox_[2], glyphBox_[3]});
+  if (!own.empty() && bytesFilled_ == 0) {
+    bitmap_ = own;
+    glyphRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{glyphBox_[0], 1}));
+  }
   state_ = State::AwaitBitmap;
 }
 
@@ -382,10 +392,10 @@ void BdfReader::endGlyph() {
 }
 
 // Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX
-// width. Rows follow one another in the bitmap; bytes that would land past it are dropped.
+// width (or the BBX's, when the receiver places glyphs by their boxes). Rows follow one another in the bitmap; bytes that would land past it are dropped.
 void BdfReader::decodeRow(std::string_view line) {
   const std::size_t room = bitmap_.size() - bytesFilled_;
-  const std::size_t count = rowBytes_ < room ? rowBytes_ : room;
+  const std::size_t count = glyphRowBytes_ < room ? glyphRowBytes_ : room;
   std::uint8_t* out = bitmap_.data() + bytesFilled_;
   if (line.size() >= 2 * count)
     decodeHex(line.data(), count, out);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,11 @@ static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 }  // namespace
 
 LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_ = buffer_.get(); }
+
+LineSource::LineSource(int fd, std::string_view alreadyRead) : LineSource(fd) {
+  end_ = std::min(alreadyRead.size(), MAX_LINE_PIECE);
+  if (end_ > 0) std::memcpy(buffer_.get(), alreadyRead.data(), end_);
+}
 
 // An empty view may hold a null pointer, which memchr must never see, even for zero bytes.
 LineSource::LineSource(std::string_view text)

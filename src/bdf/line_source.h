@@ -13,6 +13,9 @@ class LineSource {
  public:
   // Reads the open descriptor to its end, in large blocks; the caller keeps and closes it.
   explicit LineSource(int fd);
+  // The same, for a descriptor whose first bytes were already read (to tell the format apart):
+  // `alreadyRead` comes first, at most MAX_LINE_PIECE bytes.
+  LineSource(int fd, std::string_view alreadyRead);
   // Serves the text itself; it must outlive the source.
   explicit LineSource(std::string_view text);
 

@@ -1,10 +1,18 @@
 // The conversion core: codes, what is kept and counted, the layout and the refusals.
 #include "core/conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "fontx/fontx_format.h"
+
+namespace {
+
+// The largest glyph box read with --place: no cell is larger, so no more of a box can show.
+constexpr std::int32_t MAX_OWN_BOX = 4 * FONTX_MAX_CELL_SIZE;
+
+}  // namespace
 
 bool codeSetAppliesTo(Charset charset) { return charset != Charset::SingleByte; }
 
@@ -65,7 +73,9 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   const std::int32_t code = codeOf(font_.charset, value);
   if (leaveOut(value, code)) return {GlyphPlace::Action::LeaveOut, {}};
   code_ = code;
+  value_ = value;
   boxErrorReported_ = false;
+  ownBoxGiven_ = false;
 
   // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
   char progress[32];
@@ -77,16 +87,59 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
 
   // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
   // glyph's pixels.
-  return {GlyphPlace::Action::Decode, font_.glyphs.pendingBitmap()};
+  pending_ = font_.glyphs.pendingBitmap();
+  return {GlyphPlace::Action::Decode, pending_};
+}
+
+std::span<std::uint8_t> Conversion::takeGlyphBox(const GlyphBox& box) {
+  if (!options_.place || pending_.empty()) return {};
+  // A box larger than any cell holds is read only as far as a cell could show of it.
+  ownBox_ = box;
+  ownBox_.width = std::clamp(box.width, 0, MAX_OWN_BOX);
+  ownBox_.height = std::clamp(box.height, 0, MAX_OWN_BOX);
+  ownRows_.assign(static_cast<std::size_t>(glyphSize(FontBox{ownBox_.width, ownBox_.height})), 0);
+  ownBoxGiven_ = !ownRows_.empty();
+  ownBoxCut_ = ownBox_.width != box.width || ownBox_.height != box.height;
+  return ownRows_;
+}
+
+// Pixel (i, j) of the glyph's box goes to column xoff - fbx + i and row (fbh + fby) - (h + yoff)
+// + j of the cell, as a display draws it; ink that lands outside the cell is dropped and the
+// glyph counted.
+void Conversion::placeOwnRows() {
+  const FontBox& cell = font_.cell;
+  const std::int64_t left = std::int64_t{ownBox_.xOffset} - cell.xOffset;
+  const std::int64_t top = std::int64_t{cell.height} + cell.yOffset - (std::int64_t{ownBox_.height} + ownBox_.yOffset);
+  const auto ownRowBytes = static_cast<std::size_t>(rowBytes(FontBox{ownBox_.width, 1}));
+  const auto cellRowBytes = static_cast<std::size_t>(rowBytes(cell));
+  bool clipped = ownBoxCut_;  // the part of the box not read is lost
+  for (std::int32_t j = 0; j < ownBox_.height; ++j) {
+    const std::uint8_t* row = ownRows_.data() + static_cast<std::size_t>(j) * ownRowBytes;
+    const std::int64_t y = top + j;
+    for (std::int32_t i = 0; i < ownBox_.width; ++i) {
+      if (!(row[i >> 3] & (0x80 >> (i & 7)))) continue;
+      const std::int64_t x = left + i;
+      if (x < 0 || x >= cell.width || y < 0 || y >= cell.height) {
+        clipped = true;
+        continue;
+      }
+      pending_[static_cast<std::size_t>(y) * cellRowBytes + static_cast<std::size_t>(x >> 3)] |=
+          static_cast<std::uint8_t>(0x80 >> (x & 7));
+    }
+  }
+  if (clipped && font_.clippedGlyphs++ == 0) font_.firstClippedValue = value_;
 }
 
 void Conversion::boxDiffers() {
-  if (boxErrorReported_) return;
+  if (options_.place || boxErrorReported_) return;
   out_.print("\nerror : " + std::to_string(code_) + "\n");
   boxErrorReported_ = true;
 }
 
 void Conversion::endGlyph() {
+  if (ownBoxGiven_) placeOwnRows();
+  ownBoxGiven_ = false;
+  pending_ = {};
   font_.glyphs.keepPending(code_);
   blockCount_.add(code_);
   // More blocks than the file holds: the font will be refused, so its glyphs need no memory.

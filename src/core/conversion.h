@@ -24,6 +24,8 @@ struct ConversionOptions {
   std::optional<Charset> charset;
   // When given (65536 entries, by double-byte code), only the glyphs whose code is set are kept.
   const std::vector<bool>* onlyCodes = nullptr;
+  // Each glyph is placed in the cell by its own box (--place), without box error lines.
+  bool place = false;
 };
 
 // A set of double-byte codes (--only) cuts a double-byte font; a single-byte font has no such
@@ -61,6 +63,9 @@ struct ConvertedFont {
   // such value.
   std::int64_t skippedRepeated = 0;
   std::int32_t firstRepeatedValue = 0;
+  // Glyphs placed by their boxes whose ink fell partly outside the cell, and the first one's value.
+  std::int64_t clippedGlyphs = 0;
+  std::int32_t firstClippedValue = 0;
   // Glyphs with a code of their own that the code set left out.
   std::int64_t notSelected = 0;
   // A code set was given for a single-byte font: reading stopped at its first glyph.
@@ -79,6 +84,7 @@ class Conversion final : public FontReceiver {
   void takeCell(const FontBox& cell) override;
   void takeRegistry(std::optional<std::string_view> registry) override;
   GlyphPlace beginGlyph(std::int32_t value) override;
+  std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override;
   void boxDiffers() override;
   void endGlyph() override;
   void endFont(const FontEnd& end) override;
@@ -89,6 +95,7 @@ class Conversion final : public FontReceiver {
 
  private:
   bool leaveOut(std::int32_t value, std::int32_t code);
+  void placeOwnRows();
 
   const ConversionOptions& options_;
   MessageSink& out_;
@@ -99,7 +106,14 @@ class Conversion final : public FontReceiver {
   InputOrderBlockCount blockCount_;
   // The glyph being read.
   std::int32_t code_ = 0;
+  std::int32_t value_ = 0;
   bool boxErrorReported_ = false;
+  std::span<std::uint8_t> pending_;
+  // With --place: the glyph's own box and rows, when its source gave them.
+  bool ownBoxGiven_ = false;
+  bool ownBoxCut_ = false;  // the box was larger than what is read of it
+  GlyphBox ownBox_;
+  std::vector<std::uint8_t> ownRows_;
 };
 
 // How the file holds the kept glyphs: in input order, by code, or the 256 single-byte codes.

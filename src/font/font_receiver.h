@@ -33,8 +33,9 @@ struct FontEnd {
 };
 
 // The calls come in this order: takeCell() at most once; takeRegistry() once, before the first
-// glyph (or at the end, for a font without glyphs); then per glyph beginGlyph(), any number of
-// boxDiffers(), endGlyph() when the glyph is complete; finally endFont().
+// glyph (or at the end, for a font without glyphs); then per glyph beginGlyph(), takeGlyphBox()
+// at most once and before any rows, any number of boxDiffers(), endGlyph() when the glyph is
+// complete; finally endFont().
 class FontReceiver {
  public:
   virtual ~FontReceiver() = default;
@@ -45,6 +46,11 @@ class FontReceiver {
   virtual void takeRegistry(std::optional<std::string_view> registry) = 0;
   // A glyph begins with its own value (a BDF ENCODING, a PCF encoding, a code point).
   virtual GlyphPlace beginGlyph(std::int32_t value) = 0;
+  // The glyph's own box, when the source knows it, before its rows. Returns the place to decode
+  // the rows into at the box's own size (rowBytes() of its width a row, its height in rows) when
+  // the receiver places glyphs by their boxes itself; empty: decode them into beginGlyph()'s place,
+  // at the cell's row size.
+  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) = 0;
   // The glyph being read is not drawn in the cell: its box differs, or a part of it is missing.
   virtual void boxDiffers() = 0;
   // The glyph being read is complete: its rows are in place.

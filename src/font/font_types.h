@@ -4,10 +4,23 @@
 #include <cstdint>
 #include <vector>
 
-// The font's cell, from the first FONTBOUNDINGBOX line. Every glyph is stored at this size.
+// The font's cell, from the first FONTBOUNDINGBOX line. Every glyph is stored at this size. The
+// offsets (BDF's x and y offset of the box's lower-left corner from the origin, y upwards) matter
+// only where glyphs are placed by their own boxes.
 struct FontBox {
   std::int32_t width = 0;
   std::int32_t height = 0;
+  std::int32_t xOffset = 0;
+  std::int32_t yOffset = 0;
+};
+
+// A glyph's own box, as a bitmap font gives it (BDF's BBX): its size, and the offset of its
+// lower-left corner from the origin, y upwards.
+struct GlyphBox {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t xOffset = 0;
+  std::int32_t yOffset = 0;
 };
 
 // Bytes per bitmap row: (width + 7) / 8, computed wide so no width overflows; never below 0.
