@@ -130,6 +130,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem = "--only keeps double-byte characters: it does not go with --charset single";
     return line;
   }
+  if (line.onlyPath && line.singleByte) {
+    line.problem = "--only keeps double-byte characters: it does not go with --single-byte";
+    return line;
+  }
   if (args.size() - at < 2) return line;
   if (line.onlyPath == "-" && args[at] == "-") {
     line.problem = "--only - reads the text from standard input, so the font cannot come from there too";

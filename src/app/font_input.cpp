@@ -1,15 +1,17 @@
-// Telling the input's format by its first bytes and handing it to the source that reads it.
+// Telling the input's format by its first bytes, checking that the options go with it, and
+// handing it to the source that reads it.
 #include "app/font_input.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
+#include "core/outline_conversion.h"
 #include "freetype/freetype_source.h"
 #include "input/font_format.h"
 #include "input/gzip.h"
@@ -44,59 +46,140 @@ int readRest(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   }
 }
 
-std::string cannotRead(const std::string& path, int error) {
-  return "\ncannot read " + path + ": " + std::strerror(error) + "\n";
+InputOutcome outcomeOf(InputOutcome::Kind kind, std::string message) {
+  InputOutcome outcome;
+  outcome.kind = kind;
+  outcome.message = std::move(message);
+  return outcome;
+}
+InputOutcome failed(std::string message) { return outcomeOf(InputOutcome::Kind::Failed, std::move(message)); }
+InputOutcome misused(std::string message) { return outcomeOf(InputOutcome::Kind::Misused, std::move(message)); }
+
+InputOutcome readOf(Conversion& conversion) {
+  InputOutcome outcome;
+  outcome.font = conversion.takeFont();
+  return outcome;
 }
 
-std::string cannotConvert(const std::string& path, const Status& status) {
-  return "cannot convert " + path + ": " + status.message() + "\n";
+InputOutcome cannotRead(const std::string& path, int error) {
+  return failed("\ncannot read " + path + ": " + std::strerror(error) + "\n");
 }
 
-// A binary font, or BDF text that came out of a gzip file, read whole from memory.
-std::optional<std::string> readFromMemory(const std::vector<std::uint8_t>& bytes, const std::string& path,
-                                          Conversion& conversion, bool decompressed) {
-  switch (formatOf(bytes)) {
-    case FontFormat::Bdf: {
-      LineSource lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      readBdfFont(lines, conversion);
-      return std::nullopt;
-    }
-    case FontFormat::Gzip: {
-      if (decompressed) return cannotConvert(path, Status::error("it is gzip data inside gzip data"));
-      std::vector<std::uint8_t> inflated;
-      if (const Status status = gunzip(bytes, inflated); !status.isOk()) return cannotConvert(path, status);
-      return readFromMemory(inflated, path, conversion, true);
-    }
-    case FontFormat::Pcf:
-      if (const Status status = readPcfFont(bytes, conversion); !status.isOk())
-        // After the cell line and progress lines, on a line of its own.
-        return (conversion.font().hasCell ? "\n" : "") + cannotConvert(path, status);
-      return std::nullopt;
-    case FontFormat::Outline:
-      return cannotConvert(path, Status::error("outline fonts are not read yet"));
-  }
+InputOutcome cannotConvert(const std::string& path, const Status& status, bool begun) {
+  // After the cell line and progress lines, on a line of its own.
+  return failed(std::string(begun ? "\n" : "") + "cannot convert " + path + ": " + status.message() + "\n");
+}
+
+// The first option that only an outline font takes, or none.
+const char* outlineOption(const CommandLine& line) {
+  if (line.size) return "--size";
+  if (line.baseline) return "--baseline";
+  if (line.outline) return "--outline";
+  if (line.singleByte) return "--single-byte";
+  if (line.face) return "--face";
+  if (line.width) return "--width";
+  return nullptr;
+}
+
+// Why the command line does not go with a bitmap font (BDF or PCF), or none.
+std::optional<std::string> misusedForBitmap(const CommandLine& line) {
+  if (const char* option = outlineOption(line))
+    return std::string(option) + " is for outline fonts; " + line.inputPath + " is a bitmap font";
   return std::nullopt;
+}
+
+InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf, const CommandLine& line,
+                                  const ConversionOptions& options, MessageSink& out) {
+  if (const auto misuse = misusedForBitmap(line)) return misused(*misuse);
+  Conversion conversion(options, out);
+  if (pcf) {
+    if (const Status status = readPcfFont(bytes, conversion); !status.isOk())
+      return cannotConvert(line.inputPath, status, conversion.font().hasCell);
+  } else {
+    LineSource lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    readBdfFont(lines, conversion);
+  }
+  return readOf(conversion);
+}
+
+std::string sizesText(const std::vector<std::int32_t>& sizes) {
+  std::string text;
+  for (const std::int32_t size : sizes) text += (text.empty() ? "" : ", ") + std::to_string(size);
+  return text;
+}
+
+InputOutcome readOutline(std::span<const std::uint8_t> bytes, const CommandLine& line, ConversionOptions options,
+                         MessageSink& out) {
+  if (line.place)
+    return misused("--place is for bitmap fonts; " + line.inputPath +
+                   " is an outline font, whose glyphs stand on one baseline");
+  if (line.charset)
+    return misused("--charset is for bitmap fonts; " + line.inputPath + " is an outline font, read by its Unicode map");
+  const std::int32_t faceIndex = line.face.value_or(0);
+  if (!line.size) {
+    std::vector<std::int32_t> strikes;
+    if (const Status status = outlineStrikes(bytes, faceIndex, strikes); !status.isOk())
+      return cannotConvert(line.inputPath, status, false);
+    return misused(line.inputPath + " is an outline font: --size gives its pixel size" +
+                   (strikes.empty() ? std::string(" (it has no bitmap strikes)")
+                                    : " (its bitmap strikes: " + sizesText(strikes) + ")"));
+  }
+  std::unique_ptr<GlyphDrawer> drawer;
+  if (const Status status = openOutlineFont(bytes, faceIndex, *line.size, line.outline, drawer); !status.isOk())
+    return cannotConvert(line.inputPath, status, false);
+  options.charset = line.singleByte ? Charset::SingleByte : Charset::Unicode;
+  options.place = true;
+  Conversion conversion(options, out);
+  const OutlineSettings settings{*line.size, line.width, line.baseline, line.singleByte};
+  if (const Status status = convertOutlineFont(*drawer, settings, conversion); !status.isOk())
+    return cannotConvert(line.inputPath, status, conversion.font().hasCell);
+  return readOf(conversion);
+}
+
+// A binary font, or a font that came out of a gzip file, read whole from memory.
+InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const CommandLine& line,
+                            const ConversionOptions& options, MessageSink& out, bool decompressed) {
+  switch (formatOf(bytes)) {
+    case FontFormat::Bdf:
+      return readBitmapFromMemory(bytes, false, line, options, out);
+    case FontFormat::Pcf:
+      return readBitmapFromMemory(bytes, true, line, options, out);
+    case FontFormat::Gzip: {
+      if (decompressed) return cannotConvert(line.inputPath, Status::error("it is gzip data inside gzip data"), false);
+      std::vector<std::uint8_t> inflated;
+      if (const Status status = gunzip(bytes, inflated); !status.isOk())
+        return cannotConvert(line.inputPath, status, false);
+      return readFromMemory(inflated, line, options, out, true);
+    }
+    case FontFormat::Outline:
+      return readOutline(bytes, line, options, out);
+  }
+  return failed("");
 }
 
 }  // namespace
 
-std::optional<std::string> readInputFont(int fd, const std::string& path, Conversion& conversion) {
+InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out) {
   std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
   const ssize_t got = readFully(fd, bytes.data(), bytes.size());
-  if (got < 0) return cannotRead(path, errno);
+  if (got < 0) return cannotRead(line.inputPath, errno);
   bytes.resize(static_cast<std::size_t>(got));
   if (formatOf(bytes) == FontFormat::Bdf) {
+    if (const auto misuse = misusedForBitmap(line)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
+    Conversion conversion(options, out);
     LineSource lines(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     readBdfFont(lines, conversion);
-    if (lines.readError() != 0) return cannotRead(path, lines.readError());
-    return std::nullopt;
+    if (lines.readError() != 0) return cannotRead(line.inputPath, lines.readError());
+    return readOf(conversion);
   }
   // Binary fonts are read whole: FreeType and zlib work on memory.
   if (const int error = readRest(fd, bytes, GZIP_MAX_OUTPUT); error == EFBIG)
-    return cannotConvert(path, Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
-                                             " bytes, the most kestrow reads of a binary font"));
+    return cannotConvert(line.inputPath,
+                         Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
+                                       " bytes, the most kestrow reads of a binary font"),
+                         false);
   else if (error != 0)
-    return cannotRead(path, error);
-  return readFromMemory(bytes, path, conversion, false);
+    return cannotRead(line.inputPath, error);
+  return readFromMemory(bytes, line, options, out, false);
 }

@@ -2,12 +2,23 @@
 // path, read as it streams in), gzip decompressed and told apart again, PCF and outline fonts
 // through FreeType.
 #pragma once
-#include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "base/message_sink.h"
 #include "core/conversion.h"
 
-// Feeds the font on the open descriptor `fd` (named `path` in messages) into `conversion`. Returns
-// the line to print when the input cannot be read or decoded (with its newlines), or none.
-std::optional<std::string> readInputFont(int fd, const std::string& path, Conversion& conversion);
+struct InputOutcome {
+  enum class Kind {
+    Read,     // `font` holds what was read
+    Failed,   // `message` says why, with its newlines
+    Misused,  // an option does not go with the font's kind: `message` says why, in one line
+  };
+  Kind kind = Kind::Read;
+  std::string message;
+  ConvertedFont font;
+};
+
+// Reads the font on the open descriptor `fd` (the command line's input) into a conversion with
+// `options`, which for an outline font become Unicode or single-byte values placed by their boxes.
+InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out);

@@ -12,6 +12,7 @@
 
 #include "app/font_input.h"
 #include "bdf/bdf_reader.h"
+#include "core/outline_conversion.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
 
@@ -70,6 +71,22 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
     out.print("\nCHARS gives " + std::to_string(*font.declaredGlyphCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
   if (request.only && font.glyphs.storing()) printSubsetLines(font, *request.only, out);
+  if (font.drawnFromOutlines > 0 && font.strikeSize)
+    out.print("\ndrew " + std::to_string(font.drawnFromOutlines) + " glyphs from outlines: the " +
+              std::to_string(*font.strikeSize) + "-pixel strike lacks them\n");
+  if (font.clippedGlyphs > 0) {
+    char first[32];
+    if (font.fromOutline)
+      std::snprintf(first, sizeof first, "U+%04X",
+                    static_cast<unsigned>(font.charset == Charset::SingleByte
+                                              ? codePointOfSingleByte(font.firstClippedValue)
+                                              : static_cast<char32_t>(font.firstClippedValue)));
+    else
+      std::snprintf(first, sizeof first, "ENCODING %d", static_cast<int>(font.firstClippedValue));
+    out.print("\nclipped " + std::to_string(font.clippedGlyphs) + " glyphs whose ink leaves the " +
+              std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) + " cell, the first " +
+              first + "\n");
+  }
   if (layout.filledGaps > 0)
     out.print("\nfilled " + std::to_string(layout.filledGaps) + " gaps with " + std::to_string(layout.blankGlyphs) +
               " blank glyphs to stay within " + std::to_string(FONTX_MAX_BLOCKS) + " blocks\n");
@@ -96,16 +113,21 @@ int convert(const CommandLine& line, MessageSink& out) {
     out.print("cannot open " + line.inputPath + ": " + std::strerror(errno) + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  const ConversionOptions options = conversionOptions(request);
-  Conversion conversion(options, out);
-  const std::optional<std::string> failure = readInputFont(input, line.inputPath, conversion);
+  const InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
-  if (failure) {
-    out.print(*failure);
-    return EXIT_INPUT_OR_FONT_REFUSED;
+  switch (outcome.kind) {
+    case InputOutcome::Kind::Failed:
+      out.print(outcome.message);
+      return EXIT_INPUT_OR_FONT_REFUSED;
+    case InputOutcome::Kind::Misused:
+      out.print("kestrow: " + outcome.message + "\n");
+      out.print(USAGE);
+      return static_cast<int>(USAGE.size());
+    case InputOutcome::Kind::Read:
+      break;
   }
-  return finishConversion(conversion.takeFont(), request, line.inputPath, line.outputPath, out);
+  return finishConversion(outcome.font, request, line.inputPath, line.outputPath, out);
 }
 
 }  // namespace

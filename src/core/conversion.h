@@ -66,6 +66,11 @@ struct ConvertedFont {
   // Glyphs placed by their boxes whose ink fell partly outside the cell, and the first one's value.
   std::int64_t clippedGlyphs = 0;
   std::int32_t firstClippedValue = 0;
+  // An outline font: its values are code points (a single-byte code stands for its own), the
+  // strike of the size its glyphs were taken from, and the glyphs that strike lacked.
+  bool fromOutline = false;
+  std::optional<std::int32_t> strikeSize;
+  std::int64_t drawnFromOutlines = 0;
   // Glyphs with a code of their own that the code set left out.
   std::int64_t notSelected = 0;
   // A code set was given for a single-byte font: reading stopped at its first glyph.
@@ -88,6 +93,13 @@ class Conversion final : public FontReceiver {
   void boxDiffers() override;
   void endGlyph() override;
   void endFont(const FontEnd& end) override;
+
+  // For an outline font, after endFont(): the strike used, and how many glyphs it lacked.
+  void takeDrawingFacts(std::optional<std::int32_t> strikeSize, std::int64_t drawnFromOutlines) {
+    font_.fromOutline = true;
+    font_.strikeSize = strikeSize;
+    font_.drawnFromOutlines = drawnFromOutlines;
+  }
 
   const ConvertedFont& font() const { return font_; }
   // Hands the font over once the source has ended.

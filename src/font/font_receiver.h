@@ -49,8 +49,8 @@ class FontReceiver {
   // The glyph's own box, when the source knows it, before its rows. Returns the place to decode
   // the rows into at the box's own size (rowBytes() of its width a row, its height in rows) when
   // the receiver places glyphs by their boxes itself; empty: decode them into beginGlyph()'s place,
-  // at the cell's row size.
-  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) = 0;
+  // at the cell's row size (what a receiver that does not place glyphs itself answers).
+  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox&) { return {}; }
   // The glyph being read is not drawn in the cell: its box differs, or a part of it is missing.
   virtual void boxDiffers() = 0;
   // The glyph being read is complete: its rows are in place.

@@ -1,4 +1,5 @@
-// Reading fonts through FreeType: the library, faces from memory, and PCF bitmap fonts.
+// Reading fonts through FreeType: the library, faces from memory, PCF bitmap fonts, and outline
+// fonts drawn at a pixel size.
 #include "freetype/freetype_source.h"
 
 #include <ft2build.h>
@@ -6,6 +7,7 @@
 #include FT_BDF_H
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -104,7 +106,116 @@ void copyRows(const FT_Bitmap& bitmap, std::span<std::uint8_t> out, std::size_t 
   }
 }
 
+// Opens face `index`, after checking that the font has it: FreeType's own error for a face out
+// of range does not say how many there are.
+Status openOutlineFace(std::span<const std::uint8_t> bytes, std::int32_t index, OpenFace& open) {
+  if (Status probed = openFace(bytes, -1, open); !probed.isOk()) return probed;
+  const FT_Long faces = open.face->num_faces;
+  if (index >= faces)
+    return Status::error("it has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+                         ", numbered from 0: there is no face " + std::to_string(index));
+  open.face.reset();
+  return openFace(bytes, index, open);
+}
+
+class OutlineDrawer final : public GlyphDrawer {
+ public:
+  OutlineDrawer(OpenFace open, std::optional<std::int32_t> strike, double ascent)
+      : open_(std::move(open)), strike_(strike), ascent_(ascent) {}
+
+  bool hasGlyph(char32_t codePoint) const override { return FT_Get_Char_Index(open_.face.get(), codePoint) != 0; }
+
+  Status draw(char32_t codePoint, DrawnGlyph& glyph) override {
+    FT_Face face = open_.face.get();
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    glyph.fromStrike = strike_ && FT_Load_Glyph(face, index, FT_LOAD_SBITS_ONLY) == 0;
+    if (!glyph.fromStrike) {
+      if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO))
+        return cannotDraw(codePoint, error);
+    }
+    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+      if (const FT_Error error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) return cannotDraw(codePoint, error);
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.width = static_cast<std::int32_t>(bitmap.width);
+    glyph.rows = static_cast<std::int32_t>(bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.pitch = (std::size_t{bitmap.width} + 7) / 8;
+    glyph.bits.assign(glyph.pitch * bitmap.rows, 0);
+    for (std::size_t row = 0; row < bitmap.rows; ++row) {
+      const std::uint8_t* in = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      std::uint8_t* out = glyph.bits.data() + row * glyph.pitch;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        std::copy_n(in, glyph.pitch, out);
+        continue;
+      }
+      // A strike of gray levels: a pixel is ink from half its levels up.
+      const unsigned levels = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? bitmap.num_grays : 256;
+      for (std::size_t i = 0; i < bitmap.width; ++i)
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && in[i] * 2u >= levels)
+          out[i >> 3] = static_cast<std::uint8_t>(out[i >> 3] | (0x80 >> (i & 7)));
+    }
+    return Status::ok();
+  }
+
+  double ascentPixels() const override { return ascent_; }
+  std::optional<std::int32_t> strikeSize() const override { return strike_; }
+
+ private:
+  static Status cannotDraw(char32_t codePoint, FT_Error error) {
+    char point[16];
+    std::snprintf(point, sizeof point, "U+%04X", static_cast<unsigned>(codePoint));
+    return Status::error("FreeType cannot draw " + std::string(point) + ": " + freetypeReason(error));
+  }
+
+  OpenFace open_;
+  std::optional<std::int32_t> strike_;
+  double ascent_;
+};
+
+std::int32_t strikePixels(const FT_Bitmap_Size& strike) {
+  return strike.y_ppem != 0 ? static_cast<std::int32_t>((strike.y_ppem + 32) >> 6) : strike.height;
+}
+
 }  // namespace
+
+Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes) {
+  OpenFace open;
+  if (Status opened = openOutlineFace(bytes, face, open); !opened.isOk()) return opened;
+  sizes.clear();
+  for (FT_Int i = 0; i < open.face->num_fixed_sizes; ++i) sizes.push_back(strikePixels(open.face->available_sizes[i]));
+  return Status::ok();
+}
+
+Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, std::int32_t size, bool ignoreStrikes,
+                       std::unique_ptr<GlyphDrawer>& drawer) {
+  OpenFace open;
+  if (Status opened = openOutlineFace(bytes, face, open); !opened.isOk()) return opened;
+  FT_Face ftFace = open.face.get();
+  // Some fonts list another map first (mona.ttf: Mac Roman): the Unicode one is chosen by name.
+  if (FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE) != 0) return Status::error("it has no Unicode character map");
+  std::optional<std::int32_t> strike;
+  FT_Int strikeIndex = -1;
+  for (FT_Int i = 0; i < ftFace->num_fixed_sizes; ++i)
+    if (strikePixels(ftFace->available_sizes[i]) == size) strikeIndex = i;
+  if (ignoreStrikes || !FT_IS_SCALABLE(ftFace)) {
+    if (!FT_IS_SCALABLE(ftFace) && strikeIndex < 0)
+      return Status::error("it has no outlines and no " + std::to_string(size) + "-pixel bitmap strike");
+    if (ignoreStrikes && !FT_IS_SCALABLE(ftFace)) return Status::error("it has no outlines to draw (--outline)");
+  }
+  if (strikeIndex >= 0 && !ignoreStrikes) strike = size;
+  double ascent = 0;
+  // Selecting the strike gives its own ascender; setting the size afterwards scales the outlines.
+  if (strike && FT_Select_Size(ftFace, strikeIndex) == 0)
+    ascent = static_cast<double>(ftFace->size->metrics.ascender) / 64.0;
+  if (const FT_Error error = FT_Set_Pixel_Sizes(ftFace, 0, static_cast<FT_UInt>(size)))
+    return Status::error("FreeType cannot set the size " + std::to_string(size) + ": " + freetypeReason(error));
+  if (!strike && ftFace->ascender - ftFace->descender > 0)
+    ascent = static_cast<double>(size) * ftFace->ascender / (ftFace->ascender - ftFace->descender);
+  drawer = std::make_unique<OutlineDrawer>(std::move(open), strike, ascent);
+  return Status::ok();
+}
 
 bool freetypeBuiltIn() { return true; }
 

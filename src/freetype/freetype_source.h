@@ -2,10 +2,13 @@
 // OpenType, collections, WOFF) drawn at a pixel size. The only place that includes FreeType.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "base/status.h"
 #include "font/font_receiver.h"
+#include "font/glyph_drawer.h"
 
 // False when kestrow was built without FreeType: every read then fails with a message saying so.
 bool freetypeBuiltIn();
@@ -16,3 +19,14 @@ bool freetypeBuiltIn();
 // the order of their encodings, each with its own box and its rows. Fails with FreeType's
 // reason when FreeType cannot read the font.
 Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver);
+
+// The pixel sizes of the bitmap strikes of face `face` of an outline font, in the font's order.
+// Fails when FreeType cannot read the font, or it has no such face.
+Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes);
+
+// Opens face `face` of an outline font at `size` pixels, with its Unicode character map. Glyphs are
+// taken from a bitmap strike of exactly that size when there is one and `ignoreStrikes` is false
+// (a strike that is not 1-bit is thresholded at half), else drawn 1-bit from the outlines, hinted
+// as the font hints. `bytes` must outlive the drawer.
+Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, std::int32_t size, bool ignoreStrikes,
+                       std::unique_ptr<GlyphDrawer>& drawer);

@@ -1,0 +1,96 @@
+// An outline font through the conversion core: a measuring pass for the baseline, then the file's
+// glyphs placed by it.
+#include "core/outline_conversion.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "codes/unicode_table.h"
+#include "core/baseline.h"
+
+namespace {
+
+// Every code point a file of either kind could hold, in code point order: the two-byte CP932
+// ones, or the single-byte ones.
+std::vector<char32_t> codePointsOf(bool singleByte) {
+  std::vector<char32_t> points;
+  if (singleByte) {
+    for (char32_t c = 0x20; c <= 0x7E; ++c) points.push_back(c);
+    for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) points.push_back(c);
+  } else {
+    for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS) points.push_back(entry.codePoint);
+  }
+  return points;
+}
+
+bool inked(const DrawnGlyph& glyph, std::int32_t row) {
+  const std::uint8_t* bits = glyph.bits.data() + static_cast<std::size_t>(row) * glyph.pitch;
+  return std::any_of(bits, bits + glyph.pitch, [](std::uint8_t byte) { return byte != 0; });
+}
+
+// The baseline at which the most glyphs of both files fit the cell.
+Status measureBaseline(GlyphDrawer& drawer, std::int32_t height, std::int32_t& baseline) {
+  std::vector<InkRows> inks;
+  DrawnGlyph glyph;
+  for (const bool singleByte : {false, true}) {
+    for (const char32_t point : codePointsOf(singleByte)) {
+      if (!drawer.hasGlyph(point)) continue;
+      if (Status drawn = drawer.draw(point, glyph); !drawn.isOk()) return drawn;
+      std::int32_t first = 0;
+      while (first < glyph.rows && !inked(glyph, first)) ++first;
+      if (first == glyph.rows) continue;  // no ink: fits at any baseline
+      std::int32_t last = glyph.rows - 1;
+      while (!inked(glyph, last)) --last;
+      // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
+      inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
+    }
+  }
+  baseline = chooseBaseline(inks, height, drawer.ascentPixels());
+  return Status::ok();
+}
+
+}  // namespace
+
+std::int32_t singleByteCodeOf(char32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint <= 0x7E) return static_cast<std::int32_t>(codePoint);
+  if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) return static_cast<std::int32_t>(codePoint - 0xFF61 + 0xA1);
+  return NO_CODE;
+}
+
+char32_t codePointOfSingleByte(std::int32_t code) {
+  return code >= 0xA1 && code <= 0xDF ? static_cast<char32_t>(code - 0xA1 + 0xFF61) : static_cast<char32_t>(code);
+}
+
+Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {
+  std::int32_t baseline = 0;
+  if (settings.baseline)
+    baseline = *settings.baseline;
+  else if (Status measured = measureBaseline(drawer, settings.size, baseline); !measured.isOk())
+    return measured;
+  const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
+  // Placed as a bitmap font's glyphs are: the cell's box reaches baseline - size below the baseline.
+  conversion.takeCell(FontBox{width, settings.size, 0, baseline - settings.size});
+  conversion.takeRegistry(std::nullopt);
+
+  std::int64_t drawnFromOutlines = 0;
+  DrawnGlyph glyph;
+  for (const char32_t point : codePointsOf(settings.singleByte)) {
+    if (!drawer.hasGlyph(point)) continue;
+    const std::int32_t value = settings.singleByte ? singleByteCodeOf(point) : static_cast<std::int32_t>(point);
+    const GlyphPlace place = conversion.beginGlyph(value);
+    if (place.action == GlyphPlace::Action::Stop) break;
+    if (place.action == GlyphPlace::Action::LeaveOut) continue;
+    if (Status drawn = drawer.draw(point, glyph); !drawn.isOk()) return drawn;
+    if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
+    const std::span<std::uint8_t> own =
+        conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows});
+    const auto ownRowBytes = static_cast<std::size_t>(rowBytes(FontBox{glyph.width, 1}));
+    const std::size_t count = std::min(ownRowBytes, glyph.pitch);
+    for (std::size_t row = 0; ownRowBytes > 0 && row < own.size() / ownRowBytes; ++row)
+      std::copy_n(glyph.bits.data() + row * glyph.pitch, count, own.data() + row * ownRowBytes);
+    conversion.endGlyph();
+  }
+  conversion.endFont(FontEnd{});
+  conversion.takeDrawingFacts(drawer.strikeSize(), drawnFromOutlines);
+  return Status::ok();
+}

@@ -1,0 +1,29 @@
+// Converting an outline font at a pixel size: which code points each file holds, the baseline,
+// and each glyph drawn and handed to the conversion.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "base/status.h"
+#include "core/conversion.h"
+#include "font/glyph_drawer.h"
+
+struct OutlineSettings {
+  std::int32_t size = 16;                 // the cell's height in pixels
+  std::optional<std::int32_t> width;      // the cell's width: size, or half of it rounded up
+  std::optional<std::int32_t> baseline;   // rows above the baseline: chosen by the glyphs
+  bool singleByte = false;                // the single-byte companion file
+};
+
+// The single-byte code of a code point in a single-byte file, or NO_CODE: 20..7E from
+// U+0020..U+007E, A1..DF from U+FF61..U+FF9F (half-width katakana).
+std::int32_t singleByteCodeOf(char32_t codePoint);
+
+// The code point whose glyph a single-byte code holds (the inverse of singleByteCodeOf).
+char32_t codePointOfSingleByte(std::int32_t code);
+
+// Feeds the font to `conversion`, whose options must read values as Unicode code points (the
+// double-byte file) or single bytes (--single-byte) and place glyphs by their boxes. The glyphs
+// are the code points of the file's kind that the font maps, in code point order; the baseline
+// is chooseBaseline() over every glyph either file could hold. Fails when a glyph cannot be drawn.
+Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion);

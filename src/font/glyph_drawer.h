@@ -1,0 +1,36 @@
+// What an outline font source offers the conversion: a glyph for a code point, drawn at the
+// pixel size, and where it stands against the baseline.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/status.h"
+
+// One glyph drawn 1-bit: `rows` rows of `pitch` bytes, most significant bit leftmost. Pixel
+// (i, j) stands `left + i` columns right of the origin; the top edge of row 0 is `top` rows above
+// the baseline.
+struct DrawnGlyph {
+  std::int32_t width = 0;
+  std::int32_t rows = 0;
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::size_t pitch = 0;
+  std::vector<std::uint8_t> bits;
+  // Taken from the font's bitmap strike of the size, not drawn from the outline.
+  bool fromStrike = false;
+};
+
+class GlyphDrawer {
+ public:
+  virtual ~GlyphDrawer() = default;
+  // True when the font maps the code point to a glyph.
+  virtual bool hasGlyph(char32_t codePoint) const = 0;
+  // Draws the glyph of a code point that hasGlyph() accepts.
+  virtual Status draw(char32_t codePoint, DrawnGlyph& glyph) = 0;
+  // The font's ascent in pixels at the size: its strike's, else from its horizontal header.
+  virtual double ascentPixels() const = 0;
+  // The size of the bitmap strike glyphs are taken from, when one is used.
+  virtual std::optional<std::int32_t> strikeSize() const = 0;
+};
