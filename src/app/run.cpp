@@ -57,6 +57,17 @@ void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSi
             codePoint + "\n");
 }
 
+// A glyph's value as a message names it: an outline font's code point (a single-byte code stands
+// for its own), else the bitmap font's ENCODING.
+std::string valueName(const ConvertedFont& font, std::int32_t value) {
+  if (!font.fromOutline) return "ENCODING " + std::to_string(value);
+  const char32_t point =
+      font.charset == Charset::SingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+  return name;
+}
+
 // The lines that close the reading, each only when it applies.
 void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, const FontLayout& layout,
                        std::size_t blockCount, MessageSink& out) {
@@ -66,7 +77,7 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
               ", the first ENCODING " + std::to_string(font.firstSkippedValue) + "\n");
   if (font.skippedRepeated > 0)
     out.print("\nskipped " + std::to_string(font.skippedRepeated) + " glyphs whose " + codeName +
-              " an earlier glyph holds, the first ENCODING " + std::to_string(font.firstRepeatedValue) + "\n");
+              " an earlier glyph holds, the first " + valueName(font, font.firstRepeatedValue) + "\n");
   if (font.declaredGlyphCount && *font.declaredGlyphCount != font.glyphsInInput)
     out.print("\nCHARS gives " + std::to_string(*font.declaredGlyphCount) + " glyphs, the input holds " +
               std::to_string(font.glyphsInInput) + "\n");
@@ -74,19 +85,10 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
   if (font.drawnFromOutlines > 0 && font.strikeSize)
     out.print("\ndrew " + std::to_string(font.drawnFromOutlines) + " glyphs from outlines: the " +
               std::to_string(*font.strikeSize) + "-pixel strike lacks them\n");
-  if (font.clippedGlyphs > 0) {
-    char first[32];
-    if (font.fromOutline)
-      std::snprintf(first, sizeof first, "U+%04X",
-                    static_cast<unsigned>(font.charset == Charset::SingleByte
-                                              ? codePointOfSingleByte(font.firstClippedValue)
-                                              : static_cast<char32_t>(font.firstClippedValue)));
-    else
-      std::snprintf(first, sizeof first, "ENCODING %d", static_cast<int>(font.firstClippedValue));
+  if (font.clippedGlyphs > 0)
     out.print("\nclipped " + std::to_string(font.clippedGlyphs) + " glyphs whose ink leaves the " +
               std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) + " cell, the first " +
-              first + "\n");
-  }
+              valueName(font, font.firstClippedValue) + "\n");
   if (layout.filledGaps > 0)
     out.print("\nfilled " + std::to_string(layout.filledGaps) + " gaps with " + std::to_string(layout.blankGlyphs) +
               " blank glyphs to stay within " + std::to_string(FONTX_MAX_BLOCKS) + " blocks\n");

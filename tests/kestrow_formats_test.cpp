@@ -1,0 +1,191 @@
+// The built converter on fonts that are not BDF text: gzip, PCF (against pcf2bdf), --place, and
+// the options that do not go with a font's kind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string KESTROW = KESTROW_PATH;
+const std::string MISC_FONTS = "/usr/share/fonts/X11/misc";
+
+bool haveProgram(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int shell(const std::string& command) { return std::system(command.c_str()); }
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A small BDF font made here: glyphs with boxes of their own, one of them wider than the cell.
+const std::string SMALL_BDF =
+    "STARTFONT 2.1\nFONT -Test-Small-Medium-R-Normal--8-80-75-75-C-80-JISX0208.1983-0\nSIZE 8 75 75\n"
+    "FONTBOUNDINGBOX 8 8 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 6\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 3\n"
+    "STARTCHAR a\nENCODING 8481\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 -2\nBITMAP\n"
+    "FF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\n"
+    "STARTCHAR b\nENCODING 8482\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 3 2 2 1\nBITMAP\nE0\nA0\nENDCHAR\n"
+    "STARTCHAR c\nENCODING 8483\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 4 3 6 4\nBITMAP\nF0\n90\nF0\nENDCHAR\n"
+    "ENDFONT\n";
+
+// The converter's standard output and file for `input`, with the input's path written as F.
+struct Converted {
+  int status = -1;
+  std::string out;
+  std::string file;
+};
+
+Converted convert(const std::vector<std::string>& options, const std::string& input, const std::string& output) {
+  std::vector<std::string> argv{KESTROW};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(input);
+  argv.push_back(output);
+  const ProcessResult result = runProcess(argv);
+  return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+}
+
+TEST(KestrowFormats, AGzippedBdfConvertsAsTheBdf) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  ASSERT_EQ(shell("gzip -c '" + dir.file("f.bdf") + "' > '" + dir.file("f.bdf.gz") + "'"), 0);
+  const Converted plain = convert({}, dir.file("f.bdf"), dir.file("a.fnt"));
+  const Converted gzipped = convert({}, dir.file("f.bdf.gz"), dir.file("b.fnt"));
+  EXPECT_EQ(plain.status, EXIT_WRITTEN);
+  EXPECT_EQ(gzipped.status, plain.status);
+  EXPECT_EQ(gzipped.out, plain.out);
+  EXPECT_EQ(gzipped.file, plain.file);
+  EXPECT_FALSE(plain.file.empty());
+}
+
+TEST(KestrowFormats, CutGzipIsRefusedWithTheFileNamedAndTheOutputUntouched) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), std::string(100000, 'S'));
+  ASSERT_EQ(shell("gzip -c '" + dir.file("f.bdf") + "' | head -c 100 > '" + dir.file("f.gz") + "'"), 0);
+  writeFileBytes(dir.file("out.fnt"), "old");
+  const ProcessResult result = runProcess({KESTROW, dir.file("f.gz"), dir.file("out.fnt")});
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(result.out, "cannot convert " + dir.file("f.gz") + ": the gzip data is cut short\n");
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
+}
+
+// A PCF made from the small BDF with bdftopcf converts as the BDF that pcf2bdf makes of it, with
+// and without --place.
+TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
+  if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "needs Debian's xfonts-utils and pcf2bdf";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--place"}}) {
+    const Converted viaBdf = convert(options, dir.file("back.bdf"), dir.file("a.fnt"));
+    const Converted direct = convert(options, dir.file("f.pcf"), dir.file("b.fnt"));
+    EXPECT_EQ(direct.status, EXIT_WRITTEN);
+    EXPECT_EQ(direct.out, viaBdf.out);
+    EXPECT_EQ(direct.file, viaBdf.file);
+  }
+}
+
+// Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
+// F.pcf.gz && kestrow F.bdf` does, with and without --place.
+TEST(KestrowFormats, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {
+  std::vector<std::string> fonts;
+  if (std::filesystem::is_directory(MISC_FONTS))
+    for (const auto& entry : std::filesystem::directory_iterator(MISC_FONTS))
+      if (entry.path().string().ends_with(".pcf.gz")) fonts.push_back(entry.path().string());
+  if (!haveProgram("pcf2bdf") || fonts.empty()) GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-* packages";
+  TempDir dir;
+  int compared = 0;
+  for (const std::string& font : fonts) {
+    ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("f.bdf") + "' '" + font + "'"), 0) << font;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--place"}}) {
+      unlink(dir.file("a.fnt").c_str());
+      unlink(dir.file("b.fnt").c_str());
+      const Converted viaBdf = convert(options, dir.file("f.bdf"), dir.file("a.fnt"));
+      const Converted direct = convert(options, font, dir.file("b.fnt"));
+      EXPECT_EQ(direct.status, viaBdf.status) << font;
+      EXPECT_EQ(direct.out, viaBdf.out) << font;
+      EXPECT_EQ(direct.file, viaBdf.file) << font;
+      ++compared;
+    }
+  }
+  RecordProperty("compared", compared);
+  std::printf("compared %d conversions of %zu PCF fonts with their pcf2bdf forms\n", compared, fonts.size());
+}
+
+// Pixel (i, j) of a glyph with BBX w h xoff yoff goes to column xoff - fbx + i and row
+// (fbh + fby) - (h + yoff) + j; the cell here is FONTBOUNDINGBOX 8 8 0 -2.
+TEST(KestrowFormats, PlacePutsEachGlyphByItsBoxAndCountsTheClipped) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  const Converted placed = convert({"--place"}, dir.file("f.bdf"), dir.file("out.fnt"));
+  ASSERT_EQ(placed.status, EXIT_WRITTEN);
+  // b: BBX 3 2 2 1: rows 8 - 2 - (2 + 1) = 3 and 4, columns 2..4.
+  // c: BBX 4 3 6 4: rows 8 - 2 - (3 + 4) = -1..1, columns 6..9: only columns 6 and 7 of rows 0, 1.
+  const std::string expected = std::string("FONTX2CONVERT.\x08\x08\x01\x01\x40\x81\x42\x81", 22) +
+                               "\xFF\x81\x81\x81\x81\x81\x81\xFF" + std::string("\0\0\0\x38\x28\0\0\0", 8) +
+                               std::string("\x02\x03\0\0\0\0\0\0", 8);
+  EXPECT_EQ(placed.file, expected);
+  EXPECT_EQ(placed.out, "8x8\n8140                \r8141                \r8142                \r"
+                        "\nclipped 1 glyphs whose ink leaves the 8x8 cell, the first ENCODING 8483\n\ntable:1\n");
+  // Without --place: rows from the top-left corner, and a box error line for each glyph not of the cell.
+  const Converted plain = convert({}, dir.file("f.bdf"), dir.file("plain.fnt"));
+  EXPECT_NE(plain.out.find("\nerror : 33089\n"), std::string::npos);
+  EXPECT_EQ(placed.out.find("error :"), std::string::npos);
+}
+
+TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  writeFileBytes(dir.file("out.fnt"), "old");
+  const struct {
+    std::vector<std::string> options;
+    std::string problem;
+  } cases[] = {
+      {{"--size", "16"}, "--size is for outline fonts; F is a bitmap font"},
+      {{"--baseline=3"}, "--baseline is for outline fonts; F is a bitmap font"},
+      {{"--outline"}, "--outline is for outline fonts; F is a bitmap font"},
+      {{"--single-byte"}, "--single-byte is for outline fonts; F is a bitmap font"},
+      {{"--face", "1"}, "--face is for outline fonts; F is a bitmap font"},
+      {{"--width", "8"}, "--width is for outline fonts; F is a bitmap font"},
+  };
+  for (const auto& c : cases) {
+    const Converted result = convert(c.options, dir.file("f.bdf"), dir.file("out.fnt"));
+    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
+    EXPECT_EQ(result.file, "old");
+  }
+}
+
+TEST(KestrowFormats, BadNumbersAndCombinationsAreUsageErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{"--size", "0"}, "--size 0: the size is a number of pixels from 1 to 255"},
+      {{"--size=256"}, "--size 256: the size is a number of pixels from 1 to 255"},
+      {{"--width", "x"}, "--width x: the width is a number of pixels from 1 to 255"},
+      {{"--baseline", "-1"}, "--baseline -1: the baseline is a number of rows from 0 to 255"},
+      {{"--place=yes"}, "--place takes no value"},
+      {{"--only", "t.txt", "--single-byte"}, "--only keeps double-byte characters: it does not go with --single-byte"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{KESTROW};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    argv.insert(argv.end(), {"in", "out"});
+    const ProcessResult result = runProcess(argv);
+    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
+  }
+}
+
+}  // namespace
