@@ -3,6 +3,7 @@
 #include "core/outline_conversion.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "codes/unicode_table.h"
@@ -28,14 +29,41 @@ bool inked(const DrawnGlyph& glyph, std::int32_t row) {
   return std::any_of(bits, bits + glyph.pitch, [](std::uint8_t byte) { return byte != 0; });
 }
 
-// The baseline at which the most glyphs of both files fit the cell.
-Status measureBaseline(GlyphDrawer& drawer, std::int32_t height, std::int32_t& baseline) {
+// Glyphs drawn while measuring, kept for the file up to a bound, so that most fonts are drawn
+// once: drawing (hinting above all) is most of the time an outline font takes.
+class DrawnCache {
+ public:
+  // The most bytes of bitmaps kept: large sizes are drawn twice rather than held twice.
+  static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
+
+  void keep(char32_t point, const DrawnGlyph& glyph) {
+    if (bytes_ + glyph.bits.size() > MAX_BYTES) return;
+    bytes_ += glyph.bits.size();
+    glyphs_.emplace(point, glyph);
+  }
+  // The glyph kept for the code point, or null.
+  const DrawnGlyph* find(char32_t point) const {
+    const auto found = glyphs_.find(point);
+    return found == glyphs_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::unordered_map<char32_t, DrawnGlyph> glyphs_;
+  std::size_t bytes_ = 0;
+};
+
+// The baseline at which the most glyphs of both files fit the cell; the glyphs of the file's kind
+// are kept in `cache`.
+Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std::int32_t& baseline,
+                       DrawnCache& cache) {
+  const std::int32_t height = settings.size;
   std::vector<InkRows> inks;
   DrawnGlyph glyph;
   for (const bool singleByte : {false, true}) {
     for (const char32_t point : codePointsOf(singleByte)) {
       if (!drawer.hasGlyph(point)) continue;
       if (Status drawn = drawer.draw(point, glyph); !drawn.isOk()) return drawn;
+      if (singleByte == settings.singleByte) cache.keep(point, glyph);
       std::int32_t first = 0;
       while (first < glyph.rows && !inked(glyph, first)) ++first;
       if (first == glyph.rows) continue;  // no ink: fits at any baseline
@@ -63,9 +91,10 @@ char32_t codePointOfSingleByte(std::int32_t code) {
 
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {
   std::int32_t baseline = 0;
+  DrawnCache cache;
   if (settings.baseline)
     baseline = *settings.baseline;
-  else if (Status measured = measureBaseline(drawer, settings.size, baseline); !measured.isOk())
+  else if (Status measured = measureBaseline(drawer, settings, baseline, cache); !measured.isOk())
     return measured;
   const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
   // Placed as a bitmap font's glyphs are: the cell's box reaches baseline - size below the baseline.
@@ -73,14 +102,19 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   conversion.takeRegistry(std::nullopt);
 
   std::int64_t drawnFromOutlines = 0;
-  DrawnGlyph glyph;
+  DrawnGlyph drawnHere;
   for (const char32_t point : codePointsOf(settings.singleByte)) {
     if (!drawer.hasGlyph(point)) continue;
     const std::int32_t value = settings.singleByte ? singleByteCodeOf(point) : static_cast<std::int32_t>(point);
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;
-    if (Status drawn = drawer.draw(point, glyph); !drawn.isOk()) return drawn;
+    const DrawnGlyph* kept = cache.find(point);
+    if (kept == nullptr) {
+      if (Status drawn = drawer.draw(point, drawnHere); !drawn.isOk()) return drawn;
+      kept = &drawnHere;
+    }
+    const DrawnGlyph& glyph = *kept;
     if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
     const std::span<std::uint8_t> own =
         conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows});
