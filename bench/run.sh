@@ -100,4 +100,34 @@ for size in 16 64; do
   done
 done
 echo
+# Fonts read through FreeType, against the tools that make their BDF form: an outline font at 16
+# and 64 pixels against otf2bdf (goal: at most half its time), Shinonome 16's PCF against
+# pcf2bdf alone (goal: faster). Needs fonts-ipafont-gothic, otf2bdf, xfonts-shinonome, pcf2bdf.
+ipag=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+shnmk16=/usr/share/fonts/X11/misc/shnmk16.pcf.gz
+if [[ -r $ipag && -r $shnmk16 ]] && command -v otf2bdf >/dev/null && command -v pcf2bdf >/dev/null; then
+  echo "| font | kestrow, output on tmpfs | other tool | other tool's time | kestrow / other | peak RSS | RSS - output |"
+  echo "|---|---|---|---|---|---|---|"
+  row() {  # label, other tool's name, kestrow command, other command, output
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$out/ft.csv" "$3" "$4" >/dev/null 2>&1 || true
+    local k o rss outBytes
+    k=$(median "$out/ft.csv" 1)
+    o=$(median "$out/ft.csv" 2)
+    rss=$( { /usr/bin/time -f %M $3 >/dev/null; } 2>&1 | tail -n 1)
+    outBytes=$(stat -c %s "$5")
+    awk -v l="$1" -v n="$2" -v k="$k" -v o="$o" -v r="$rss" -v b="$outBytes" 'BEGIN {
+      printf "| %s | %.1f ms | %s | %.1f ms | %.2f | %.1f MiB | %+.1f MiB |\n", l, k * 1e3, n, o * 1e3, k / o, r / 1024, r / 1024 - b / 1048576 }'
+  }
+  for size in 16 64; do
+    # otf2bdf exits with a status of its own even when it wrote the font.
+    row "ipag.ttf at $size pixels" "otf2bdf -p $size -r 72" "$kestrow --size $size $ipag $shm/ipag$size.fnt" \
+      "sh -c 'otf2bdf -p $size -r 72 -o $shm/ipag$size.bdf $ipag || true'" "$shm/ipag$size.fnt"
+  done
+  row "shnmk16.pcf.gz" "pcf2bdf" "$kestrow $shnmk16 $shm/shnmk16.fnt" "pcf2bdf -o $shm/shnmk16.bdf $shnmk16" \
+    "$shm/shnmk16.fnt"
+else
+  echo "FreeType rows skipped: they need fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf"
+fi
+
+echo
 echo "Medians of $runs runs each ($(date -u +%Y-%m-%d), $(nproc) cores). A run of kestrow on a font with no glyphs takes $(awk -v e="$empty" 'BEGIN { printf "%.1f ms", e * 1e3 }'); the marginal cost per byte leaves that out."

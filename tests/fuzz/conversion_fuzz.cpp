@@ -1,4 +1,5 @@
 // libFuzzer target: the whole conversion on arbitrary bytes, checking every file it writes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/font_input.h"
 #include "app/run.h"
+#include "input/font_format.h"
 #include "layout/layouts.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_reader.h"
@@ -49,6 +52,12 @@ std::string outputPath() {
     return std::string(scratchFolder) + "/out.fnt";
   }();
   return path;
+}
+
+void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) violated("cannot write the scratch input");
+  std::fclose(file);
 }
 
 std::string readWhole(const std::string& path) {
@@ -187,6 +196,39 @@ ConversionRequest requestOf(std::string_view input) {
   return conversion;
 }
 
+// A font in a binary format (gzip, PCF, an outline font) goes through the format detection and
+// FreeType as the program's input does: from a file, an outline font at 8 pixels; the low bit of
+// the fifth byte picks --place for a bitmap font, or --single-byte for an outline one.
+ConvertedFont readBinaryFont(std::span<const std::uint8_t> bytes, int& status, MessageSink& out) {
+  const std::string inputPath = std::string(scratchFolder) + "/in.font";
+  writeWhole(inputPath, bytes);
+  CommandLine line;
+  line.inputPath = inputPath;
+  line.outputPath = outputPath();
+  const bool flag = bytes.size() > 4 && (bytes[4] & 1) != 0;
+  const bool outline = formatOf(bytes) == FontFormat::Outline;
+  if (outline) {
+    line.size = 8;
+    line.singleByte = flag;
+  } else {
+    line.place = flag;
+  }
+  ConversionRequest request;
+  request.place = line.place;
+  const int input = ::open(inputPath.c_str(), O_RDONLY);
+  if (input < 0) violated("cannot open the scratch input");
+  InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out);
+  ::close(input);
+  if (outcome.kind != InputOutcome::Kind::Read) {
+    // A misuse is impossible here: every option set goes with its kind of font.
+    if (outcome.kind == InputOutcome::Kind::Misused) violated("options refused for the font's kind");
+    status = EXIT_INPUT_OR_FONT_REFUSED;
+    return std::move(outcome.font);
+  }
+  status = finishConversion(outcome.font, request, "fuzz.font", line.outputPath, out);
+  return std::move(outcome.font);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -194,6 +236,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink(path.c_str());
   DiscardMessages out;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (formatOf({data, size}) != FontFormat::Bdf) {
+    int status = 0;
+    const ConvertedFont font = readBinaryFont({data, size}, status, out);
+    struct stat info {};
+    const bool written = ::stat(path.c_str(), &info) == 0;
+    if (status == EXIT_WRITTEN) {
+      if (!written) violated("success without a file");
+      const FontxContents file = checkedFile(readWhole(path), font);
+      if (font.charset == Charset::SingleByte)
+        checkSingleByteFile(file, font);
+      else if (font.layoutByCode)
+        checkByCodeFile(file, font, ConversionRequest{});
+      else if (file.blocks != blocksInInputOrder(font.glyphs.codes()))
+        violated("block table");
+    } else if (status != EXIT_INPUT_OR_FONT_REFUSED) {
+      violated("unexpected status");
+    } else if (written) {
+      violated("a refused font left a file");
+    }
+    return 0;
+  }
   const ConversionRequest request = requestOf(input);
   LineSource lines(input);
   const ConvertedFont font = readFont(lines, request, out);
