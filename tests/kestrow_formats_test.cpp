@@ -78,9 +78,26 @@ TEST(KestrowFormats, CutGzipIsRefusedWithTheFileNamedAndTheOutputUntouched) {
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
 }
 
+#ifndef KESTROW_HAVE_FREETYPE
+TEST(KestrowFormats, WithoutFreeTypeAPcfFontIsRefusedWithTheReason) {
+  if (!haveProgram("bdftopcf")) GTEST_SKIP() << "needs Debian's xfonts-utils";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  const Converted result = convert({}, dir.file("f.pcf"), dir.file("out.fnt"));
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(result.out,
+            "cannot convert F: reading PCF and outline fonts needs FreeType, which this kestrow was built without\n");
+  EXPECT_EQ(result.file, "");
+}
+#endif
+
 // A PCF made from the small BDF with bdftopcf converts as the BDF that pcf2bdf makes of it, with
 // and without --place.
 TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
   if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "needs Debian's xfonts-utils and pcf2bdf";
   TempDir dir;
   writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
@@ -98,6 +115,9 @@ TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
 // Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
 // F.pcf.gz && kestrow F.bdf` does, with and without --place.
 TEST(KestrowFormats, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
   std::vector<std::string> fonts;
   if (std::filesystem::is_directory(MISC_FONTS))
     for (const auto& entry : std::filesystem::directory_iterator(MISC_FONTS))
