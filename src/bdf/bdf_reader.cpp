@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "font/font_name.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -54,19 +56,6 @@ std::string_view propertyValue(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
-}
-
-// The 13th field of an X logical font name, its character set registry:
-// -FOUNDRY-FAMILY-WEIGHT-SLANT-SETWIDTH-ADDSTYLE-PIXELS-POINTS-RESX-RESY-SPACING-WIDTH-REGISTRY-ENCODING
-std::optional<std::string_view> registryOfFontName(std::string_view name) {
-  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-  if (name.empty() || name.front() != '-') return std::nullopt;
-  for (int field = 0; field < 12; ++field) {
-    const std::size_t dash = name.find('-', 1);
-    if (dash == std::string_view::npos) return std::nullopt;
-    name.remove_prefix(dash);
-  }
-  return name.substr(1, name.find('-', 1) - 1);
 }
 
 // Reads one decimal integer as strtol does: leading white space, an optional sign, digits up to

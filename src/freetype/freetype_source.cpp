@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "font/font_name.h"
+
 namespace {
 
 // FreeType's own words for its error codes, from its error list.
@@ -67,19 +69,6 @@ std::optional<std::string> stringProperty(FT_Face face, const char* name) {
   if (FT_Get_BDF_Property(face, name, &property) != 0 || property.type != BDF_PROPERTY_TYPE_ATOM)
     return std::nullopt;
   return std::string(property.u.atom != nullptr ? property.u.atom : "");
-}
-
-// The 13th field of an X logical font name, its character set registry:
-// -FOUNDRY-FAMILY-WEIGHT-SLANT-SETWIDTH-ADDSTYLE-PIXELS-POINTS-RESX-RESY-SPACING-WIDTH-REGISTRY-ENCODING
-std::optional<std::string> registryOfFontName(std::string_view name) {
-  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-  if (name.empty() || name.front() != '-') return std::nullopt;
-  for (int field = 0; field < 12; ++field) {
-    const std::size_t dash = name.find('-', 1);
-    if (dash == std::string_view::npos) return std::nullopt;
-    name.remove_prefix(dash);
-  }
-  return std::string(name.substr(1, name.find('-', 1) - 1));
 }
 
 // A glyph's box from FreeType's metrics of a bitmap glyph: the bitmap's size, its left bearing,
@@ -247,7 +236,8 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
   receiver.takeCell(cell);
   std::optional<std::string> registry = stringProperty(face, "CHARSET_REGISTRY");
   if (!registry)
-    if (const std::optional<std::string> name = stringProperty(face, "FONT")) registry = registryOfFontName(*name);
+    if (const std::optional<std::string> name = stringProperty(face, "FONT"))
+      if (const auto field = registryOfFontName(*name)) registry = std::string(*field);
   if (registry)
     receiver.takeRegistry(*registry);
   else
