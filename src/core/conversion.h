@@ -109,7 +109,8 @@ class Conversion final : public FontReceiver {
   bool leaveOut(std::int32_t value, std::int32_t code);
   void placeOwnRows();
 
-  const ConversionOptions& options_;
+  // A copy: the options are a few words, and a caller may pass a temporary.
+  const ConversionOptions options_;
   MessageSink& out_;
   ConvertedFont font_;
   bool cellStorable_ = false;
