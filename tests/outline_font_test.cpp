@@ -147,6 +147,11 @@ int baselineByRule(const std::vector<Drawn>& glyphs, int height, double ascent) 
   return best;
 }
 
+std::vector<std::string> concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 std::string codePointName(long c) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04lX", c);
@@ -154,9 +159,14 @@ std::string codePointName(long c) {
 }
 
 // Converts `font` at `size` both ways (double-byte and single-byte) and checks every glyph of both
-// files against FreeType's rendering placed by the rule, and the clipped lines.
-void expectRenderedByTheRule(const std::string& font, int size) {
+// files against FreeType's rendering placed by the rule (or at `givenBaseline`, in a double-byte
+// cell `givenWidth` wide), and the clipped lines.
+void expectRenderedByTheRule(const std::string& font, int size, std::optional<int> givenWidth = std::nullopt,
+                             std::optional<int> givenBaseline = std::nullopt) {
   SCOPED_TRACE(font + " at " + std::to_string(size));
+  std::vector<std::string> extra;
+  if (givenWidth) extra.insert(extra.end(), {"--width", std::to_string(*givenWidth)});
+  if (givenBaseline) extra.insert(extra.end(), {"--baseline", std::to_string(*givenBaseline)});
   FreeTypeOracle oracle(font, size, false);
   ASSERT_TRUE(oracle.ok());
   std::map<long, Drawn> doubles, singles;
@@ -165,14 +175,17 @@ void expectRenderedByTheRule(const std::string& font, int size) {
     if (auto drawn = oracle.draw(c)) doubles[c] = *drawn, all.push_back(*drawn);
   for (const auto& [c, code] : singleByteCodePoints())
     if (auto drawn = oracle.draw(c)) singles[c] = *drawn, all.push_back(*drawn);
-  const int baseline = baselineByRule(all, size, oracle.hheaAscent(size));
+  const int baseline = givenBaseline.value_or(baselineByRule(all, size, oracle.hheaAscent(size)));
+  const int fullWidth = givenWidth.value_or(size);
 
   TempDir dir;
-  const ProcessResult full = runProcess({KESTROW, "--size", std::to_string(size), font, dir.file("full.fnt")});
+  std::vector<std::string> argv{KESTROW, "--size", std::to_string(size)};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  const ProcessResult full = runProcess(concat(argv, {font, dir.file("full.fnt")}));
   ASSERT_EQ(full.status, EXIT_WRITTEN) << full.out;
   const FontxFile file = parseFontxFile(readFileBytes(dir.file("full.fnt")));
   ASSERT_EQ(file.problem, "");
-  ASSERT_EQ(file.width, size);
+  ASSERT_EQ(file.width, fullWidth);
   long clipped = 0;
   std::string firstClipped;
   std::map<int, bool> seen;
@@ -182,7 +195,7 @@ void expectRenderedByTheRule(const std::string& font, int size) {
     if (seen[code]) continue;  // the lower code point holds a shared code
     seen[code] = true;
     bool out = false;
-    const std::string expected = placed(glyph, size, size, baseline, out);
+    const std::string expected = placed(glyph, fullWidth, size, baseline, out);
     if (out && clipped++ == 0) firstClipped = codePointName(c);
     ASSERT_EQ(file.glyphByCode.count(code), 1u) << codePointName(c);
     EXPECT_EQ(file.glyphByCode.at(code), expected) << codePointName(c);
@@ -190,19 +203,19 @@ void expectRenderedByTheRule(const std::string& font, int size) {
   }
   EXPECT_GT(checked, 6000u);
   const std::string clippedLine = "\nclipped " + std::to_string(clipped) + " glyphs whose ink leaves the " +
-                                  std::to_string(size) + "x" + std::to_string(size) + " cell, the first " +
+                                  std::to_string(fullWidth) + "x" + std::to_string(size) + " cell, the first " +
                                   firstClipped + "\n";
   if (clipped > 0)
     EXPECT_NE(full.out.find(clippedLine), std::string::npos) << clippedLine;
   else
     EXPECT_EQ(full.out.find("clipped"), std::string::npos);
 
-  // The single-byte companion: half the width, rounded up; 256 glyphs, the code's at its index.
-  const ProcessResult half =
-      runProcess({KESTROW, "--size", std::to_string(size), "--single-byte", font, dir.file("half.fnt")});
+  // The single-byte companion: half the width, rounded up (or the width given); 256 glyphs, the
+  // code's at its index.
+  const ProcessResult half = runProcess(concat(argv, {"--single-byte", font, dir.file("half.fnt")}));
   ASSERT_EQ(half.status, EXIT_WRITTEN) << half.out;
   const std::string bytes = readFileBytes(dir.file("half.fnt"));
-  const int width = (size + 1) / 2;
+  const int width = givenWidth.value_or((size + 1) / 2);
   const std::size_t glyphSize = static_cast<std::size_t>((width + 7) / 8 * size);
   ASSERT_EQ(bytes.size(), 17 + 256 * glyphSize);
   EXPECT_EQ(static_cast<unsigned char>(bytes[14]), width);
@@ -217,6 +230,12 @@ void expectRenderedByTheRule(const std::string& font, int size) {
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
   if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   for (const int size : {12, 16, 24}) expectRenderedByTheRule(IPAG, size);
+}
+
+TEST(OutlineFonts, WidthAndBaselineGivenPlaceTheSameRenderingThere) {
+  if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
+  expectRenderedByTheRule(IPAG, 16, 20, std::nullopt);
+  expectRenderedByTheRule(IPAG, 16, 12, 11);
 }
 
 TEST(OutlineFonts, DotGothic16IsFreeTypesRenderingPlacedByTheBaselineRule) {
