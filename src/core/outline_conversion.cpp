@@ -3,6 +3,8 @@
 #include "core/outline_conversion.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -33,13 +35,17 @@ bool inked(const DrawnGlyph& glyph, std::int32_t row) {
 // once: drawing (hinting above all) is most of the time an outline font takes.
 class DrawnCache {
  public:
-  // The most bytes of bitmaps kept: large sizes are drawn twice rather than held twice.
-  static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
+  // At most `maxBytes` of bitmaps: large sizes are drawn twice rather than held twice.
+  explicit DrawnCache(std::size_t maxBytes) : maxBytes_(maxBytes) {}
 
   void keep(char32_t point, const DrawnGlyph& glyph) {
-    if (bytes_ + glyph.bits.size() > MAX_BYTES) return;
+    if (bytes_ + glyph.bits.size() > maxBytes_) return;
     bytes_ += glyph.bits.size();
     glyphs_.emplace(point, glyph);
+  }
+  void take(DrawnCache&& other) {
+    glyphs_.merge(other.glyphs_);
+    bytes_ += other.bytes_;
   }
   // The glyph kept for the code point, or null.
   const DrawnGlyph* find(char32_t point) const {
@@ -48,32 +54,70 @@ class DrawnCache {
   }
 
  private:
+  std::size_t maxBytes_;
   std::unordered_map<char32_t, DrawnGlyph> glyphs_;
   std::size_t bytes_ = 0;
 };
 
+// The most bytes of drawn glyphs kept for the file.
+constexpr std::size_t CACHE_BYTES = std::size_t{16} << 20;
+
+// A code point to measure, and whether the file being written holds it.
+struct Candidate {
+  char32_t point;
+  bool forFile;
+};
+
+// Draws the candidates and notes where each one's ink lies; keeps those for the file.
+Status measureSome(GlyphDrawer& drawer, std::span<const Candidate> candidates, std::vector<InkRows>& inks,
+                   DrawnCache& cache) {
+  DrawnGlyph glyph;
+  for (const Candidate& candidate : candidates) {
+    if (!drawer.hasGlyph(candidate.point)) continue;
+    if (Status drawn = drawer.draw(candidate.point, glyph); !drawn.isOk()) return drawn;
+    if (candidate.forFile) cache.keep(candidate.point, glyph);
+    std::int32_t first = 0;
+    while (first < glyph.rows && !inked(glyph, first)) ++first;
+    if (first == glyph.rows) continue;  // no ink: fits at any baseline
+    std::int32_t last = glyph.rows - 1;
+    while (!inked(glyph, last)) --last;
+    // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
+    inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
+  }
+  return Status::ok();
+}
+
 // The baseline at which the most glyphs of both files fit the cell; the glyphs of the file's kind
-// are kept in `cache`.
+// are kept in `cache`. Where there are two processors, a second drawer draws half the glyphs:
+// the result does not depend on it.
 Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std::int32_t& baseline,
                        DrawnCache& cache) {
-  const std::int32_t height = settings.size;
+  std::vector<Candidate> candidates;
+  for (const bool singleByte : {false, true})
+    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, singleByte == settings.singleByte});
   std::vector<InkRows> inks;
-  DrawnGlyph glyph;
-  for (const bool singleByte : {false, true}) {
-    for (const char32_t point : codePointsOf(singleByte)) {
-      if (!drawer.hasGlyph(point)) continue;
-      if (Status drawn = drawer.draw(point, glyph); !drawn.isOk()) return drawn;
-      if (singleByte == settings.singleByte) cache.keep(point, glyph);
-      std::int32_t first = 0;
-      while (first < glyph.rows && !inked(glyph, first)) ++first;
-      if (first == glyph.rows) continue;  // no ink: fits at any baseline
-      std::int32_t last = glyph.rows - 1;
-      while (!inked(glyph, last)) --last;
-      // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
-      inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
-    }
+  std::unique_ptr<GlyphDrawer> second;
+  if (std::thread::hardware_concurrency() >= 2 && drawer.openAnother(second).isOk() && second) {
+    // Every other glyph each: kanji and simpler glyphs come in runs, so halves would not take
+    // equally long.
+    std::vector<Candidate> halves[2];
+    for (std::size_t i = 0; i < candidates.size(); ++i) halves[i % 2].push_back(candidates[i]);
+    std::vector<InkRows> secondInks;
+    DrawnCache secondCache(CACHE_BYTES / 2);
+    Status secondStatus = Status::ok();
+    std::thread helper([&] { secondStatus = measureSome(*second, halves[1], secondInks, secondCache); });
+    DrawnCache firstCache(CACHE_BYTES / 2);
+    Status firstStatus = measureSome(drawer, halves[0], inks, firstCache);
+    helper.join();
+    if (!firstStatus.isOk()) return firstStatus;
+    if (!secondStatus.isOk()) return secondStatus;
+    inks.insert(inks.end(), secondInks.begin(), secondInks.end());
+    cache.take(std::move(firstCache));
+    cache.take(std::move(secondCache));
+  } else if (Status measured = measureSome(drawer, candidates, inks, cache); !measured.isOk()) {
+    return measured;
   }
-  baseline = chooseBaseline(inks, height, drawer.ascentPixels());
+  baseline = chooseBaseline(inks, settings.size, drawer.ascentPixels());
   return Status::ok();
 }
 
@@ -91,7 +135,7 @@ char32_t codePointOfSingleByte(std::int32_t code) {
 
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {
   std::int32_t baseline = 0;
-  DrawnCache cache;
+  DrawnCache cache(CACHE_BYTES);
   if (settings.baseline)
     baseline = *settings.baseline;
   else if (Status measured = measureBaseline(drawer, settings, baseline, cache); !measured.isOk())

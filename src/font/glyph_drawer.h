@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,4 +34,6 @@ class GlyphDrawer {
   virtual double ascentPixels() const = 0;
   // The size of the bitmap strike glyphs are taken from, when one is used.
   virtual std::optional<std::int32_t> strikeSize() const = 0;
+  // Another drawer of the same font at the same size, that draws on a thread of its own.
+  virtual Status openAnother(std::unique_ptr<GlyphDrawer>& other) const = 0;
 };

@@ -107,10 +107,23 @@ Status openOutlineFace(std::span<const std::uint8_t> bytes, std::int32_t index, 
   return openFace(bytes, index, open);
 }
 
+// How an outline font was opened, to open it again.
+struct OutlineOpening {
+  std::span<const std::uint8_t> bytes;
+  std::int32_t face = 0;
+  std::int32_t size = 0;
+  bool ignoreStrikes = false;
+};
+
 class OutlineDrawer final : public GlyphDrawer {
  public:
-  OutlineDrawer(OpenFace open, std::optional<std::int32_t> strike, double ascent)
-      : open_(std::move(open)), strike_(strike), ascent_(ascent) {}
+  OutlineDrawer(OpenFace open, std::optional<std::int32_t> strike, double ascent, OutlineOpening opening)
+      : open_(std::move(open)), strike_(strike), ascent_(ascent), opening_(opening) {}
+
+  // A face of its own in a library of its own: FreeType objects are not shared between threads.
+  Status openAnother(std::unique_ptr<GlyphDrawer>& other) const override {
+    return openOutlineFont(opening_.bytes, opening_.face, opening_.size, opening_.ignoreStrikes, other);
+  }
 
   bool hasGlyph(char32_t codePoint) const override { return FT_Get_Char_Index(open_.face.get(), codePoint) != 0; }
 
@@ -161,6 +174,7 @@ class OutlineDrawer final : public GlyphDrawer {
   OpenFace open_;
   std::optional<std::int32_t> strike_;
   double ascent_;
+  OutlineOpening opening_;
 };
 
 std::int32_t strikePixels(const FT_Bitmap_Size& strike) {
@@ -202,7 +216,8 @@ Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, s
     return Status::error("FreeType cannot set the size " + std::to_string(size) + ": " + freetypeReason(error));
   if (!strike && ftFace->ascender - ftFace->descender > 0)
     ascent = static_cast<double>(size) * ftFace->ascender / (ftFace->ascender - ftFace->descender);
-  drawer = std::make_unique<OutlineDrawer>(std::move(open), strike, ascent);
+  drawer = std::make_unique<OutlineDrawer>(std::move(open), strike, ascent,
+                                           OutlineOpening{bytes, face, size, ignoreStrikes});
   return Status::ok();
 }
 
