@@ -49,4 +49,24 @@ TEST(Layers, EveryIncludePointsDown) {
   EXPECT_GT(checked, 20);
 }
 
+// A third-party library stays behind the one module that needs it, so the rest builds without it.
+TEST(Layers, OnlyTheirModulesIncludeFreeTypeAndZlib) {
+  const std::filesystem::path source = std::filesystem::path(KESTROW_SOURCE_DIR) / "src";
+  const std::map<std::string, std::string> OWNER = {{"<ft2build.h>", "freetype"}, {"<zlib.h>", "input"}};
+  std::map<std::string, int> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string layer = entry.path().parent_path().filename().string();
+    std::ifstream file(entry.path());
+    std::string line;
+    while (std::getline(file, line))
+      for (const auto& [header, owner] : OWNER)
+        if (line.find("#include " + header) != std::string::npos) {
+          EXPECT_EQ(layer, owner) << entry.path().string() << " includes " << header;
+          ++seen[header];
+        }
+  }
+  EXPECT_EQ(seen.size(), OWNER.size());
+}
+
 }  // namespace
