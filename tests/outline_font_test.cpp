@@ -220,11 +220,23 @@ void expectRenderedByTheRule(const std::string& font, int size, std::optional<in
   ASSERT_EQ(bytes.size(), 17 + 256 * glyphSize);
   EXPECT_EQ(static_cast<unsigned char>(bytes[14]), width);
   EXPECT_EQ(bytes[16], 0);
+  long clippedHalf = 0;
+  std::string firstClippedHalf;
   for (const auto& [c, glyph] : singles) {
     bool out = false;
     const std::size_t code = static_cast<std::size_t>(singleByteCodePoints().at(c));
     EXPECT_EQ(bytes.substr(17 + code * glyphSize, glyphSize), placed(glyph, width, size, baseline, out)) << codePointName(c);
+    if (out && clippedHalf++ == 0) firstClippedHalf = codePointName(c);
   }
+  // Its clipped line names a katakana by its code point, not by its byte.
+  if (clippedHalf > 0)
+    EXPECT_NE(half.out.find("\nclipped " + std::to_string(clippedHalf) + " glyphs whose ink leaves the " +
+                            std::to_string(width) + "x" + std::to_string(size) + " cell, the first " +
+                            firstClippedHalf + "\n"),
+              std::string::npos)
+        << half.out;
+  else
+    EXPECT_EQ(half.out.find("clipped"), std::string::npos) << half.out;
 }
 
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
