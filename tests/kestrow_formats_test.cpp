@@ -163,6 +163,32 @@ TEST(KestrowFormats, PlacePutsEachGlyphByItsBoxAndCountsTheClipped) {
   EXPECT_EQ(placed.out.find("error :"), std::string::npos);
 }
 
+// The tiny outline fonts made by tests/fuzz/make_seeds.sh: one font as TTF, as WOFF and as face 0
+// of a collection whose face 1 is another font, also on its own.
+TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  const std::string seeds = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/";
+  TempDir dir;
+  const auto file = [&](const std::vector<std::string>& options, const std::string& font) {
+    std::vector<std::string> all{"--size", "8"};
+    all.insert(all.end(), options.begin(), options.end());
+    const Converted result = convert(all, seeds + font, dir.file("out.fnt"));
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << font << ": " << result.out;
+    return result.file;
+  };
+  const std::string face0 = file({}, "tiny.ttf");
+  const std::string face1 = file({}, "tiny_face1.ttf");
+  ASSERT_NE(face0, face1);
+  EXPECT_EQ(file({}, "tiny.woff"), face0);
+  EXPECT_EQ(file({}, "tiny.ttc"), face0);
+  EXPECT_EQ(file({"--face", "1"}, "tiny.ttc"), face1);
+  const ProcessResult beyond = runProcess({KESTROW, "--size", "8", "--face", "2", seeds + "tiny.ttc", dir.file("out.fnt")});
+  EXPECT_EQ(beyond.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(beyond.out, "cannot convert " + seeds + "tiny.ttc: it has 2 faces, numbered from 0: there is no face 2\n");
+}
+
 TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
   TempDir dir;
   writeFileBytes(dir.file("f.bdf"), SMALL_BDF);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the fuzz target's seeds in binary formats from fonts drawn here: a tiny PCF (bdftopcf, from
 # Debian's xfonts-utils), the same gzipped, a gzipped BDF, and a tiny TrueType font with outlines
-# and a Unicode map (Debian's python3-fonttools, run by the system's python3). Run once; the seeds
-# are committed.
+# and a Unicode map, as TTF, as WOFF and in a collection with a second face (also on its own), by
+# Debian's python3-fonttools, run by the system's python3. Run once; the seeds are committed.
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
 work=$(mktemp -d)
@@ -53,9 +53,11 @@ bdftopcf -o tiny.pcf "$work/tiny.bdf"
 gzip -9 -n -c tiny.pcf > tiny.pcf.gz
 gzip -9 -n -c "$work/tiny.bdf" > tiny.bdf.gz
 /usr/bin/python3 - <<'PY'
-# Two glyphs drawn as squares: A and the kanji 日 (U+65E5), 1000 units to the em.
+# Two glyphs drawn as squares: A and the kanji 日 (U+65E5), 1000 units to the em. The same font
+# as WOFF, and a collection of it and a second face whose 日 is smaller.
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection, TTFont
 
 def square(left, bottom, right, top):
     pen = TTGlyphPen(None)
@@ -63,16 +65,25 @@ def square(left, bottom, right, top):
     pen.closePath()
     return pen.glyph()
 
-builder = FontBuilder(1000, isTTF=True)
-builder.setupGlyphOrder([".notdef", "A", "uni65E5"])
-builder.setupCharacterMap({0x41: "A", 0x65E5: "uni65E5"})
-builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), "A": square(100, 0, 400, 700),
-                   "uni65E5": square(100, -100, 900, 800)})
-builder.setupHorizontalMetrics({".notdef": (500, 0), "A": (500, 100), "uni65E5": (1000, 100)})
-builder.setupHorizontalHeader(ascent=880, descent=-120)
-builder.setupNameTable({"familyName": "KestrowTiny", "styleName": "Regular"})
-builder.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
-builder.setupPost()
-builder.save("tiny.ttf")
+def build(kanji):
+    builder = FontBuilder(1000, isTTF=True)
+    builder.setupGlyphOrder([".notdef", "A", "uni65E5"])
+    builder.setupCharacterMap({0x41: "A", 0x65E5: "uni65E5"})
+    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), "A": square(100, 0, 400, 700), "uni65E5": kanji})
+    builder.setupHorizontalMetrics({".notdef": (500, 0), "A": (500, 100), "uni65E5": (1000, 100)})
+    builder.setupHorizontalHeader(ascent=880, descent=-120)
+    builder.setupNameTable({"familyName": "KestrowTiny", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
+    builder.setupPost()
+    return builder.font
+
+build(square(100, -100, 900, 800)).save("tiny.ttf")
+woff = TTFont("tiny.ttf")
+woff.flavor = "woff"
+woff.save("tiny.woff")
+build(square(300, 100, 700, 500)).save("tiny_face1.ttf")
+collection = TTCollection()
+collection.fonts = [TTFont("tiny.ttf"), TTFont("tiny_face1.ttf")]
+collection.save("tiny.ttc")
 PY
-ls -l tiny.pcf tiny.pcf.gz tiny.bdf.gz tiny.ttf
+ls -l tiny.pcf tiny.pcf.gz tiny.bdf.gz tiny.ttf tiny.woff tiny.ttc tiny_face1.ttf
