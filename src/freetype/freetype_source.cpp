@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
+#include FT_BITMAP_H
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,18 @@ Status openOutlineFace(std::span<const std::uint8_t> bytes, std::int32_t index, 
   return openFace(bytes, index, open);
 }
 
+// A bitmap converted by FreeType, released with it.
+struct Converted {
+  explicit Converted(FT_Library library) : library_(library) { FT_Bitmap_Init(&bitmap); }
+  ~Converted() { FT_Bitmap_Done(library_, &bitmap); }
+  Converted(const Converted&) = delete;
+  Converted& operator=(const Converted&) = delete;
+  FT_Bitmap bitmap;
+
+ private:
+  FT_Library library_;
+};
+
 // How an outline font was opened, to open it again.
 struct OutlineOpening {
   std::span<const std::uint8_t> bytes;
@@ -138,7 +151,13 @@ class OutlineDrawer final : public GlyphDrawer {
     if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
       if (const FT_Error error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) return cannotDraw(codePoint, error);
     const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
+    // Strikes of 2, 4 bits a pixel or of colour: first as 8-bit levels, as FreeType converts them.
+    Converted converted(open_.library.get());
+    const bool packed = slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY;
+    if (packed)
+      if (const FT_Error error = FT_Bitmap_Convert(open_.library.get(), &slot->bitmap, &converted.bitmap, 1))
+        return cannotDraw(codePoint, error);
+    const FT_Bitmap& bitmap = packed ? converted.bitmap : slot->bitmap;
     glyph.width = static_cast<std::int32_t>(bitmap.width);
     glyph.rows = static_cast<std::int32_t>(bitmap.rows);
     glyph.left = slot->bitmap_left;
@@ -153,9 +172,9 @@ class OutlineDrawer final : public GlyphDrawer {
         continue;
       }
       // A strike of gray levels: a pixel is ink from half its levels up.
-      const unsigned levels = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? bitmap.num_grays : 256;
+      const unsigned levels = bitmap.num_grays > 1 ? bitmap.num_grays : 256;
       for (std::size_t i = 0; i < bitmap.width; ++i)
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && in[i] * 2u >= levels)
+        if (in[i] * 2u >= levels)
           out[i >> 3] = static_cast<std::uint8_t>(out[i >> 3] | (0x80 >> (i & 7)));
     }
     return Status::ok();
