@@ -3,12 +3,15 @@
 # 16x16, 64x64 and 255x255 pixels, beside `wc -l` (the floor of reading the file line by line) and
 # bdftopcf (which parses the same BDF into another bitmap format), and with the output on tmpfs,
 # where flushing it to the disk costs nothing. Then Unicode fonts of as many glyphs, whole and cut
-# to a text of 2,000 kanji, against the JIS font of the same cell. Prints two Markdown tables.
+# to a text of 2,000 kanji, against the JIS font of the same cell. Last, fonts read through
+# FreeType: ipag.ttf at 16 and 64 pixels against otf2bdf, shnmk16.pcf.gz against pcf2bdf. Prints
+# three Markdown tables.
 #
 #   bench/run.sh [runs]      (default 10 runs a command; medians are reported)
 #   KESTROW=/path/to/kestrow bench/run.sh   measures another build of kestrow
 #
-# Needs: cmake and a C++ compiler, hyperfine, xfonts-utils (bdftopcf), valgrind, time.
+# Needs: cmake and a C++ compiler, hyperfine, xfonts-utils (bdftopcf), valgrind, time; for the
+# last table fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf (else it says it skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
