@@ -603,7 +603,7 @@ TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
   // Several megabytes, so lines and long lines cross the reads' block boundaries.
   std::string text;
   for (int i = 0; text.size() < 5'000'000; ++i)
-    text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), 'a' + i % 26) + "\n";
+    text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), static_cast<char>('a' + i % 26)) + "\n";
   text += "tail without newline";
   TempDir dir;
   writeFileBytes(dir.file("lines.txt"), text);

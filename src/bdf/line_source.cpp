@@ -30,7 +30,7 @@ bool LineSource::nextPieceOrRefill(std::string_view& line) {
     const std::size_t window = available < MAX_LINE_PIECE ? available : MAX_LINE_PIECE;
     std::size_t length = 0;
     if (const void* newline = std::memchr(start, '\n', window))
-      length = static_cast<const char*>(newline) - start + 1;
+      length = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
     else if (available >= MAX_LINE_PIECE || (atEnd_ && available > 0))
       length = window;
     if (length > 0) {
