@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::string_view USAGE = "kestrow <in> <out>\n";
+static_assert(USAGE.size() == EXIT_USAGE, "the usage status is the usage line's length");
 
 constexpr std::string_view HELP =
     "Usage: kestrow [OPTION]... <in> <out>\n"
@@ -105,6 +106,19 @@ FontLayout layoutOf(const BdfFont& font) {
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
+// The whole file at `outputPath`, replaced when complete, or written in place to standard output.
+Status writeOutput(const std::string& outputPath, const FontxHeader& header, const FontLayout& layout,
+                   const GlyphList& glyphs) {
+  OutputFile output;
+  if (isStandardStream(outputPath)) {
+    output.useDescriptor(STDOUT_FILENO, "standard output");
+  } else if (const Status opened = output.open(outputPath); !opened.isOk()) {
+    return opened;
+  }
+  if (const Status written = writeFontx(output, header, layout, glyphs); !written.isOk()) return written;
+  return output.commit();
+}
+
 int convert(const CommandLine& line, MessageSink& out) {
   Conversion conversion{line.charset, std::nullopt, line.name};
   if (line.onlyPath) {
@@ -147,7 +161,7 @@ int finishConversion(const BdfFont& font, const Conversion& conversion, const st
   if (font.onlyForSingleByte) {
     out.print("kestrow: --only keeps double-byte characters; " + inputPath + " is a single-byte font\n");
     out.print(USAGE);
-    return static_cast<int>(USAGE.size());
+    return EXIT_USAGE;
   }
   const FontLayout layout = layoutOf(font);
   // In input order, the blocks were counted while reading, also when the glyphs were not kept.
@@ -161,10 +175,7 @@ int finishConversion(const BdfFont& font, const Conversion& conversion, const st
   if (conversion.name) header.name = *conversion.name;
   header.cell = font.cell;
   header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
-  const Status written =
-      isStandardStream(outputPath)
-          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", header, layout, font.glyphs)
-          : writeFontxFile(outputPath, header, layout, font.glyphs);
+  const Status written = writeOutput(outputPath, header, layout, font.glyphs);
   if (!written.isOk()) {
     out.print(written.message() + "\n");
     return EXIT_OUTPUT_FAILED;
@@ -190,7 +201,7 @@ int runConverter(const CommandLine& line, MessageSink& out) {
     case CommandLine::Action::Usage:
       if (!line.problem.empty()) out.print("kestrow: " + line.problem + "\n");
       out.print(USAGE);
-      return static_cast<int>(USAGE.size());  // 19: what printing the usage line reports
+      return EXIT_USAGE;
     case CommandLine::Action::Convert:
       break;
   }
