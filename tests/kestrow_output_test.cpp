@@ -222,6 +222,53 @@ TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAft
                                              "rename temporary to out.fnt", "open folder .", "flush folder ."}));
 }
 
+// A stop signal made pending at one exact system call by strace: as the stop signals are blocked
+// for the rename (before it: the run stops, the temporary file is removed, the old file stays),
+// and as the rename is entered (the run completes with status 0 and the new file).
+TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) {
+  const std::string strace = onPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace)";
+  TempDir dir;
+  const std::string font = fontOf(16, 3);
+  writeFileBytes(dir.file("in.bdf"), font);
+  const std::string newFile = convertedBytes(font);
+  // Which call to the signal mask blocks the signals for the rename: the one just before it.
+  writeFileBytes(dir.file("out.fnt"), "old");
+  ASSERT_EQ(runProcess({strace, "-qq", "-o", "trace.txt", "-e", "trace=rt_sigprocmask,rename", KESTROW, "in.bdf",
+                        "out.fnt"},
+                       {dir.path()})
+                .status,
+            EXIT_WRITTEN);
+  std::istringstream trace(readFileBytes(dir.file("trace.txt")));
+  int masks = 0, blockForRename = 0;
+  for (std::string line, previous; std::getline(trace, line); previous = line) {
+    if (line.rfind("rt_sigprocmask(", 0) == 0) ++masks;
+    if (line.rfind("rename(", 0) == 0 && previous.rfind("rt_sigprocmask(SIG_BLOCK, [HUP INT QUIT TERM]", 0) == 0)
+      blockForRename = masks;
+  }
+  ASSERT_GT(blockForRename, 0) << readFileBytes(dir.file("trace.txt"));
+  struct Case {
+    std::string injection;
+    int status;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"inject=rt_sigprocmask:signal=TERM:when=" + std::to_string(blockForRename), 128 + SIGTERM, "old"},
+      {"inject=rename:signal=TERM", EXIT_WRITTEN, newFile},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("out.fnt"), "old");
+    // strace ends as its program did, by the same signal: the status as a shell sees it.
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = startProcess({strace, "-qq", "-o", "/dev/null", "-e", c.injection, KESTROW, "in.bdf", "out.fnt"},
+                                     dir.path(), nothing);
+    ::close(nothing);
+    EXPECT_EQ(waitForProcess(child), c.status) << c.injection;
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), c.file) << c.injection;
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt", "trace.txt"})) << c.injection;
+  }
+}
+
 // With the font going to standard output, a wrong option's message goes to standard error too:
 // `kestrow ... - > out.fnt` never leaves text in out.fnt.
 TEST(KestrowOutput, OptionErrorsGoToStandardErrorWhenTheFontGoesToStandardOutput) {
