@@ -206,6 +206,7 @@ TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAft
   for (std::string line; std::getline(trace, line);) {
     std::smatch m;
     if (std::regex_match(line, m, opened)) {
+      if (m[1].str().front() == '/') continue;  // the system's own files, under a sanitizer
       const std::string what = m[1].str().find("/.kestrow-") != std::string::npos ? "temporary"
                                : m[2].str().find("O_DIRECTORY") != std::string::npos ? "folder " + m[1].str()
                                                                                       : m[1].str();
