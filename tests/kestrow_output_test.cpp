@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +168,9 @@ TEST(KestrowOutput, AStopSignalAtTheRenameKeepsTheOldFileOrCompletesTheRun) {
   }
 }
 
+// LeakSanitizer cannot run under ptrace; in a sanitized build the other checks still do.
+const std::string NO_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+
 // The path of a program found on PATH, or "".
 std::string onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -182,6 +184,29 @@ std::string onPath(const std::string& program) {
   return "";
 }
 
+// A line of strace's output: `name(first, "path", ...) = result`.
+struct TracedCall {
+  std::string name;
+  std::string firstArgument;
+  std::vector<std::string> paths;  // the quoted arguments, in order
+  std::string result;
+};
+
+TracedCall tracedCall(const std::string& line) {
+  TracedCall call;
+  const std::size_t open = line.find('('), equals = line.rfind(" = ");
+  if (open == std::string::npos || equals == std::string::npos) return call;
+  call.name = line.substr(0, open);
+  call.firstArgument = line.substr(open + 1, line.find_first_of(",)", open) - open - 1);
+  call.result = line.substr(equals + 3, line.find(' ', equals + 3) - equals - 3);
+  for (std::size_t quote = line.find('"'); quote < equals; quote = line.find('"', quote + 1)) {
+    const std::size_t end = line.find('"', quote + 1);
+    call.paths.push_back(line.substr(quote + 1, end - quote - 1));
+    quote = end;
+  }
+  return call;
+}
+
 // The system calls that make a replacement last, watched from outside (the program is static, so
 // nothing can be slipped between it and the kernel): the temporary file is flushed to the disk
 // before it is renamed over the old file, and the folder is flushed after.
@@ -192,31 +217,28 @@ TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAft
   writeFileBytes(dir.file("in.bdf"), fontOf(16, 3));
   writeFileBytes(dir.file("out.fnt"), "old");
   const ProcessResult result =
-      runProcess({strace, "-qq", "-o", "trace.txt", "-e", "trace=openat,open,fsync,fdatasync,rename,renameat,renameat2",
-                  KESTROW, "in.bdf", "out.fnt"},
+      runProcess({strace, "-qq", "-E", NO_LEAK_CHECK, "-o", "trace.txt", "-e",
+                  "trace=openat,open,fsync,fdatasync,rename,renameat,renameat2", KESTROW, "in.bdf", "out.fnt"},
                  {dir.path()});
   ASSERT_EQ(result.status, EXIT_WRITTEN) << result.err;
   // Each call as what it does to which file: the descriptors named by what they were opened on.
-  const std::regex opened(R"re(^open(?:at)?\((?:AT_FDCWD, )?"([^"]*)", ([A-Z_|]+).*\) = (\d+)$)re");
-  const std::regex flushed(R"re(^f(?:data)?sync\((\d+)\)\s*= 0$)re");
-  const std::regex renamed(R"re(^rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)".*\)\s*= 0$)re");
   std::map<std::string, std::string> fileOf;  // descriptor to what it was opened on
   std::vector<std::string> calls;
   std::istringstream trace(readFileBytes(dir.file("trace.txt")));
   for (std::string line; std::getline(trace, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, opened)) {
-      if (m[1].str().front() == '/') continue;  // the system's own files, under a sanitizer
-      const std::string what = m[1].str().find("/.kestrow-") != std::string::npos ? "temporary"
-                               : m[2].str().find("O_DIRECTORY") != std::string::npos ? "folder " + m[1].str()
-                                                                                      : m[1].str();
-      fileOf[m[3].str()] = what;
-      calls.push_back("open " + what);
-    } else if (std::regex_match(line, m, flushed)) {
-      calls.push_back("flush " + fileOf[m[1].str()]);
-    } else if (std::regex_match(line, m, renamed)) {
-      calls.push_back("rename " + std::string(m[1].str().find("/.kestrow-") != std::string::npos ? "temporary" : m[1].str()) +
-                      " to " + m[2].str());
+    const TracedCall call = tracedCall(line);
+    if (call.result == "-1" || (call.name.rfind("open", 0) == 0 && call.paths.at(0).front() == '/'))
+      continue;  // failed, or the system's own files (under a sanitizer)
+    if (call.name.rfind("open", 0) == 0) {
+      fileOf[call.result] = call.paths[0].find("/.kestrow-") != std::string::npos ? "temporary"
+                            : line.find("O_DIRECTORY") != std::string::npos    ? "folder " + call.paths[0]
+                                                                               : call.paths[0];
+      calls.push_back("open " + fileOf[call.result]);
+    } else if (call.name == "fsync" || call.name == "fdatasync") {
+      calls.push_back("flush " + fileOf[call.firstArgument]);
+    } else if (call.name.rfind("rename", 0) == 0 && call.paths.size() == 2) {
+      const bool temporary = call.paths[0].find("/.kestrow-") != std::string::npos;
+      calls.push_back("rename " + (temporary ? std::string("temporary") : call.paths[0]) + " to " + call.paths[1]);
     }
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"open in.bdf", "open temporary", "flush temporary",
@@ -235,8 +257,8 @@ TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) 
   const std::string newFile = convertedBytes(font);
   // Which call to the signal mask blocks the signals for the rename: the one just before it.
   writeFileBytes(dir.file("out.fnt"), "old");
-  ASSERT_EQ(runProcess({strace, "-qq", "-o", "trace.txt", "-e", "trace=rt_sigprocmask,rename", KESTROW, "in.bdf",
-                        "out.fnt"},
+  ASSERT_EQ(runProcess({strace, "-qq", "-E", NO_LEAK_CHECK, "-o", "trace.txt", "-e", "trace=rt_sigprocmask,rename",
+                        KESTROW, "in.bdf", "out.fnt"},
                        {dir.path()})
                 .status,
             EXIT_WRITTEN);
@@ -261,8 +283,9 @@ TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) 
     writeFileBytes(dir.file("out.fnt"), "old");
     // strace ends as its program did, by the same signal: the status as a shell sees it.
     const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t child = startProcess({strace, "-qq", "-o", "/dev/null", "-e", c.injection, KESTROW, "in.bdf", "out.fnt"},
-                                     dir.path(), nothing);
+    const pid_t child = startProcess(
+        {strace, "-qq", "-E", NO_LEAK_CHECK, "-o", "/dev/null", "-e", c.injection, KESTROW, "in.bdf", "out.fnt"},
+        dir.path(), nothing);
     ::close(nothing);
     EXPECT_EQ(waitForProcess(child), c.status) << c.injection;
     EXPECT_EQ(readFileBytes(dir.file("out.fnt")), c.file) << c.injection;
