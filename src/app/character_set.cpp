@@ -3,21 +3,23 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "base/utf8.h"
 #include "codes/charset.h"
 
 Status readCharacterSet(const std::string& path, CharacterSet& set) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Status::error("cannot read " + path + ": " + std::strerror(errno));
+  if (file == nullptr) {
+    const int error = errno;
+    return posixError("cannot read " + path, error);
+  }
   std::string text;
   char chunk[65536];
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
   const bool failed = std::ferror(file) != 0;
   const int readErrno = errno;
   std::fclose(file);
-  if (failed) return Status::error("cannot read " + path + ": " + std::strerror(readErrno));
+  if (failed) return posixError("cannot read " + path, readErrno);
   return characterSetOf(text, path, set);
 }
 

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "codes/code_blocks.h"
 #include "fontx/fontx_format.h"
@@ -131,7 +130,8 @@ int convert(const CommandLine& line, MessageSink& out) {
   const bool fromStandardInput = isStandardStream(line.inputPath);
   const int input = fromStandardInput ? STDIN_FILENO : ::open(line.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) {
-    out.print("cannot open " + line.inputPath + ": " + std::strerror(errno) + "\n");
+    const int error = errno;
+    out.print(posixError("cannot open " + line.inputPath, error).message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   LineSource lines(input);
@@ -139,7 +139,7 @@ int convert(const CommandLine& line, MessageSink& out) {
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
   if (lines.readError() != 0) {
-    out.print("\ncannot read " + line.inputPath + ": " + std::strerror(lines.readError()) + "\n");
+    out.print("\n" + posixError("cannot read " + line.inputPath, lines.readError()).message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   return finishConversion(font, conversion, line.inputPath, line.outputPath, out);
