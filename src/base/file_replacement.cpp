@@ -167,9 +167,9 @@ Status OutputFile::commit() {
   if (closed != 0) return fail(errno);
   {
     StopSignalsBlocked blocked;
-    // A stop signal that came since the close is seen here, before the rename: the old file
-    // stays, and the signal ends the process once unblocked. Once the rename is done, it lets the
-    // program complete.
+    // A stop signal that came since the close is found here, before the rename: the temporary
+    // file goes, the old file stays, and the signal ends the process when unblocked. From the
+    // rename on, the handler lets the program complete.
     if (blocked.stopSignalPending()) return fail(EINTR);
     if (::rename(temporaryPath_.c_str(), replacedPath_.c_str()) != 0) return fail(errno);
     disarmTemporaryFile(true);
