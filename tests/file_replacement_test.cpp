@@ -90,6 +90,7 @@ TEST(FileReplacement, EachFailureSaysWhatAndLeavesTheOldFile) {
   TempDir dir;
   writeFileBytes(dir.file("read-only"), "old");
   ASSERT_EQ(chmod(dir.file("read-only").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
   struct Case {
     std::string path;
     std::string message;
@@ -100,9 +101,10 @@ TEST(FileReplacement, EachFailureSaysWhatAndLeavesTheOldFile) {
       {dir.path(), "cannot write " + dir.path() + ": Is a directory"},
       {"/dev/full", "cannot write /dev/full: No space left on device"},
       {dir.file("read-only"), "cannot write " + dir.file("read-only") + ": Permission denied"},
+      {dir.file("loop"), "cannot write " + dir.file("loop") + ": Too many levels of symbolic links"},
   };
   for (const Case& c : cases) EXPECT_EQ(replaceWith(c.path, "new").message(), c.message);
-  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"read-only"});
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"loop", "read-only"}));
   EXPECT_EQ(readFileBytes(dir.file("read-only")), "old");
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "base/stop_signals.h"
 
@@ -33,22 +34,25 @@ struct Target {
   gid_t group = 0;
 };
 
-// The name at the end of a chain of symbolic links, when that name holds nothing yet; errno is
-// the reason when it is not found.
-bool followDanglingLinks(std::string path, std::string& end) {
+// Every failure to write names the path as given.
+Status cannotWrite(const std::string& path, int errorNumber) { return posixError("cannot write " + path, errorNumber); }
+
+// The name at the end of the chain of symbolic links that starts at `path`, when that name holds
+// nothing yet.
+Status followDanglingLinks(const std::string& path, std::string& end) {
+  std::string at = path;
   for (int hop = 0; hop < 40; ++hop) {
     char target[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    const ssize_t length = ::readlink(at.c_str(), target, sizeof target);
     if (length < 0) {
-      if (errno != EINVAL && errno != ENOENT) return false;
-      end = path;  // not a link, or nothing at all: the name the chain ends at
-      return true;
+      if (errno != EINVAL && errno != ENOENT) return cannotWrite(path, errno);
+      end = at;  // not a link, or nothing at all: the name the chain ends at
+      return Status::ok();
     }
     const std::string next(target, static_cast<std::size_t>(length));
-    path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+    at = next[0] == '/' ? next : folderOf(at) + "/" + next;
   }
-  errno = ELOOP;
-  return false;
+  return cannotWrite(path, ELOOP);
 }
 
 mode_t newFileMode() {
@@ -57,33 +61,33 @@ mode_t newFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// What `path` names: the target, or the errno that says why it cannot be written (0 for none).
-int chooseTarget(const std::string& path, Target& target) {
+// What `path` names, or why it is not to be written.
+Status chooseTarget(const std::string& path, Target& target) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) {
       target = Target{false, path};
-      return 0;
+      return Status::ok();
     }
     // A file the process may not write is not replaced, though its folder would allow it; a
     // file with no write permission at all counts as such even for root.
-    if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) return EACCES;
+    if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) return cannotWrite(path, EACCES);
     target = Target{true, path, static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
     // Through a symbolic link, replace the file it names and keep the link.
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-      if (!resolved) return errno;
+      if (!resolved) return cannotWrite(path, errno);
       target.path = resolved.get();
     }
-    return 0;
+    return Status::ok();
   }
-  if (errno != ENOENT) return errno;
+  if (errno != ENOENT) return cannotWrite(path, errno);
   // Nothing there yet, or a link to nothing: create the name the link chain ends at.
   std::string end;
-  if (!followDanglingLinks(path, end)) return errno;
+  if (Status found = followDanglingLinks(path, end); !found.isOk()) return found;
   target = Target{true, end, newFileMode()};
-  return 0;
+  return Status::ok();
 }
 
 }  // namespace
@@ -93,7 +97,10 @@ OutputFile::~OutputFile() { abandon(); }
 Status OutputFile::open(const std::string& path) {
   name_ = path;
   Target target;
-  if (const int error = chooseTarget(path, target); error != 0) return fail(error);
+  if (Status chosen = chooseTarget(path, target); !chosen.isOk()) {
+    failure_ = std::move(chosen);
+    return failure_;
+  }
   if (!target.replace) {
     fd_ = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return fail(errno);
@@ -184,7 +191,7 @@ Status OutputFile::commit() {
 }
 
 Status OutputFile::fail(int errorNumber) {
-  failure_ = posixError("cannot write " + name_, errorNumber);
+  failure_ = cannotWrite(name_, errorNumber);
   abandon();
   return failure_;
 }
