@@ -171,14 +171,15 @@ TEST(KestrowOutput, AStopSignalAtTheRenameKeepsTheOldFileOrCompletesTheRun) {
 // LeakSanitizer cannot run under ptrace; in a sanitized build the other checks still do.
 const std::string NO_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
 
-// The path of a program found on PATH, or "".
-std::string onPath(const std::string& program) {
+// strace, when it is installed and may trace here (a container may forbid ptrace); else "".
+std::string workingStrace() {
   const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t start = 0; start <= folders.size();) {
     const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    const std::string candidate = folders.substr(start, end - start) + "/strace";
+    if (access(candidate.c_str(), X_OK) == 0)
+      return runProcess({candidate, "-qq", "-o", "/dev/null", "/bin/true"}).status == 0 ? candidate : "";
     start = end + 1;
   }
   return "";
@@ -211,8 +212,8 @@ TracedCall tracedCall(const std::string& line) {
 // nothing can be slipped between it and the kernel): the temporary file is flushed to the disk
 // before it is renamed over the old file, and the folder is flushed after.
 TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAfter) {
-  const std::string strace = onPath("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace)";
+  const std::string strace = workingStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace), or may not trace here";
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), fontOf(16, 3));
   writeFileBytes(dir.file("out.fnt"), "old");
@@ -249,8 +250,8 @@ TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAft
 // for the rename (before it: the run stops, the temporary file is removed, the old file stays),
 // and as the rename is entered (the run completes with status 0 and the new file).
 TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) {
-  const std::string strace = onPath("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace)";
+  const std::string strace = workingStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace), or may not trace here";
   TempDir dir;
   const std::string font = fontOf(16, 3);
   writeFileBytes(dir.file("in.bdf"), font);
