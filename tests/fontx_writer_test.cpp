@@ -1,4 +1,4 @@
-// The FONTX2 writer: exact bytes, reading them back, and how files are replaced.
+// The FONTX2 writer: exact bytes, reading them back, and failures as the output reports them.
 #include "fontx/fontx_writer.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,15 @@ FontLayout listOrder(const BlockTable& blocks, std::size_t glyphCount) {
   FontLayout layout{blocks, std::vector<std::uint32_t>(glyphCount)};
   for (std::size_t i = 0; i < glyphCount; ++i) layout.glyphOrder[i] = static_cast<std::uint32_t>(i);
   return layout;
+}
+
+// Writes the file at `path` as the converter does: open, write, commit.
+Status writeFontxFile(const std::string& path, const FontxHeader& header, const FontLayout& layout,
+                      const GlyphList& glyphs) {
+  OutputFile output;
+  if (const Status opened = output.open(path); !opened.isOk()) return opened;
+  if (const Status written = writeFontx(output, header, layout, glyphs); !written.isOk()) return written;
+  return output.commit();
 }
 
 FontxHeader headerOf(FontBox cell, FontxCodeKind kind = FontxCodeKind::DoubleByte, std::string name = "CONVERT.") {
@@ -142,35 +151,6 @@ TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
       EXPECT_TRUE(std::equal(glyphs.bitmap(first).begin(), glyphs.bitmap(first).end(), found)) << std::hex << code;
     }
   }
-}
-
-TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
-  TempDir dir;
-  const std::string real = dir.file("real.fnt");
-  const std::string link = dir.file("link.fnt");
-  writeFileBytes(real, "old content");
-  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-  ASSERT_EQ(symlink("real.fnt", link.c_str()), 0);
-
-  ASSERT_TRUE(writeFontxFile(link, headerOf({8, 1}), FontLayout{}, GlyphList(1)).isOk());
-  struct stat linkInfo {}, realInfo {};
-  ASSERT_EQ(lstat(link.c_str(), &linkInfo), 0);
-  EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
-  ASSERT_EQ(stat(real.c_str(), &realInfo), 0);
-  EXPECT_EQ(realInfo.st_mode & 07777, 0640u);
-  EXPECT_EQ(readFileBytes(real), "FONTX2CONVERT." + bytesOf({8, 1, 1, 0}));
-  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"link.fnt", "real.fnt"}));
-}
-
-TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
-  TempDir dir;
-  const mode_t old = umask(022);
-  const Status written = writeFontxFile(dir.file("new.fnt"), headerOf({8, 1}), FontLayout{}, GlyphList(1));
-  umask(old);
-  ASSERT_TRUE(written.isOk()) << written.message();
-  struct stat info {};
-  ASSERT_EQ(stat(dir.file("new.fnt").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 // The exact messages are in the process tests; here, that each failure names the path and

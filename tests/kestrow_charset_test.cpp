@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "font_oracle.h"
 #include "test_support.h"
 
@@ -43,20 +44,20 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   };
   const Case cases[] = {
       {{"--version"}, 0, "kestrow 0.4.0\n"},
-      {{"--frob", "in.bdf", "out.fnt"}, 19, "kestrow: unknown option --frob\n" + USAGE},
-      {{"--charset"}, 19, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
-      {{"--charset", "utf8", "in.bdf", "out.fnt"}, 19,
+      {{"--frob", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: unknown option --frob\n" + USAGE},
+      {{"--charset"}, EXIT_USAGE, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
+      {{"--charset", "utf8", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --charset utf8: the character set is jis, unicode or single\n" + USAGE},
-      {{"--only="}, 19, "kestrow: --only needs a file\n" + USAGE},
-      {{"--name"}, 19, "kestrow: --name needs a name\n" + USAGE},
-      {{"--name", "NINECHARS", "in.bdf", "out.fnt"}, 19,
+      {{"--only="}, EXIT_USAGE, "kestrow: --only needs a file\n" + USAGE},
+      {{"--name"}, EXIT_USAGE, "kestrow: --name needs a name\n" + USAGE},
+      {{"--name", "NINECHARS", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --name NINECHARS: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--name=\xc3\xa9", "in.bdf", "out.fnt"}, 19,
+      {{"--name=\xc3\xa9", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --name \xc3\xa9: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, 19,
+      {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --only keeps double-byte characters: it does not go with --charset single\n" + USAGE},
-      {{"--help=yes"}, 19, "kestrow: --help takes no value\n" + USAGE},
-      {{"--charset=unicode", "in.bdf"}, 19, USAGE},
+      {{"--help=yes"}, EXIT_USAGE, "kestrow: --help takes no value\n" + USAGE},
+      {{"--charset=unicode", "in.bdf"}, EXIT_USAGE, USAGE},
       {{"--only", "missing.txt", "in.bdf", "out.fnt"}, 1, "cannot read missing.txt: No such file or directory\n"},
       {{"--only", "bad.txt", "in.bdf", "out.fnt"}, 1,
        "bad.txt is not UTF-8 text: the byte e3 at offset 2 begins no character\n"},
@@ -334,7 +335,7 @@ TEST(KestrowSingleByte, CharsetAndOnly) {
   EXPECT_EQ(readFileBytes(dir.file("plain.fnt")), written);
 
   const ProcessResult only = runProcess({KESTROW, "--only", "only.txt", "latin1.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(only.status, 19);
+  EXPECT_EQ(only.status, EXIT_USAGE);
   EXPECT_EQ(only.out, "8x1\nkestrow: --only keeps double-byte characters; latin1.bdf is a single-byte font\n" + USAGE);
   EXPECT_EQ(folderEntries(dir.path()),
             (std::vector<std::string>{"latin1.bdf", "latin1.fnt", "only.txt", "plain.bdf", "plain.fnt"}));

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/exit_status.h"
 #include "font_oracle.h"
 #include "test_support.h"
 
@@ -27,7 +28,7 @@ TEST(Kestrow, FewerThanTwoArgumentsPrintsUsageAndTouchesNothing) {
   for (const auto& args : {std::vector<std::string>{KESTROW},
                            std::vector<std::string>{KESTROW, "in.bdf"}}) {
     const ProcessResult result = runProcess(args, {dir.path()});
-    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_EQ(result.out, "kestrow <in> <out>\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"});

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     out.print("out of memory\n");
   }
   // A picture or a report that did not arrive is a failure, whatever the checks said.
-  if (const int error = out.finish(); error != 0) {
-    std::fprintf(stderr, "kestrow-dump: cannot write standard output: %s\n", std::strerror(error));
+  if (const Status finished = out.finish(); !finished.isOk()) {
+    std::fprintf(stderr, "kestrow-dump: %s\n", finished.message().c_str());
     return DUMP_CHECK_FAILED;
   }
   return status;

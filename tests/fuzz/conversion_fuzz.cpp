@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/run.h"
 #include "layout/layouts.h"
 #include "fontx/fontx_format.h"
@@ -209,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkByCodeFile(file, font, request);
     else
       checkInputOrderFile(file, font, input);
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == 19 && font.codeSetForSingleByte)) {
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && font.codeSetForSingleByte)) {
     if (written) violated("a refused font left a file");
   } else {
     violated("unexpected status");
