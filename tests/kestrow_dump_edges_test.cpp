@@ -87,12 +87,42 @@ TEST(KestrowDumpEdges, FileSizeLimitIsAFailedWrite) {
   writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {{0x8140, 0x817f}}));
   ProcessOptions limited{dir.path()};
   limited.fileSizeLimit = 64;  // the sheet is 161 bytes, the header 13 KB
+  writeFileBytes(dir.file("sheet.png"), "an earlier picture");
   const ProcessResult png = runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, limited);
   ASSERT_EQ(png.status, 1);
   EXPECT_EQ(png.out.substr(png.out.find("glyphs: ")), "glyphs: 64 of 32 bytes\ncannot write sheet.png: File too large\n");
+  // Nothing half-written: the earlier file is as it was, and no temporary file is left.
+  EXPECT_EQ(readFileBytes(dir.file("sheet.png")), "an earlier picture");
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"f.fnt", "sheet.png"}));
   const ProcessResult header = runProcess({"/bin/sh", "-c", "'" + DUMP + "' --c-array font f.fnt > font.h"}, limited);
   EXPECT_EQ(header.status, 1);
   EXPECT_EQ(header.err, "kestrow-dump: cannot write standard output: File too large\n");
+}
+
+// A PNG is written whole or not at all: a picture libpng cannot hold is refused before the file
+// is touched, and a --png that names the font being drawn is refused before anything is read.
+TEST(KestrowDumpEdges, APngThatCannotBeWrittenLeavesTheEarlierFile) {
+  TempDir dir;
+  const std::string font = doubleByteFont(255, 1, {{0x82A0, 0x82A0}});
+  writeFileBytes(dir.file("f.fnt"), font);
+  writeFileBytes(dir.file("x.png"), "an earlier picture");
+  std::string wide;
+  for (int i = 0; i < 3922; ++i) wide += "\xE3\x81\x82";  // あ, 255 pixels each: 1,000,110 wide
+  const ProcessResult tooWide = runProcess({DUMP, "--text", wide, "--png", "x.png", "f.fnt"}, {dir.path()});
+  EXPECT_EQ(tooWide.status, 1);
+  EXPECT_EQ(tooWide.out, "cannot write x.png: the picture is 1000110x1 pixels, and a PNG written here holds 1 to "
+                         "1000000 x 1000000\n");
+  EXPECT_EQ(readFileBytes(dir.file("x.png")), "an earlier picture");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{DUMP, "--png", "f.fnt", "f.fnt"}, {DUMP, "--text", "\xE3\x81\x82", "--png", "./f.fnt", "f.fnt"}}) {
+    const ProcessResult overFont = runProcess(args, {dir.path()});
+    EXPECT_EQ(overFont.status, 2);
+    EXPECT_EQ(overFont.out.substr(0, overFont.out.find('\n') + 1),
+              "kestrow-dump: --png " + args[args.size() - 2] + ": that is the font being drawn\n");
+    EXPECT_EQ(readFileBytes(dir.file("f.fnt")), font);
+  }
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"f.fnt", "x.png"}));
 }
 
 // Blocks that share a code, or stand out of code order, get a note each: the first overlap

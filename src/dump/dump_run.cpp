@@ -1,6 +1,8 @@
 // kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
 #include "dump/dump_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -193,10 +195,30 @@ int printCArray(const std::string& name, const std::string& path, MessageSink& o
   return DUMP_OK;
 }
 
+// True when both paths name one file: the same text, or the same file through another name.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (a == b) return true;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A PNG written over the font it draws would destroy the font.
+std::string pngOverAFont(const DumpCommandLine& line) {
+  if (line.pngPath.empty()) return "";
+  for (const std::string& path : line.paths)
+    if (sameFile(line.pngPath, path)) return "--png " + line.pngPath + ": that is the font being drawn";
+  return "";
+}
+
 }  // namespace
 
 int runDump(int argc, const char* const* argv, MessageSink& out) {
-  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
+  DumpCommandLine line = parseDumpCommandLine(argc, argv);
+  if (std::string problem = pngOverAFont(line); !problem.empty()) {
+    line.action = DumpCommandLine::Action::Usage;
+    line.problem = std::move(problem);
+  }
   switch (line.action) {
     case DumpCommandLine::Action::Help:
       out.print(USAGE);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/file_replacement.h"
 #include "base/standard_output.h"
 #include "dump/dump_run.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with EFBIG and the run says so, as the converter does,
   // instead of being killed part way through.
   ::signal(SIGXFSZ, SIG_IGN);
+  // A PNG is written beside its target and renamed; a stop signal removes the unfinished one.
+  removeTemporaryFileOnStopSignals();
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);
   int status = DUMP_CHECK_FAILED;
   try {
