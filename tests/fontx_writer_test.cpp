@@ -34,11 +34,6 @@ std::string allBitmaps(const GlyphList& glyphs) {
   return bytes;
 }
 
-std::string bytesOf(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
-}
 
 // The glyphs in list order under the blocks.
 FontLayout listOrder(const BlockTable& blocks, std::size_t glyphCount) {
@@ -75,8 +70,8 @@ std::string writeToString(const FontxHeader& header, const FontLayout& layout, c
 TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
   BlockTable blocks{{0x8140, 0x817E}, {0x8180, 0x81FC}};
   const GlyphList glyphs = patternGlyphs(0x8140, 188, 32);
-  const std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
-                               bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
+  const std::string expected = "FONTX2CONVERT." + byteString({0x10, 0x10, 0x01, 0x02}) +
+                               byteString({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
                                allBitmaps(glyphs);
   const std::string file = writeToString(headerOf({16, 16}), listOrder(blocks, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 8u + 188u * 32u);
@@ -92,7 +87,7 @@ TEST(FontxWriter, LargeGlyphsSpanningSeveralStorageBlocksAreWrittenInOrder) {
 }
 
 TEST(FontxWriter, FontWithoutGlyphsIsTheHeaderAlone) {
-  EXPECT_EQ(writeToString(headerOf({12, 10}), {}, GlyphList(20)), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+  EXPECT_EQ(writeToString(headerOf({12, 10}), {}, GlyphList(20)), "FONTX2CONVERT." + byteString({12, 10, 1, 0}));
 }
 
 // Code kind 0: the 17-byte header with its name, then 256 glyphs, the one for code c at index c.
@@ -101,7 +96,7 @@ TEST(FontxWriter, SingleByteFileHoldsTheGlyphForCodeCAtIndexC) {
   FontLayout layout{{}, std::vector<std::uint32_t>(256, BLANK_GLYPH)};
   layout.glyphOrder[0x41] = 1;
   layout.glyphOrder[0xFF] = 2;
-  std::string expected = "FONTX2HALF    " + bytesOf({8, 1, 0});
+  std::string expected = "FONTX2HALF    " + byteString({8, 1, 0});
   std::string glyphBytes(256, '\0');
   glyphBytes[0x41] = 1;
   glyphBytes[0xFF] = 2;
@@ -112,7 +107,7 @@ TEST(FontxWriter, FillersAreBlankGlyphs) {
   const GlyphList glyphs = patternGlyphs(0x8140, 2, 2);  // glyph i: bytes i, i + 1
   const FontLayout layout{{{0x8140, 0x8143}}, {1, BLANK_GLYPH, BLANK_GLYPH, 0}};
   EXPECT_EQ(writeToString(headerOf({16, 1}), layout, glyphs),
-            "FONTX2CONVERT." + bytesOf({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
+            "FONTX2CONVERT." + byteString({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {

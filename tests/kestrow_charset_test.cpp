@@ -27,11 +27,6 @@ const std::string UNICODE_FONT =
     "STARTCHAR wavedash\nENCODING 12316\nBBX 8 1 0 0\nBITMAP\n55\nENDCHAR\n"
     "STARTCHAR fullwidthtilde\nENCODING 65374\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n";
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
-}
 
 TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   TempDir dir;
@@ -91,7 +86,7 @@ TEST(KestrowUnicode, ConvertsAUnicodeFontByCode) {
             "\nskipped 1 glyphs whose Shift_JIS code an earlier glyph holds, the first ENCODING 65374\n"
             "\ntable:4\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
-            "FONTX2CONVERT." + bytes({8, 1, 1, 4, 0x60, 0x81, 0x60, 0x81, 0xA0, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA2,
+            "FONTX2CONVERT." + byteString({8, 1, 1, 4, 0x60, 0x81, 0x60, 0x81, 0xA0, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA2,
                                       0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x55, 0x33, 0x22, 0x11}));
 }
 
@@ -128,7 +123,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
             "\nno glyph for 1 characters of only.txt, the first U+3046\n"
             "\ntable:2\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
-            "FONTX2CONVERT." + bytes({8, 1, 1, 2, 0xA2, 0x82, 0xA2, 0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x22, 0x11}));
+            "FONTX2CONVERT." + byteString({8, 1, 1, 2, 0xA2, 0x82, 0xA2, 0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x22, 0x11}));
 
   // A JIS X 0208 font cut the same way: its glyphs by code too.
   writeFileBytes(dir.file("jis.bdf"), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\n"

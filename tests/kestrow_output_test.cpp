@@ -20,6 +20,7 @@
 
 #include "app/exit_status.h"
 #include "font_oracle.h"
+#include "test_fonts.h"
 #include "test_support.h"
 
 namespace {
@@ -89,19 +90,6 @@ class FolderWatch {
   int fd_;
 };
 
-// `count` glyphs of a `size` x `size` cell in consecutive JIS cells, each row "ff".
-std::string fontOf(int size, int count) {
-  const std::string box = std::to_string(size) + " " + std::to_string(size);
-  std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX " + box + " 0 0\nCHARS " + std::to_string(count) + "\n";
-  std::string rows;
-  for (int r = 0; r < size; ++r) rows += "ff\n";
-  for (int i = 0; i < count; ++i) {
-    const int jis = (0x21 + i / 94) << 8 | (0x21 + i % 94);
-    text += "STARTCHAR c\nENCODING " + std::to_string(jis) + "\nBBX " + box + " 0 0\nBITMAP\n" + rows + "ENDCHAR\n";
-  }
-  return text + "ENDFONT\n";
-}
-
 // The file a conversion of `font` writes, made in a folder of its own.
 std::string convertedBytes(const std::string& font) {
   TempDir dir;
@@ -115,7 +103,7 @@ std::string convertedBytes(const std::string& font) {
 TEST(KestrowOutput, StopSignalsDuringTheWriteLeaveNoTemporaryFile) {
   const Deadline deadline;
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), fontOf(255, 3000));  // 24 MB to write
+  writeFileBytes(dir.file("in.bdf"), gridFont(3000, 255, "ff"));  // 24 MB to write
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     writeFileBytes(dir.file("out.fnt"), "precious");
     FolderWatch watch(dir.path(), IN_CREATE);
@@ -141,7 +129,7 @@ TEST(KestrowOutput, StopSignalsDuringTheWriteLeaveNoTemporaryFile) {
 TEST(KestrowOutput, AStopSignalAtTheRenameKeepsTheOldFileOrCompletesTheRun) {
   const Deadline deadline;
   TempDir dir;
-  const std::string font = fontOf(16, 3);
+  const std::string font = gridFont(3, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const std::string newFile = convertedBytes(font);
   const std::string oldFile(16 << 20, 'o');
@@ -217,7 +205,7 @@ TEST(KestrowOutput, TheTemporaryFileReachesTheDiskBeforeTheRenameAndTheFolderAft
   const std::string strace = workingStrace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace), or may not trace here";
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), fontOf(16, 3));
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
   writeFileBytes(dir.file("out.fnt"), "old");
   const ProcessResult result =
       runProcess({strace, "-qq", "-E", NO_LEAK_CHECK, "-o", "trace.txt", "-e",
@@ -255,7 +243,7 @@ TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) 
   const std::string strace = workingStrace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian: strace), or may not trace here";
   TempDir dir;
-  const std::string font = fontOf(16, 3);
+  const std::string font = gridFont(3, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const std::string newFile = convertedBytes(font);
   // Which call to the signal mask blocks the signals for the rename: the one just before it.
@@ -300,7 +288,7 @@ TEST(KestrowOutput, AStopSignalBeforeTheRenameStopsTheRunAndOneDuringItDoesNot) 
 // `kestrow ... - > out.fnt` never leaves text in out.fnt.
 TEST(KestrowOutput, OptionErrorsGoToStandardErrorWhenTheFontGoesToStandardOutput) {
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), fontOf(16, 1));
+  writeFileBytes(dir.file("in.bdf"), gridFont(1, 16, "ff"));
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -344,7 +332,7 @@ TEST(KestrowOutput, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
 // `kestrow in out | head -1`: a reader of the messages that goes away does not stop the conversion.
 TEST(KestrowOutput, ClosedStandardOutputNeverStopsTheConversion) {
   TempDir dir;
-  const std::string font = fontOf(16, 500);
+  const std::string font = gridFont(500, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -357,7 +345,7 @@ TEST(KestrowOutput, ClosedStandardOutputNeverStopsTheConversion) {
 
 TEST(KestrowOutput, DashReadsStandardInputAndWritesStandardOutput) {
   TempDir dir;
-  const std::string font = fontOf(16, 3);
+  const std::string font = gridFont(3, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult both = runProcess({"/bin/sh", "-c", "'" + KESTROW + "' - - < in.bdf"}, {dir.path()});
   EXPECT_EQ(both.status, 0);
@@ -374,7 +362,7 @@ TEST(KestrowOutput, DashReadsStandardInputAndWritesStandardOutput) {
 // Standard output is a pipe here: the font goes down it, alone.
 TEST(KestrowOutput, DevStdoutIntoAPipeCarriesTheFontAndNothingElse) {
   TempDir dir;
-  const std::string font = fontOf(16, 200);
+  const std::string font = gridFont(200, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "/dev/stdout"}, {dir.path()});
   EXPECT_EQ(result.status, 0);
@@ -387,7 +375,7 @@ TEST(KestrowOutput, DevStdoutIntoAPipeCarriesTheFontAndNothingElse) {
 // file it names is whole, one run's or the other's.
 TEST(KestrowOutput, DanglingLinkGetsAWholeFileEvenFromTwoRunsAtOnce) {
   TempDir dir;
-  const std::string fontA = fontOf(64, 300), fontB = fontOf(64, 200);
+  const std::string fontA = gridFont(300, 64, "ff"), fontB = gridFont(200, 64, "ff");
   writeFileBytes(dir.file("a.bdf"), fontA);
   writeFileBytes(dir.file("b.bdf"), fontB);
   const std::string fileA = convertedBytes(fontA), fileB = convertedBytes(fontB);
@@ -412,7 +400,7 @@ TEST(KestrowOutput, DanglingLinkGetsAWholeFileEvenFromTwoRunsAtOnce) {
 TEST(KestrowOutput, ReplacedFileKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), fontOf(16, 3));
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
   writeFileBytes(dir.file("out.fnt"), "someone's");
   ASSERT_EQ(chown(dir.file("out.fnt").c_str(), 65534, 65534), 0);
   ASSERT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()}).status, 0);
@@ -428,7 +416,7 @@ TEST(KestrowOutput, ReadOnlyFolderIsNamedAsTheReason) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir.file("ro").c_str(), 0755), 0);
-  writeFileBytes(dir.file("in.bdf"), fontOf(16, 3));
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
   writeFileBytes(dir.file("ro/out.fnt"), "precious");
   ASSERT_EQ(chmod(dir.file("ro/out.fnt").c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.file("ro").c_str(), 0555), 0);

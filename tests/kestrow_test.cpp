@@ -11,6 +11,7 @@
 
 #include "app/exit_status.h"
 #include "font_oracle.h"
+#include "test_fonts.h"
 #include "test_support.h"
 
 namespace {
@@ -65,19 +66,6 @@ TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
     EXPECT_EQ(result.out, c.message);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << c.input;
   }
-}
-
-// A 16x16 font of `count` glyphs with JIS codes from 21 21 on, each row "abcd".
-std::string gridFont(int count, int codeStep = 1) {
-  std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS " + std::to_string(count) + "\n";
-  for (int i = 0; i < count; ++i) {
-    const int index = i * codeStep;
-    const int jis = (0x21 + index / 94) << 8 | (0x21 + index % 94);
-    text += "STARTCHAR c\nENCODING " + std::to_string(jis) + "\nBBX 16 16 0 -2\nBITMAP\n";
-    for (int row = 0; row < 16; ++row) text += "abcd\n";
-    text += "ENDCHAR\n";
-  }
-  return text + "ENDFONT\n";
 }
 
 TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
@@ -207,7 +195,7 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
       {"negative cell", "FONTBOUNDINGBOX -16 -16 0 0\n", 1, refused + "cell width -16 is outside 1..255\n", untouched},
       {"30-digit cell width", "FONTBOUNDINGBOX 123456789012345678901234567890 16 0 0\n", 1,
        refused + "cell width 2147483647 is outside 1..255\n", untouched},
-      {"256 blocks", gridFont(256, 2), 1,
+      {"256 blocks", gridFont(256, 16, "abcd", 2), 1,
        "\ntable:256\n" + refused + "256 code blocks, but a FONTX2 file holds at most 255\n", untouched},
       {"cut short: no ENDFONT", wellFormed, 1,
        "\ntable:1\n" + refused + "the input ends before its ENDFONT line: it is cut short\n", untouched},
@@ -242,7 +230,7 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
 
 TEST(Kestrow, ExactlyTwoHundredFiftyFiveBlocksFit) {
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), gridFont(255, 2));
+  writeFileBytes(dir.file("in.bdf"), gridFont(255, 16, "abcd", 2));
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
   EXPECT_EQ(result.status, 0);
   const FontxFile file = parseFontxFile(readFileBytes(dir.file("out.fnt")));
