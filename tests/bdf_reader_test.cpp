@@ -566,7 +566,7 @@ TEST(LineSource, APipeThatDeliversLinesInBitsGivesWholeLines) {
     }
     close(ends[1]);
   });
-  LineSource source(ends[0]);
+  LineSource source(ends[0], "a pipe");
   const std::vector<std::string> pieces = allPieces(source);
   writer.join();
   close(ends[0]);
@@ -587,7 +587,7 @@ TEST(LineSource, HandsOutWhatAPipeHasSentSoFar) {
     closed = true;
     close(ends[1]);
   });
-  LineSource source(ends[0]);
+  LineSource source(ends[0], "a pipe");
   std::string_view line;
   const bool got = source.nextLine(line);
   const bool beforeClose = !closed;
@@ -609,10 +609,10 @@ TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
   writeFileBytes(dir.file("lines.txt"), text);
   const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  LineSource fromFile(fd);
+  LineSource fromFile(fd, "lines.txt");
   LineSource fromText{std::string_view(text)};
   EXPECT_EQ(allPieces(fromFile), allPieces(fromText));
-  EXPECT_EQ(fromFile.readError(), 0);
+  EXPECT_TRUE(fromFile.status().isOk());
   ::close(fd);
 }
 
@@ -620,9 +620,9 @@ TEST(LineSource, ReportsAReadError) {
   TempDir dir;
   const int fd = ::open(dir.path().c_str(), O_RDONLY);  // reading a directory fails with EISDIR
   ASSERT_GE(fd, 0);
-  LineSource source(fd);
+  LineSource source(fd, dir.path());
   EXPECT_TRUE(allPieces(source).empty());
-  EXPECT_EQ(source.readError(), EISDIR);
+  EXPECT_EQ(source.status().message(), "cannot read " + dir.path() + ": Is a directory");
   ::close(fd);
 }
 

@@ -109,12 +109,12 @@ int convert(const CommandLine& line, MessageSink& out) {
     out.print(posixError("cannot open " + line.inputPath, error).message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  LineSource lines(input);
+  LineSource lines(input, line.inputPath);
   const ConvertedFont font = readFont(lines, request, out);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
-  if (lines.readError() != 0) {
-    out.print("\n" + posixError("cannot read " + line.inputPath, lines.readError()).message() + "\n");
+  if (const Status read = lines.status(); !read.isOk()) {
+    out.print("\n" + read.message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   return finishConversion(font, request, line.inputPath, line.outputPath, out);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,13 @@ static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 
 }  // namespace
 
-LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_ = buffer_.get(); }
+LineSource::LineSource(int fd, std::string name) : fd_(fd), buffer_(new char[BUFFER_SIZE]), name_(std::move(name)) {
+  data_ = buffer_.get();
+}
+
+Status LineSource::status() const {
+  return readError_ == 0 ? Status::ok() : posixError("cannot read " + name_, readError_);
+}
 
 // An empty view may hold a null pointer, which memchr must never see, even for zero bytes.
 LineSource::LineSource(std::string_view text)

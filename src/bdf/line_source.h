@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "base/status.h"
 
 // A line longer than this many characters (newline included) is served in several pieces,
 // each handled as a line of its own.
@@ -12,7 +15,8 @@ constexpr std::size_t MAX_LINE_PIECE = 65534;
 class LineSource {
  public:
   // Reads the open descriptor to its end, in large blocks; the caller keeps and closes it.
-  explicit LineSource(int fd);
+  // `name` is what a read error's message calls the input.
+  LineSource(int fd, std::string name);
   // Serves the text itself; it must outlive the source.
   explicit LineSource(std::string_view text);
 
@@ -32,8 +36,8 @@ class LineSource {
     return nextPieceOrRefill(line);
   }
 
-  // errno of a failed read, 0 when every read succeeded.
-  int readError() const { return readError_; }
+  // Ok when every read succeeded; else "cannot read <name>: <reason>".
+  Status status() const;
 
  private:
   bool nextPieceOrRefill(std::string_view& line);
@@ -45,5 +49,6 @@ class LineSource {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  std::string name_;
   int readError_ = 0;
 };
