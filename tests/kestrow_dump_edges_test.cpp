@@ -1,6 +1,8 @@
 // kestrow-dump as a process at the edges: pipes, a font with no glyphs, the notes' thresholds,
 // the bounds on memory, and outputs that cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -46,9 +48,9 @@ TEST(KestrowDumpEdges, PipeHoldingOneByteMoreThanTheHeaderPromisesIsRefused) {
                       "(64 glyphs of 32 bytes)\n");
 }
 
-// A header that promises more than the viewer reads from a pipe is refused at once, with both
-// numbers, however much follows: 255 blocks of 0000..ffff at 255x255 call for 136 GB.
-TEST(KestrowDumpEdges, PipeWhoseHeaderPromisesTooMuchIsRefused) {
+// A header that promises more than the viewer reads is refused at once, with both numbers,
+// however much follows: 255 blocks of 0000..ffff at 255x255 call for 136 GB.
+TEST(KestrowDumpEdges, AHeaderThatPromisesTooMuchIsRefused) {
   TempDir dir;
   writeFileBytes(dir.file("huge.hdr"), doubleByteHeader(255, 255, std::vector<std::pair<int, int>>(255, {0, 0xFFFF})));
   ProcessOptions options{dir.path()};
@@ -59,8 +61,19 @@ TEST(KestrowDumpEdges, PipeWhoseHeaderPromisesTooMuchIsRefused) {
       runProcess({"/bin/sh", "-c", "cat huge.hdr /dev/zero | '" + DUMP + "' /dev/stdin"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "/dev/stdin: file size: the header and block table call for 136367309838 bytes (16711680 "
-                        "glyphs of 8160 bytes), more than the 268435456 bytes read from a pipe; save it to a file "
-                        "first\n");
+                        "glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n");
+  // The same header on a sparse file of the size it promises: refused alike, before a glyph is
+  // read, not read whole into memory.
+  const int fd = ::open(dir.file("sparse.fnt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string header = readFileBytes(dir.file("huge.hdr"));
+  ASSERT_EQ(::write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+  ASSERT_EQ(::ftruncate(fd, 136367309838), 0);
+  ::close(fd);
+  const ProcessResult sparse = runProcess({DUMP, "sparse.fnt"}, options);
+  EXPECT_EQ(sparse.status, 1);
+  EXPECT_EQ(sparse.out, "sparse.fnt: file size: the header and block table call for 136367309838 bytes (16711680 "
+                        "glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n");
 }
 
 // A text whose picture would pass 100 million pixels is refused before it is drawn, with its

@@ -101,18 +101,17 @@ Status checkSize(const FontxContents& font, std::uint64_t size, bool more = fals
                        " glyphs of " + std::to_string(font.glyphSize) + " bytes)");
 }
 
-// From a pipe the glyphs are read before they can be checked: a header that promises more than
-// the limit would cost that much memory first.
-Status checkPipeLimit(const FontxContents& font) {
+// The whole file is read into memory: a header that promises more than the limit would cost
+// that much memory first.
+Status checkReadLimit(const FontxContents& font) {
   const std::uint64_t expected = expectedSize(font);
-  if (expected <= FONTX_PIPE_LIMIT) return Status::ok();
+  if (expected <= FONTX_READ_LIMIT) return Status::ok();
   return Status::error("file size: the header and block table call for " + std::to_string(expected) + " bytes (" +
                        std::to_string(font.glyphCount) + " glyphs of " + std::to_string(font.glyphSize) +
-                       " bytes), more than the " + std::to_string(FONTX_PIPE_LIMIT) +
-                       " bytes read from a pipe; save it to a file first");
+                       " bytes), more than the " + std::to_string(FONTX_READ_LIMIT) + " bytes kestrow-dump reads");
 }
 
-// Reads until `bytes` holds `want` bytes or the input ends; false with errno on a read error.
+// Reads until `bytes` holds `want` bytes or the input ends.
 Status readUpTo(int fd, const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t want) {
   while (bytes.size() < want) {
     const std::size_t have = bytes.size();
@@ -152,7 +151,7 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
     if (regular && bytes.size() == MAX_PREFIX) size = std::max(size, static_cast<std::uint64_t>(info.st_size));
     status = parseHeader(bytes, size, font);
     if (status.isOk() && regular) status = checkSize(font, size);
-    if (status.isOk() && !regular) status = checkPipeLimit(font);
+    if (status.isOk()) status = checkReadLimit(font);
     if (status.isOk()) {
       const std::uint64_t expected = expectedSize(font);
       read = readUpTo(fd, path, bytes, expected + 1);
