@@ -138,6 +138,33 @@ TEST(KestrowDumpEdges, APngThatCannotBeWrittenLeavesTheEarlierFile) {
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"f.fnt", "x.png"}));
 }
 
+// When standard output carries the data (a C header, a PNG sent there), every message goes to
+// standard error, so that no words land in the header or the picture.
+TEST(KestrowDumpEdges, MessagesStayOutOfDataOnStandardOutput) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, {{0x82A0, 0x82A0}}));
+  struct Case {
+    std::string command;
+    int status;
+    std::string firstErrorLine;
+  };
+  const Case cases[] = {
+      {"--c-array static f.fnt > out", 2, "kestrow-dump: --c-array static: "},
+      {"--c-array font missing.fnt > out", 1, "cannot open missing.fnt: No such file or directory\n"},
+      {"--c-array font > out", 2, "usage: kestrow-dump FILE [CODE...]\n"},
+      {"--png /dev/stdout f.fnt > out", 0, "file: f.fnt\n"},
+  };
+  ASSERT_EQ(runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, {dir.path()}).status, 0);
+  const std::string sheet = readFileBytes(dir.file("sheet.png"));
+  for (const Case& c : cases) {
+    const ProcessResult result = runProcess({"/bin/sh", "-c", "'" + DUMP + "' " + c.command}, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err.substr(0, c.firstErrorLine.size()), c.firstErrorLine) << c.command;
+    const std::string out = readFileBytes(dir.file("out"));
+    EXPECT_EQ(out, c.status == 0 ? sheet : "") << c.command;  // the picture alone, or nothing
+  }
+}
+
 // Blocks that share a code, or stand out of code order, get a note each: the first overlap
 // with a code both hold, the first block below the one before it.
 TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {

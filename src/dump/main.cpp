@@ -8,6 +8,7 @@
 
 #include "base/file_replacement.h"
 #include "base/standard_output.h"
+#include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +17,19 @@ int main(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   // A PNG is written beside its target and renamed; a stop signal removes the unfinished one.
   removeTemporaryFileOnStopSignals();
+  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);
+  // When standard output carries a C header or a PNG, every message goes to standard error.
+  const bool dataOnStandardOutput = writesDataToStandardOutput(line);
+  StandardOutput errors(stderr, isatty(STDERR_FILENO) == 1);
+  MessageSink& messages = dataOnStandardOutput ? static_cast<MessageSink&>(errors) : out;
   int status = DUMP_CHECK_FAILED;
   try {
-    status = runDump(argc, argv, out);
+    status = runDump(line, out, messages);
   } catch (const std::bad_alloc&) {
-    out.print("out of memory\n");
+    messages.print("out of memory\n");
   }
+  static_cast<void>(errors.finish());  // nowhere left to say it if standard error fails
   // A picture or a report that did not arrive is a failure, whatever the checks said.
   if (const Status finished = out.finish(); !finished.isOk()) {
     std::fprintf(stderr, "kestrow-dump: %s\n", finished.message().c_str());
