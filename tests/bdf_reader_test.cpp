@@ -500,6 +500,8 @@ TEST(BdfSource, TellsTheRegistryTheFontDeclares) {
       {"CHARSET_REGISTRY \"ASCII\"\r\n", "registry [ASCII]"},
       {"CHARSET_REGISTRY \t ISO8859 \t\r\n", "registry [ISO8859]"},
       {"FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\r\n", "registry [jisx0208.1983]"},
+      {"FONT -x-x-x-x-x-x-8-x-x-x-x-x-ASCII\r\n", "registry [ASCII]"},
+      {"CHARSET_REGISTRY \"ASCII\r\n", "registry [ASCII]"},
       {"FONT -a-b-c-d-e-f-1-2-3-4-c-6-iso10646-1\nCHARSET_REGISTRY \"JISX0201.1976\"\n", "registry [JISX0201.1976]"},
       {"FONT not-an-xlfd\n", "no registry"},
       {"", "no registry"},

@@ -285,7 +285,7 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
   const ProcessResult piped =
       runProcess({"/bin/sh", "-c", "printf '\\343\\201\\202' | '" + KESTROW + "' --only - in.bdf out.fnt"}, {dir.path()});
   EXPECT_EQ(piped.status, 0);
-  EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of -\n\ntable:1\n");
+  EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of standard input\n\ntable:1\n");
 
   const ProcessResult both = runProcess({KESTROW, "--only", "-", "-", "out.fnt"}, {dir.path()});
   EXPECT_EQ(both.status, 19);

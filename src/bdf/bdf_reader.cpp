@@ -33,10 +33,11 @@ bool startsWith(std::string_view line, std::string_view keyword) {
   return line.size() >= keyword.size() && std::memcmp(line.data(), keyword.data(), keyword.size()) == 0;
 }
 
-// The text after the keyword, without a newline at its very end.
+// The text after the keyword, without the line end (LF or CR LF) at its very end.
 std::string_view argumentsOf(std::string_view line, std::string_view keyword) {
   std::string_view rest = line.substr(keyword.size());
   if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
   return rest;
 }
 
@@ -52,7 +53,7 @@ std::string_view propertyValue(std::string_view text) {
     return text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
   }
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
