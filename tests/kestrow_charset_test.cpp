@@ -67,10 +67,10 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"bad.txt", "in.bdf"})) << c.args[0];
   }
   const ProcessResult help = runProcess({KESTROW, "--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.status, EXIT_WRITTEN);
   EXPECT_EQ(help.out.rfind("Usage: kestrow [OPTION]... <in> <out>\n", 0), 0u);
   // Options after <in> are no options: they are the output path and what is ignored.
-  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, 0);
+  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, EXIT_WRITTEN);
 }
 
 // Each kept glyph under its CP932 code, in code order; no code, and a code an earlier glyph
@@ -79,7 +79,7 @@ TEST(KestrowUnicode, ConvertsAUnicodeFontByCode) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out,
             "8x1\n8abf                \r82a2                \r82a0                \r8160                \r"
             "\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n"
@@ -96,14 +96,14 @@ TEST(KestrowUnicode, CharsetOptionOverridesTheFont) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
   const ProcessResult jis = runProcess({KESTROW, "--charset", "jis", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(jis.status, 0);
+  EXPECT_EQ(jis.status, EXIT_WRITTEN);
   EXPECT_EQ(jis.out, "8x1\ne841                \r88c2                \r88c0                \r"
                      "\nskipped 3 glyphs with no Shift_JIS code, the first ENCODING 65\n\ntable:3\n");
   std::string jisFont = UNICODE_FONT;
   jisFont.replace(jisFont.find("ISO10646"), 8, "JISX0208");
   writeFileBytes(dir.file("jis.bdf"), jisFont);
-  ASSERT_EQ(runProcess({KESTROW, "--charset=unicode", "jis.bdf", "jis.fnt"}, {dir.path()}).status, 0);
-  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "unicode.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "--charset=unicode", "jis.bdf", "jis.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "unicode.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("jis.fnt")), readFileBytes(dir.file("unicode.fnt")));
 }
 
@@ -114,7 +114,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
   // two-byte code.
   writeFileBytes(dir.file("only.txt"), "いう漢A\nいう\n");
   const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out,
             "8x1\n8abf                \r82a2                \r"
             "\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n"
@@ -131,7 +131,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
                                       "ENCODING 9252\nBBX 8 1 0 0\nBITMAP\n22\nENDCHAR\n"     // い 2424: 82a2
                                       "ENCODING 9250\nBBX 8 1 0 0\nBITMAP\n33\nENDCHAR\nENDFONT\n");  // あ
   const ProcessResult jis = runProcess({KESTROW, "--only", "only.txt", "jis.bdf", "jis.fnt"}, {dir.path()});
-  EXPECT_EQ(jis.status, 0);
+  EXPECT_EQ(jis.status, EXIT_WRITTEN);
   EXPECT_EQ(jis.out.substr(jis.out.find("\nkept")),
             "\nkept 2 of 3 glyphs for the characters of only.txt\n"
             "\nno glyph for 1 characters of only.txt, the first U+3046\n\ntable:2\n");
@@ -178,7 +178,7 @@ TEST(KestrowSingleByte, EdgeCasesOfTheCodes) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     argv.insert(argv.end(), {"in.bdf", "out.fnt"});
     const ProcessResult result = runProcess(argv, {dir.path()});
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == c.file) << c.name;
   }
@@ -229,7 +229,7 @@ TEST(KestrowUnicode, OnlyCountsTheCharactersTheFontLacks) {
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");  // あ
   writeFileBytes(dir.file("only.txt"), "〜～①あ");
   const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of only.txt\n"
                         "\nno glyph for 3 characters of only.txt, the first U+301C\n\ntable:1\n");
 }
@@ -269,7 +269,7 @@ TEST(KestrowUnicode, SaysWhenBlankGlyphsFillGaps) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   const std::string expected = "\nfilled " + std::to_string(filled) + " gaps with " + std::to_string(blanks) +
                                " blank glyphs to stay within 255 blocks\n\ntable:255\n";
   ASSERT_GE(result.out.size(), expected.size());
@@ -284,11 +284,11 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
   const ProcessResult piped =
       runProcess({"/bin/sh", "-c", "printf '\\343\\201\\202' | '" + KESTROW + "' --only - in.bdf out.fnt"}, {dir.path()});
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, EXIT_WRITTEN);
   EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of standard input\n\ntable:1\n");
 
   const ProcessResult both = runProcess({KESTROW, "--only", "-", "-", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(both.status, 19);
+  EXPECT_EQ(both.status, EXIT_USAGE);
   EXPECT_EQ(both.out, "kestrow: --only - reads the text from standard input, so the font cannot come from there too\n" + USAGE);
 
   // The writer is still sending (asleep) when kestrow has already given its answer.
@@ -297,7 +297,7 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
        "mkfifo text; (printf 'a\\343\\201\\202\\377'; exec sleep 20) > text & w=$!; '" + KESTROW +
            "' --only text in.bdf out.fnt; s=$?; kill $w 2>/dev/null && echo 'the text was still coming'; exit $s"},
       {dir.path()});
-  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.status, EXIT_INPUT_OR_FONT_REFUSED);
   EXPECT_EQ(early.out, "text is not UTF-8 text: the byte ff at offset 4 begins no character\nthe text was still coming\n");
 }
 
@@ -322,8 +322,8 @@ TEST(KestrowSingleByte, CharsetAndOnly) {
   writeFileBytes(dir.file("latin1.bdf"), "CHARSET_REGISTRY \"ISO8859\"\n" + glyphs);
   writeFileBytes(dir.file("plain.bdf"), glyphs);
   writeFileBytes(dir.file("only.txt"), "\xc3\xa9");  // é
-  ASSERT_EQ(runProcess({KESTROW, "latin1.bdf", "latin1.fnt"}, {dir.path()}).status, 0);
-  ASSERT_EQ(runProcess({KESTROW, "--charset", "single", "plain.bdf", "plain.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "latin1.bdf", "latin1.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  ASSERT_EQ(runProcess({KESTROW, "--charset", "single", "plain.bdf", "plain.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const std::string written = readFileBytes(dir.file("latin1.fnt"));
   EXPECT_EQ(written.size(), 17u + 256u);
   EXPECT_EQ(written[17 + 233], '\x18');

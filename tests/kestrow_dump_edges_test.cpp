@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dump/dump_run.h"
 #include "test_support.h"
 
 namespace {
@@ -40,10 +41,10 @@ TEST(KestrowDumpEdges, PipeHoldingOneByteMoreThanTheHeaderPromisesIsRefused) {
   ASSERT_EQ(font.size(), 2070u);
   writeFileBytes(dir.file("f.fnt"), font);
   const ProcessResult exact = runProcess({"/bin/sh", "-c", "cat f.fnt | '" + DUMP + "' /dev/stdin"}, {dir.path()});
-  EXPECT_EQ(exact.status, 0) << exact.out;
+  EXPECT_EQ(exact.status, DUMP_OK) << exact.out;
   const ProcessResult more =
       runProcess({"/bin/sh", "-c", "{ cat f.fnt; printf x; } | '" + DUMP + "' /dev/stdin"}, {dir.path()});
-  EXPECT_EQ(more.status, 1);
+  EXPECT_EQ(more.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(more.out, "/dev/stdin: file size: more than 2070 bytes, but the header and block table call for 2070 "
                       "(64 glyphs of 32 bytes)\n");
 }
@@ -59,7 +60,7 @@ TEST(KestrowDumpEdges, AHeaderThatPromisesTooMuchIsRefused) {
 #endif
   const ProcessResult result =
       runProcess({"/bin/sh", "-c", "cat huge.hdr /dev/zero | '" + DUMP + "' /dev/stdin"}, options);
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(result.out, "/dev/stdin: file size: the header and block table call for 136367309838 bytes (16711680 "
                         "glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n");
   // The same header on a sparse file of the size it promises: refused alike, before a glyph is
@@ -71,7 +72,7 @@ TEST(KestrowDumpEdges, AHeaderThatPromisesTooMuchIsRefused) {
   ASSERT_EQ(::ftruncate(fd, 136367309838), 0);
   ::close(fd);
   const ProcessResult sparse = runProcess({DUMP, "sparse.fnt"}, options);
-  EXPECT_EQ(sparse.status, 1);
+  EXPECT_EQ(sparse.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(sparse.out, "sparse.fnt: file size: the header and block table call for 136367309838 bytes (16711680 "
                         "glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n");
 }
@@ -86,7 +87,7 @@ TEST(KestrowDumpEdges, TextAboveAHundredMillionPixelsIsRefused) {
     if (*png != '\0') args.insert(args.end(), {"--png", png});
     args.push_back("big.fnt");
     const ProcessResult result = runProcess(args, {dir.path()});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, DUMP_CHECK_FAILED);
     EXPECT_EQ(result.out, "cannot draw the text: the picture would be 392190x255 pixels, 100008450 in all, more "
                           "than the 100000000 that kestrow-dump draws\n") << png;
   }
@@ -102,13 +103,13 @@ TEST(KestrowDumpEdges, FileSizeLimitIsAFailedWrite) {
   limited.fileSizeLimit = 64;  // the sheet is 161 bytes, the header 13 KB
   writeFileBytes(dir.file("sheet.png"), "an earlier picture");
   const ProcessResult png = runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, limited);
-  ASSERT_EQ(png.status, 1);
+  ASSERT_EQ(png.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(png.out.substr(png.out.find("glyphs: ")), "glyphs: 64 of 32 bytes\ncannot write sheet.png: File too large\n");
   // Nothing half-written: the earlier file is as it was, and no temporary file is left.
   EXPECT_EQ(readFileBytes(dir.file("sheet.png")), "an earlier picture");
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"f.fnt", "sheet.png"}));
   const ProcessResult header = runProcess({"/bin/sh", "-c", "'" + DUMP + "' --c-array font f.fnt > font.h"}, limited);
-  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(header.err, "kestrow-dump: cannot write standard output: File too large\n");
 }
 
@@ -122,7 +123,7 @@ TEST(KestrowDumpEdges, APngThatCannotBeWrittenLeavesTheEarlierFile) {
   std::string wide;
   for (int i = 0; i < 3922; ++i) wide += "\xE3\x81\x82";  // あ, 255 pixels each: 1,000,110 wide
   const ProcessResult tooWide = runProcess({DUMP, "--text", wide, "--png", "x.png", "f.fnt"}, {dir.path()});
-  EXPECT_EQ(tooWide.status, 1);
+  EXPECT_EQ(tooWide.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(tooWide.out, "cannot write x.png: the picture is 1000110x1 pixels, and a PNG written here holds 1 to "
                          "1000000 x 1000000\n");
   EXPECT_EQ(readFileBytes(dir.file("x.png")), "an earlier picture");
@@ -130,7 +131,7 @@ TEST(KestrowDumpEdges, APngThatCannotBeWrittenLeavesTheEarlierFile) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{DUMP, "--png", "f.fnt", "f.fnt"}, {DUMP, "--text", "\xE3\x81\x82", "--png", "./f.fnt", "f.fnt"}}) {
     const ProcessResult overFont = runProcess(args, {dir.path()});
-    EXPECT_EQ(overFont.status, 2);
+    EXPECT_EQ(overFont.status, DUMP_USAGE);
     EXPECT_EQ(overFont.out.substr(0, overFont.out.find('\n') + 1),
               "kestrow-dump: --png " + args[args.size() - 2] + ": that is the font being drawn\n");
     EXPECT_EQ(readFileBytes(dir.file("f.fnt")), font);
@@ -154,7 +155,7 @@ TEST(KestrowDumpEdges, MessagesStayOutOfDataOnStandardOutput) {
       {"--c-array font > out", 2, "usage: kestrow-dump FILE [CODE...]\n"},
       {"--png /dev/stdout f.fnt > out", 0, "file: f.fnt\n"},
   };
-  ASSERT_EQ(runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, {dir.path()}).status, DUMP_OK);
   const std::string sheet = readFileBytes(dir.file("sheet.png"));
   for (const Case& c : cases) {
     const ProcessResult result = runProcess({"/bin/sh", "-c", "'" + DUMP + "' " + c.command}, {dir.path()});
@@ -190,7 +191,7 @@ TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {
   for (const Case& c : cases) {
     writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, c.blocks));
     const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, DUMP_OK);
     const std::size_t note = result.out.find("note:");
     EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
   }
@@ -208,7 +209,7 @@ TEST(KestrowDumpEdges, UnwritableStandardOutputFails) {
   };
   for (const auto& [arguments, reason] : cases) {
     const ProcessResult result = runProcess({"/bin/sh", "-c", "'" + DUMP + "' " + arguments}, {dir.path()});
-    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.status, DUMP_CHECK_FAILED) << arguments;
     EXPECT_EQ(result.err, "kestrow-dump: cannot write standard output: " + reason + "\n") << arguments;
   }
 }
@@ -218,7 +219,7 @@ TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   TempDir dir;
   writeFileBytes(dir.file("empty.fnt"), doubleByteFont(16, 16, {}));
   const ProcessResult result = runProcess({DUMP, "empty.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, DUMP_OK);
   EXPECT_EQ(result.out,
             "file: empty.fnt\nmagic: FONTX2\nfont name: TESTFONT\ncell: 16x16 pixels, 2 bytes a row\n"
             "code kind: 1 (double-byte, with a block table)\nblocks: 0\nglyphs: 0 of 32 bytes\n");

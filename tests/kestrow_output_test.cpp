@@ -94,7 +94,7 @@ class FolderWatch {
 std::string convertedBytes(const std::string& font) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), font);
-  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()}).status, 0);
+  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   return readFileBytes(dir.file("out.fnt"));
 }
 
@@ -348,13 +348,13 @@ TEST(KestrowOutput, DashReadsStandardInputAndWritesStandardOutput) {
   const std::string font = gridFont(3, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult both = runProcess({"/bin/sh", "-c", "'" + KESTROW + "' - - < in.bdf"}, {dir.path()});
-  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.status, EXIT_WRITTEN);
   EXPECT_TRUE(both.out == convertedBytes(font));
   // The font took standard output, so the messages went to standard error.
   EXPECT_EQ(both.err, "16x16\n8140                \r8141                \r8142                \r\ntable:1\n");
 
   const ProcessResult in = runProcess({"/bin/sh", "-c", "'" + KESTROW + "' - out.fnt < in.bdf"}, {dir.path()});
-  EXPECT_EQ(in.status, 0);
+  EXPECT_EQ(in.status, EXIT_WRITTEN);
   EXPECT_EQ(in.out, both.err);
   EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == both.out);
 }
@@ -365,7 +365,7 @@ TEST(KestrowOutput, DevStdoutIntoAPipeCarriesTheFontAndNothingElse) {
   const std::string font = gridFont(200, 16, "ff");
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "/dev/stdout"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_TRUE(result.out == convertedBytes(font));
   EXPECT_EQ(result.err.substr(0, 6), "16x16\n");
   EXPECT_EQ(parseFontxFile(result.out).problem, "");
@@ -403,7 +403,7 @@ TEST(KestrowOutput, ReplacedFileKeepsItsOwnerAndGroup) {
   writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
   writeFileBytes(dir.file("out.fnt"), "someone's");
   ASSERT_EQ(chown(dir.file("out.fnt").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   struct stat info {};
   ASSERT_EQ(stat(dir.file("out.fnt").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
@@ -425,7 +425,7 @@ TEST(KestrowOutput, ReadOnlyFolderIsNamedAsTheReason) {
   options.asNobody = true;  // root may write in any folder
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "ro/out.fnt"}, options);
   ASSERT_EQ(chmod(dir.file("ro").c_str(), 0755), 0);
-  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.status, EXIT_OUTPUT_FAILED);
   EXPECT_EQ(result.out.substr(result.out.rfind("\ntable:")),
             "\ntable:1\ncannot write ro/out.fnt: cannot create a file in the folder ro: Permission denied\n");
   EXPECT_EQ(readFileBytes(dir.file("ro/out.fnt")), "precious");

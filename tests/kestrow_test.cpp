@@ -41,7 +41,7 @@ TEST(Kestrow, ArgumentsAfterTheSecondAreIgnored) {
   writeFileBytes(dir.file("in.bdf"), TINY_FONT);
   const ProcessResult two = runProcess({KESTROW, "in.bdf", "two.fnt"}, {dir.path()});
   const ProcessResult three = runProcess({KESTROW, "in.bdf", "three.fnt", "extra", "more"}, {dir.path()});
-  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.status, EXIT_WRITTEN);
   EXPECT_EQ(three.status, two.status);
   EXPECT_EQ(three.out, two.out);
   EXPECT_EQ(readFileBytes(dir.file("two.fnt")),
@@ -62,7 +62,7 @@ TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
   };
   for (const Case& c : cases) {
     const ProcessResult result = runProcess({KESTROW, c.input, "out.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, 1) << c.input;
+    EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED) << c.input;
     EXPECT_EQ(result.out, c.message);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << c.input;
   }
@@ -72,7 +72,7 @@ TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
   TempDir dir;
   const std::string sample = std::string(KESTROW_SOURCE_DIR) + "/examples/sample.bdf";
   const ProcessResult result = runProcess({KESTROW, sample, dir.file("sample.fnt")});
-  ASSERT_EQ(result.status, 0) << result.out;
+  ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
 
   const BdfFontText bdf = parseBdfText(readFileBytes(sample));
   const FontxFile fontx = parseFontxFile(readFileBytes(dir.file("sample.fnt")));
@@ -97,19 +97,19 @@ TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
 TEST(Kestrow, ReadsItsInputFromAPipe) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), gridFont(3));
-  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "file.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "file.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const ProcessResult piped =
       runProcess({"/bin/sh", "-c", "cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("pipe.fnt")), readFileBytes(dir.file("file.fnt")));
 }
 
 TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
   TempDir dir;
   writeFileBytes(dir.file("font"), gridFont(3));
-  ASSERT_EQ(runProcess({KESTROW, "font", "separate.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "font", "separate.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const ProcessResult result = runProcess({KESTROW, "font", "font"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("font")), readFileBytes(dir.file("separate.fnt")));
   EXPECT_EQ(readFileBytes(dir.file("font")).size(), 18u + 4u + 3u * 32u);
 }
@@ -232,7 +232,7 @@ TEST(Kestrow, ExactlyTwoHundredFiftyFiveBlocksFit) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), gridFont(255, 16, "abcd", 2));
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   const FontxFile file = parseFontxFile(readFileBytes(dir.file("out.fnt")));
   EXPECT_EQ(file.problem, "");
   EXPECT_EQ(file.blockCount, 255);
@@ -249,7 +249,7 @@ TEST(Kestrow, RunningOutOfMemoryIsReported) {
   // Too little address space for the glyph storage, enough to start.
   const ProcessResult result =
       runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 12 << 20});
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
   EXPECT_EQ(result.out, "255x255\n889f                \r\nout of memory\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious");
 }
@@ -283,7 +283,7 @@ TEST(Kestrow, AFontCertainToBeRefusedTakesNoMemoryHoweverLong) {
   });
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 64 << 20});
   writer.join();
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
   const std::string end = "\ntable:200000\ncannot convert in.bdf: 200000 code blocks, but a FONTX2 file holds at most 255\n";
   ASSERT_GE(result.out.size(), end.size());
   EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
