@@ -303,6 +303,9 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
 
 // An endless text takes no more memory than a short one: it ends when the user stops it.
 TEST(KestrowUnicode, AnEndlessTextRunsInLittleMemoryUntilStopped) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
   const ProcessResult result = runProcess(

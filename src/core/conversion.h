@@ -90,7 +90,7 @@ class Conversion final : public FontReceiver {
  private:
   bool leaveOut(std::int32_t value, std::int32_t code);
 
-  const ConversionOptions& options_;
+  const ConversionOptions options_;  // a copy: small, and the caller's may be a temporary
   MessageSink& out_;
   ConvertedFont font_;
   bool cellStorable_ = false;
