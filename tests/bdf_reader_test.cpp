@@ -500,6 +500,8 @@ TEST(BdfSource, TellsTheRegistryTheFontDeclares) {
       {"CHARSET_REGISTRY \"ASCII\"\r\n", "registry [ASCII]"},
       {"CHARSET_REGISTRY \t ISO8859 \t\r\n", "registry [ISO8859]"},
       {"FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\r\n", "registry [jisx0208.1983]"},
+      {"FONT -x-x-x-x-x-x-8-x-x-x-x-x-ASCII\r\n", "registry [ASCII]"},
+      {"CHARSET_REGISTRY \"ASCII\r\n", "registry [ASCII]"},
       {"FONT -a-b-c-d-e-f-1-2-3-4-c-6-iso10646-1\nCHARSET_REGISTRY \"JISX0201.1976\"\n", "registry [JISX0201.1976]"},
       {"FONT not-an-xlfd\n", "no registry"},
       {"", "no registry"},
@@ -566,7 +568,7 @@ TEST(LineSource, APipeThatDeliversLinesInBitsGivesWholeLines) {
     }
     close(ends[1]);
   });
-  LineSource source(ends[0]);
+  LineSource source(ends[0], "a pipe");
   const std::vector<std::string> pieces = allPieces(source);
   writer.join();
   close(ends[0]);
@@ -587,7 +589,7 @@ TEST(LineSource, HandsOutWhatAPipeHasSentSoFar) {
     closed = true;
     close(ends[1]);
   });
-  LineSource source(ends[0]);
+  LineSource source(ends[0], "a pipe");
   std::string_view line;
   const bool got = source.nextLine(line);
   const bool beforeClose = !closed;
@@ -603,16 +605,16 @@ TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
   // Several megabytes, so lines and long lines cross the reads' block boundaries.
   std::string text;
   for (int i = 0; text.size() < 5'000'000; ++i)
-    text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), 'a' + i % 26) + "\n";
+    text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), static_cast<char>('a' + i % 26)) + "\n";
   text += "tail without newline";
   TempDir dir;
   writeFileBytes(dir.file("lines.txt"), text);
   const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  LineSource fromFile(fd);
+  LineSource fromFile(fd, "lines.txt");
   LineSource fromText{std::string_view(text)};
   EXPECT_EQ(allPieces(fromFile), allPieces(fromText));
-  EXPECT_EQ(fromFile.readError(), 0);
+  EXPECT_TRUE(fromFile.status().isOk());
   ::close(fd);
 }
 
@@ -620,9 +622,9 @@ TEST(LineSource, ReportsAReadError) {
   TempDir dir;
   const int fd = ::open(dir.path().c_str(), O_RDONLY);  // reading a directory fails with EISDIR
   ASSERT_GE(fd, 0);
-  LineSource source(fd);
+  LineSource source(fd, dir.path());
   EXPECT_TRUE(allPieces(source).empty());
-  EXPECT_EQ(source.readError(), EISDIR);
+  EXPECT_EQ(source.status().message(), "cannot read " + dir.path() + ": Is a directory");
   ::close(fd);
 }
 

@@ -15,7 +15,7 @@ TEST(Charset, RegistriesNameTheirCharacterSet) {
     EXPECT_EQ(charsetOfRegistry(registry), Charset::Unicode) << registry;
   for (const char* registry : {"JISX0201.1976", "jisx0201", "ISO8859", "iso8859-1", "ISO646.1991", "ASCII", "ascii"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::SingleByte) << registry;
-  for (const char* registry : {"", "JISX0208.1983", "jisx0208.1990", "JISX0208", "JISC6226.1978", "jisc6226"})
+  for (const char* registry : {"", " ", " \t", "JISX0208.1983", "jisx0208.1990", "JISX0208", "JISC6226.1978", "jisc6226"})
     EXPECT_EQ(charsetOfRegistry(registry), Charset::JisX0208) << registry;
   // Other sets: converting their values as JIS X 0208 would put wrong glyphs under real codes.
   for (const char* registry : {"JISX0212.1990", "GB2312.1980", "KSC5601.1987", "KOI8", "ISO1064", "XISO10646", "ASCIIX",

@@ -1,4 +1,4 @@
-// The FONTX2 writer: exact bytes, reading them back, and how files are replaced.
+// The FONTX2 writer: exact bytes, reading them back, and failures as the output reports them.
 #include "fontx/fontx_writer.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +34,21 @@ std::string allBitmaps(const GlyphList& glyphs) {
   return bytes;
 }
 
-std::string bytesOf(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
-}
 
 // The glyphs in list order under the blocks.
 FontLayout listOrder(const BlockTable& blocks, std::size_t glyphCount) {
   FontLayout layout{blocks, std::vector<std::uint32_t>(glyphCount)};
   for (std::size_t i = 0; i < glyphCount; ++i) layout.glyphOrder[i] = static_cast<std::uint32_t>(i);
   return layout;
+}
+
+// Writes the file at `path` as the converter does: open, write, commit.
+Status writeFontxFile(const std::string& path, const FontxHeader& header, const FontLayout& layout,
+                      const GlyphList& glyphs) {
+  OutputFile output;
+  if (const Status opened = output.open(path); !opened.isOk()) return opened;
+  if (const Status written = writeFontx(output, header, layout, glyphs); !written.isOk()) return written;
+  return output.commit();
 }
 
 FontxHeader headerOf(FontBox cell, FontxCodeKind kind = FontxCodeKind::DoubleByte, std::string name = "CONVERT.") {
@@ -66,8 +70,8 @@ std::string writeToString(const FontxHeader& header, const FontLayout& layout, c
 TEST(FontxWriter, WritesTwoFullJisRowsByteForByte) {
   BlockTable blocks{{0x8140, 0x817E}, {0x8180, 0x81FC}};
   const GlyphList glyphs = patternGlyphs(0x8140, 188, 32);
-  const std::string expected = "FONTX2CONVERT." + bytesOf({0x10, 0x10, 0x01, 0x02}) +
-                               bytesOf({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
+  const std::string expected = "FONTX2CONVERT." + byteString({0x10, 0x10, 0x01, 0x02}) +
+                               byteString({0x40, 0x81, 0x7E, 0x81, 0x80, 0x81, 0xFC, 0x81}) +
                                allBitmaps(glyphs);
   const std::string file = writeToString(headerOf({16, 16}), listOrder(blocks, glyphs.size()), glyphs);
   EXPECT_EQ(file.size(), 18u + 8u + 188u * 32u);
@@ -83,7 +87,7 @@ TEST(FontxWriter, LargeGlyphsSpanningSeveralStorageBlocksAreWrittenInOrder) {
 }
 
 TEST(FontxWriter, FontWithoutGlyphsIsTheHeaderAlone) {
-  EXPECT_EQ(writeToString(headerOf({12, 10}), {}, GlyphList(20)), "FONTX2CONVERT." + bytesOf({12, 10, 1, 0}));
+  EXPECT_EQ(writeToString(headerOf({12, 10}), {}, GlyphList(20)), "FONTX2CONVERT." + byteString({12, 10, 1, 0}));
 }
 
 // Code kind 0: the 17-byte header with its name, then 256 glyphs, the one for code c at index c.
@@ -92,7 +96,7 @@ TEST(FontxWriter, SingleByteFileHoldsTheGlyphForCodeCAtIndexC) {
   FontLayout layout{{}, std::vector<std::uint32_t>(256, BLANK_GLYPH)};
   layout.glyphOrder[0x41] = 1;
   layout.glyphOrder[0xFF] = 2;
-  std::string expected = "FONTX2HALF    " + bytesOf({8, 1, 0});
+  std::string expected = "FONTX2HALF    " + byteString({8, 1, 0});
   std::string glyphBytes(256, '\0');
   glyphBytes[0x41] = 1;
   glyphBytes[0xFF] = 2;
@@ -103,7 +107,7 @@ TEST(FontxWriter, FillersAreBlankGlyphs) {
   const GlyphList glyphs = patternGlyphs(0x8140, 2, 2);  // glyph i: bytes i, i + 1
   const FontLayout layout{{{0x8140, 0x8143}}, {1, BLANK_GLYPH, BLANK_GLYPH, 0}};
   EXPECT_EQ(writeToString(headerOf({16, 1}), layout, glyphs),
-            "FONTX2CONVERT." + bytesOf({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
+            "FONTX2CONVERT." + byteString({16, 1, 1, 1, 0x40, 0x81, 0x43, 0x81, 1, 2, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
@@ -142,35 +146,6 @@ TEST(FontxWriter, WhatIsWrittenReadsBackTheSame) {
       EXPECT_TRUE(std::equal(glyphs.bitmap(first).begin(), glyphs.bitmap(first).end(), found)) << std::hex << code;
     }
   }
-}
-
-TEST(FontxWriter, ReplacesAFileKeepingItsPermissionsAndLinks) {
-  TempDir dir;
-  const std::string real = dir.file("real.fnt");
-  const std::string link = dir.file("link.fnt");
-  writeFileBytes(real, "old content");
-  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-  ASSERT_EQ(symlink("real.fnt", link.c_str()), 0);
-
-  ASSERT_TRUE(writeFontxFile(link, headerOf({8, 1}), FontLayout{}, GlyphList(1)).isOk());
-  struct stat linkInfo {}, realInfo {};
-  ASSERT_EQ(lstat(link.c_str(), &linkInfo), 0);
-  EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
-  ASSERT_EQ(stat(real.c_str(), &realInfo), 0);
-  EXPECT_EQ(realInfo.st_mode & 07777, 0640u);
-  EXPECT_EQ(readFileBytes(real), "FONTX2CONVERT." + bytesOf({8, 1, 1, 0}));
-  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"link.fnt", "real.fnt"}));
-}
-
-TEST(FontxWriter, NewFileGetsTheUsualPermissions) {
-  TempDir dir;
-  const mode_t old = umask(022);
-  const Status written = writeFontxFile(dir.file("new.fnt"), headerOf({8, 1}), FontLayout{}, GlyphList(1));
-  umask(old);
-  ASSERT_TRUE(written.isOk()) << written.message();
-  struct stat info {};
-  ASSERT_EQ(stat(dir.file("new.fnt").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 // The exact messages are in the process tests; here, that each failure names the path and

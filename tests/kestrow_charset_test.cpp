@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "font_oracle.h"
 #include "test_support.h"
 
@@ -26,11 +27,6 @@ const std::string UNICODE_FONT =
     "STARTCHAR wavedash\nENCODING 12316\nBBX 8 1 0 0\nBITMAP\n55\nENDCHAR\n"
     "STARTCHAR fullwidthtilde\nENCODING 65374\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n";
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
-}
 
 TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   TempDir dir;
@@ -43,20 +39,20 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   };
   const Case cases[] = {
       {{"--version"}, 0, "kestrow 0.4.0\n"},
-      {{"--frob", "in.bdf", "out.fnt"}, 19, "kestrow: unknown option --frob\n" + USAGE},
-      {{"--charset"}, 19, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
-      {{"--charset", "utf8", "in.bdf", "out.fnt"}, 19,
+      {{"--frob", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: unknown option --frob\n" + USAGE},
+      {{"--charset"}, EXIT_USAGE, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
+      {{"--charset", "utf8", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --charset utf8: the character set is jis, unicode or single\n" + USAGE},
-      {{"--only="}, 19, "kestrow: --only needs a file\n" + USAGE},
-      {{"--name"}, 19, "kestrow: --name needs a name\n" + USAGE},
-      {{"--name", "NINECHARS", "in.bdf", "out.fnt"}, 19,
+      {{"--only="}, EXIT_USAGE, "kestrow: --only needs a file\n" + USAGE},
+      {{"--name"}, EXIT_USAGE, "kestrow: --name needs a name\n" + USAGE},
+      {{"--name", "NINECHARS", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --name NINECHARS: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--name=\xc3\xa9", "in.bdf", "out.fnt"}, 19,
+      {{"--name=\xc3\xa9", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --name \xc3\xa9: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, 19,
+      {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --only keeps double-byte characters: it does not go with --charset single\n" + USAGE},
-      {{"--help=yes"}, 19, "kestrow: --help takes no value\n" + USAGE},
-      {{"--charset=unicode", "in.bdf"}, 19, USAGE},
+      {{"--help=yes"}, EXIT_USAGE, "kestrow: --help takes no value\n" + USAGE},
+      {{"--charset=unicode", "in.bdf"}, EXIT_USAGE, USAGE},
       {{"--only", "missing.txt", "in.bdf", "out.fnt"}, 1, "cannot read missing.txt: No such file or directory\n"},
       {{"--only", "bad.txt", "in.bdf", "out.fnt"}, 1,
        "bad.txt is not UTF-8 text: the byte e3 at offset 2 begins no character\n"},
@@ -71,10 +67,10 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"bad.txt", "in.bdf"})) << c.args[0];
   }
   const ProcessResult help = runProcess({KESTROW, "--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.status, EXIT_WRITTEN);
   EXPECT_EQ(help.out.rfind("Usage: kestrow [OPTION]... <in> <out>\n", 0), 0u);
   // Options after <in> are no options: they are the output path and what is ignored.
-  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, 0);
+  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, EXIT_WRITTEN);
 }
 
 // Each kept glyph under its CP932 code, in code order; no code, and a code an earlier glyph
@@ -83,14 +79,14 @@ TEST(KestrowUnicode, ConvertsAUnicodeFontByCode) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out,
             "8x1\n8abf                \r82a2                \r82a0                \r8160                \r"
             "\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n"
             "\nskipped 1 glyphs whose Shift_JIS code an earlier glyph holds, the first ENCODING 65374\n"
             "\ntable:4\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
-            "FONTX2CONVERT." + bytes({8, 1, 1, 4, 0x60, 0x81, 0x60, 0x81, 0xA0, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA2,
+            "FONTX2CONVERT." + byteString({8, 1, 1, 4, 0x60, 0x81, 0x60, 0x81, 0xA0, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA2,
                                       0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x55, 0x33, 0x22, 0x11}));
 }
 
@@ -100,14 +96,14 @@ TEST(KestrowUnicode, CharsetOptionOverridesTheFont) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
   const ProcessResult jis = runProcess({KESTROW, "--charset", "jis", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(jis.status, 0);
+  EXPECT_EQ(jis.status, EXIT_WRITTEN);
   EXPECT_EQ(jis.out, "8x1\ne841                \r88c2                \r88c0                \r"
                      "\nskipped 3 glyphs with no Shift_JIS code, the first ENCODING 65\n\ntable:3\n");
   std::string jisFont = UNICODE_FONT;
   jisFont.replace(jisFont.find("ISO10646"), 8, "JISX0208");
   writeFileBytes(dir.file("jis.bdf"), jisFont);
-  ASSERT_EQ(runProcess({KESTROW, "--charset=unicode", "jis.bdf", "jis.fnt"}, {dir.path()}).status, 0);
-  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "unicode.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "--charset=unicode", "jis.bdf", "jis.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "unicode.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("jis.fnt")), readFileBytes(dir.file("unicode.fnt")));
 }
 
@@ -118,7 +114,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
   // two-byte code.
   writeFileBytes(dir.file("only.txt"), "いう漢A\nいう\n");
   const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out,
             "8x1\n8abf                \r82a2                \r"
             "\nskipped 1 glyphs with no Shift_JIS code, the first ENCODING 65\n"
@@ -127,7 +123,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
             "\nno glyph for 1 characters of only.txt, the first U+3046\n"
             "\ntable:2\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
-            "FONTX2CONVERT." + bytes({8, 1, 1, 2, 0xA2, 0x82, 0xA2, 0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x22, 0x11}));
+            "FONTX2CONVERT." + byteString({8, 1, 1, 2, 0xA2, 0x82, 0xA2, 0x82, 0xBF, 0x8A, 0xBF, 0x8A, 0x22, 0x11}));
 
   // A JIS X 0208 font cut the same way: its glyphs by code too.
   writeFileBytes(dir.file("jis.bdf"), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\n"
@@ -135,7 +131,7 @@ TEST(KestrowUnicode, OnlyKeepsTheCharactersOfAText) {
                                       "ENCODING 9252\nBBX 8 1 0 0\nBITMAP\n22\nENDCHAR\n"     // い 2424: 82a2
                                       "ENCODING 9250\nBBX 8 1 0 0\nBITMAP\n33\nENDCHAR\nENDFONT\n");  // あ
   const ProcessResult jis = runProcess({KESTROW, "--only", "only.txt", "jis.bdf", "jis.fnt"}, {dir.path()});
-  EXPECT_EQ(jis.status, 0);
+  EXPECT_EQ(jis.status, EXIT_WRITTEN);
   EXPECT_EQ(jis.out.substr(jis.out.find("\nkept")),
             "\nkept 2 of 3 glyphs for the characters of only.txt\n"
             "\nno glyph for 1 characters of only.txt, the first U+3046\n\ntable:2\n");
@@ -182,7 +178,7 @@ TEST(KestrowSingleByte, EdgeCasesOfTheCodes) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     argv.insert(argv.end(), {"in.bdf", "out.fnt"});
     const ProcessResult result = runProcess(argv, {dir.path()});
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == c.file) << c.name;
   }
@@ -233,7 +229,7 @@ TEST(KestrowUnicode, OnlyCountsTheCharactersTheFontLacks) {
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");  // あ
   writeFileBytes(dir.file("only.txt"), "〜～①あ");
   const ProcessResult result = runProcess({KESTROW, "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(result.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of only.txt\n"
                         "\nno glyph for 3 characters of only.txt, the first U+301C\n\ntable:1\n");
 }
@@ -273,7 +269,7 @@ TEST(KestrowUnicode, SaysWhenBlankGlyphsFillGaps) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), font);
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   const std::string expected = "\nfilled " + std::to_string(filled) + " gaps with " + std::to_string(blanks) +
                                " blank glyphs to stay within 255 blocks\n\ntable:255\n";
   ASSERT_GE(result.out.size(), expected.size());
@@ -288,11 +284,11 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
   const ProcessResult piped =
       runProcess({"/bin/sh", "-c", "printf '\\343\\201\\202' | '" + KESTROW + "' --only - in.bdf out.fnt"}, {dir.path()});
-  EXPECT_EQ(piped.status, 0);
-  EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of -\n\ntable:1\n");
+  EXPECT_EQ(piped.status, EXIT_WRITTEN);
+  EXPECT_EQ(piped.out, "8x1\n82a0                \r\nkept 1 of 1 glyphs for the characters of standard input\n\ntable:1\n");
 
   const ProcessResult both = runProcess({KESTROW, "--only", "-", "-", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(both.status, 19);
+  EXPECT_EQ(both.status, EXIT_USAGE);
   EXPECT_EQ(both.out, "kestrow: --only - reads the text from standard input, so the font cannot come from there too\n" + USAGE);
 
   // The writer is still sending (asleep) when kestrow has already given its answer.
@@ -301,12 +297,15 @@ TEST(KestrowUnicode, OnlyReadsItsTextAsAStream) {
        "mkfifo text; (printf 'a\\343\\201\\202\\377'; exec sleep 20) > text & w=$!; '" + KESTROW +
            "' --only text in.bdf out.fnt; s=$?; kill $w 2>/dev/null && echo 'the text was still coming'; exit $s"},
       {dir.path()});
-  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.status, EXIT_INPUT_OR_FONT_REFUSED);
   EXPECT_EQ(early.out, "text is not UTF-8 text: the byte ff at offset 4 begins no character\nthe text was still coming\n");
 }
 
 // An endless text takes no more memory than a short one: it ends when the user stops it.
 TEST(KestrowUnicode, AnEndlessTextRunsInLittleMemoryUntilStopped) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), "FONTBOUNDINGBOX 8 1 0 0\nENCODING 9250\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\n");
   const ProcessResult result = runProcess(
@@ -326,15 +325,15 @@ TEST(KestrowSingleByte, CharsetAndOnly) {
   writeFileBytes(dir.file("latin1.bdf"), "CHARSET_REGISTRY \"ISO8859\"\n" + glyphs);
   writeFileBytes(dir.file("plain.bdf"), glyphs);
   writeFileBytes(dir.file("only.txt"), "\xc3\xa9");  // é
-  ASSERT_EQ(runProcess({KESTROW, "latin1.bdf", "latin1.fnt"}, {dir.path()}).status, 0);
-  ASSERT_EQ(runProcess({KESTROW, "--charset", "single", "plain.bdf", "plain.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "latin1.bdf", "latin1.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  ASSERT_EQ(runProcess({KESTROW, "--charset", "single", "plain.bdf", "plain.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const std::string written = readFileBytes(dir.file("latin1.fnt"));
   EXPECT_EQ(written.size(), 17u + 256u);
   EXPECT_EQ(written[17 + 233], '\x18');
   EXPECT_EQ(readFileBytes(dir.file("plain.fnt")), written);
 
   const ProcessResult only = runProcess({KESTROW, "--only", "only.txt", "latin1.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(only.status, 19);
+  EXPECT_EQ(only.status, EXIT_USAGE);
   EXPECT_EQ(only.out, "8x1\nkestrow: --only keeps double-byte characters; latin1.bdf is a single-byte font\n" + USAGE);
   EXPECT_EQ(folderEntries(dir.path()),
             (std::vector<std::string>{"latin1.bdf", "latin1.fnt", "only.txt", "plain.bdf", "plain.fnt"}));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
+#include "dump/dump_run.h"
 #include "font_oracle.h"
 #include "png_reading.h"
 #include "test_support.h"
@@ -44,7 +46,7 @@ std::string hexCode(int code) {
 // the BDF rows.
 void expectEveryGlyphDrawnAsInTheBdf(const std::string& bdfPath) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, bdfPath, dir.file("font.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, bdfPath, dir.file("font.fnt")}).status, EXIT_WRITTEN);
   const BdfFontText bdf = parseBdfText(readFileBytes(bdfPath));
   std::vector<std::string> args{DUMP, dir.file("font.fnt")};
   std::string expected;
@@ -54,7 +56,7 @@ void expectEveryGlyphDrawnAsInTheBdf(const std::string& bdfPath) {
     expected += "\n" + code + ":\n" + expectedDrawing(glyph, bdf.width, bdf.height);
   }
   const ProcessResult result = runProcess(args);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, DUMP_OK);
   const std::size_t drawings = result.out.find("\n\n");
   ASSERT_NE(drawings, std::string::npos);
   EXPECT_TRUE(result.out.substr(drawings + 1) == expected) << bdfPath;
@@ -62,9 +64,9 @@ void expectEveryGlyphDrawnAsInTheBdf(const std::string& bdfPath) {
 
 TEST(KestrowDump, DescribesTheConvertedSample) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, EXIT_WRITTEN);
   const ProcessResult result = runProcess({DUMP, "sample.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, DUMP_OK);
   EXPECT_EQ(result.out,
             "file: sample.fnt\nmagic: FONTX2\nfont name: CONVERT.\ncell: 16x16 pixels, 2 bytes a row\n"
             "code kind: 1 (double-byte, with a block table)\nblocks: 9\n"
@@ -87,7 +89,7 @@ TEST(KestrowDump, DrawsEveryGlyphOfARealFontAsTheBdfHasIt) {
 
 TEST(KestrowDump, NamesEachCorruption) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("good.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("good.fnt")}).status, EXIT_WRITTEN);
   const std::string good = readFileBytes(dir.file("good.fnt"));
   ASSERT_EQ(good.size(), 18u + 36u + 11u * 32u);
   struct Case {
@@ -116,7 +118,7 @@ TEST(KestrowDump, NamesEachCorruption) {
   for (const Case& c : cases) {
     writeFileBytes(dir.file("bad.fnt"), c.bytes);
     const ProcessResult result = runProcess({DUMP, "bad.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.status, DUMP_CHECK_FAILED) << c.name;
     EXPECT_EQ(result.out, "bad.fnt: " + c.message + "\n") << c.name;
   }
 }
@@ -129,7 +131,7 @@ TEST(KestrowDump, ReadsSingleByteFonts) {
   TempDir dir;
   writeFileBytes(dir.file("ank.fnt"), font);
   const ProcessResult result = runProcess({DUMP, "ank.fnt", "41"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, DUMP_OK);
   EXPECT_EQ(result.out,
             "file: ank.fnt\nmagic: FONTX2\nfont name: SINGLE..\ncell: 8x2 pixels, 1 bytes a row\n"
             "code kind: 0 (single-byte, codes 00 to ff)\nglyphs: 256 of 2 bytes\n"
@@ -141,19 +143,19 @@ TEST(KestrowDump, ReadsSingleByteFonts) {
 
 TEST(KestrowDump, AbsentCodesAndWrongArguments) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, EXIT_WRITTEN);
   const ProcessResult absent = runProcess({DUMP, "s.fnt", "8140"}, {dir.path()});
-  EXPECT_EQ(absent.status, 1);
+  EXPECT_EQ(absent.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(absent.out.substr(absent.out.rfind("\n\n")), "\n\n8140: not in the font\n");
 
   const ProcessResult help = runProcess({DUMP, "--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.status, DUMP_OK);
   EXPECT_EQ(help.out.rfind("usage: kestrow-dump FILE [CODE...]\n", 0), 0u);
   for (const auto& args : {std::vector<std::string>{DUMP}, std::vector<std::string>{DUMP, "s.fnt", "xyz"},
                            std::vector<std::string>{DUMP, "--png", "s.fnt"},
                            std::vector<std::string>{DUMP, "--frobnicate", "s.fnt"}}) {
     const ProcessResult wrong = runProcess(args, {dir.path()});
-    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.status, DUMP_USAGE);
     EXPECT_EQ(wrong.out, help.out);
   }
   EXPECT_EQ(runProcess({DUMP, "missing.fnt"}, {dir.path()}).out,
@@ -162,9 +164,9 @@ TEST(KestrowDump, AbsentCodesAndWrongArguments) {
 
 TEST(KestrowDump, ContactSheetShowsEveryGlyphInCodeOrder) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, EXIT_WRITTEN);
   const ProcessResult result = runProcess({DUMP, "--png", "sheet.png", "s.fnt"}, {dir.path()});
-  ASSERT_EQ(result.status, 0) << result.out;
+  ASSERT_EQ(result.status, DUMP_OK) << result.out;
 
   GrayImage image;
   ASSERT_TRUE(readGrayPng(dir.file("sheet.png"), image));
@@ -194,7 +196,7 @@ TEST(KestrowDump, ManPagesRenderWithoutWarnings) {
   for (const char* page : {"kestrow.1", "kestrow-dump.1"}) {
     const std::string path = std::string(KESTROW_SOURCE_DIR) + "/man/" + page;
     const ProcessResult result = runProcess({"/bin/sh", "-c", "groff -man -ww -z '" + path + "'"});
-    EXPECT_EQ(result.status, 0) << page;
+    EXPECT_EQ(result.status, DUMP_OK) << page;
     EXPECT_EQ(result.err, "") << page;
     // man renders anything past ASCII as warnings and garbage on many terminals.
     const std::string text = readFileBytes(path);
@@ -207,7 +209,7 @@ TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
   TempDir prefix;
   const ProcessResult result = runProcess(
       {KESTROW_CMAKE_COMMAND, "--install", KESTROW_BINARY_DIR, "--prefix", prefix.path()});
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, DUMP_OK) << result.out << result.err;
   for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1",
                            "share/man/man1/kestrow-dump.1"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
@@ -222,40 +224,40 @@ namespace {
 // written: each ends with a message and status 1, without reading more than the header promises.
 TEST(KestrowDump, HugeEndlessAndUnwritableEndInAMessage) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("s.fnt")}).status, EXIT_WRITTEN);
   const std::string good = readFileBytes(dir.file("s.fnt"));
   writeFileBytes(dir.file("huge.fnt"), good);
   ASSERT_EQ(truncate(dir.file("huge.fnt").c_str(), 8LL << 30), 0);  // 8 GiB, all but the start a hole
 
   const ProcessResult huge = runProcess({DUMP, "huge.fnt"}, {dir.path()});
-  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(huge.out, "huge.fnt: file size: 8589934592 bytes, but the header and block table call for 406 "
                       "(11 glyphs of 32 bytes)\n");
 
   const ProcessResult endless =
       runProcess({"/bin/sh", "-c", "cat s.fnt /dev/zero | '" + DUMP + "' /dev/stdin"}, {dir.path()});
-  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(endless.out, "/dev/stdin: file size: more than 406 bytes, but the header and block table call for "
                          "406 (11 glyphs of 32 bytes)\n");
 
   const ProcessResult piped = runProcess({"/bin/sh", "-c", "cat s.fnt | '" + DUMP + "' /dev/stdin 82a0"}, {dir.path()});
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, DUMP_OK);
   EXPECT_EQ(piped.out, runProcess({DUMP, "s.fnt", "82a0"}, {dir.path()}).out.replace(6, 5, "/dev/stdin"));
 
   const ProcessResult full = runProcess({"/bin/sh", "-c", "'" + DUMP + "' s.fnt > /dev/full"}, {dir.path()});
-  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.status, DUMP_CHECK_FAILED);
   EXPECT_EQ(full.err, "kestrow-dump: cannot write standard output: No space left on device\n");
 }
 
 // A pair is a single-byte and a double-byte file of one height; anything else is said plainly.
 TEST(KestrowDump, PairNeedsBothKindsAndOneHeight) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, EXIT_WRITTEN);
   const auto singleByte = [&](const std::string& name, int height) {
     std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 " + std::to_string(height) +
                        " 0 0\nCHARSET_REGISTRY \"JISX0201.1976\"\nENDFONT\n";
     writeFileBytes(dir.file(name + ".bdf"), font);
-    ASSERT_EQ(runProcess({KESTROW, name + ".bdf", name + ".fnt"}, {dir.path()}).status, 0);
+    ASSERT_EQ(runProcess({KESTROW, name + ".bdf", name + ".fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   };
   singleByte("half", 16);
   singleByte("low", 14);
@@ -279,7 +281,7 @@ TEST(KestrowDump, PairNeedsBothKindsAndOneHeight) {
     ASSERT_GE(result.out.size(), c.end.size());
     EXPECT_EQ(result.out.substr(result.out.size() - c.end.size()), c.end);
   }
-  EXPECT_EQ(runProcess({DUMP, "--pair", "half.fnt"}, {dir.path()}).status, 2);
+  EXPECT_EQ(runProcess({DUMP, "--pair", "half.fnt"}, {dir.path()}).status, DUMP_USAGE);
   EXPECT_EQ(runProcess({DUMP, "--pair", "half.fnt", "full.fnt"}, {dir.path()}).out,
             "half-width: half.fnt: code kind 0 (single-byte), 8x16 pixels, 256 glyphs\n"
             "full-width: full.fnt: code kind 1 (double-byte), 16x16 pixels, 11 glyphs\n"
@@ -309,8 +311,8 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
   TempDir dir;
   ASSERT_EQ(std::system(("pcf2bdf -o '" + dir.file("half.bdf") + "' " + halfPcf).c_str()), 0);
   ASSERT_EQ(std::system(("pcf2bdf -o '" + dir.file("full.bdf") + "' " + fullPcf).c_str()), 0);
-  ASSERT_EQ(runProcess({KESTROW, "half.bdf", "half.fnt"}, {dir.path()}).status, 0);
-  ASSERT_EQ(runProcess({KESTROW, "full.bdf", "full.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "half.bdf", "half.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  ASSERT_EQ(runProcess({KESTROW, "full.bdf", "full.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const BdfFontText half = parseBdfText(readFileBytes(dir.file("half.bdf")));
   const BdfFontText full = parseBdfText(readFileBytes(dir.file("full.bdf")));
 
@@ -329,7 +331,7 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
   for (const std::string& row : rows) expected += row + "\n";
 
   const ProcessResult drawn = runProcess({DUMP, "--text", text, "half.fnt", "full.fnt"}, {dir.path()});
-  EXPECT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.status, DUMP_OK);
   EXPECT_EQ(drawn.out, expected);
   // The files in either order.
   EXPECT_EQ(runProcess({DUMP, "--text", text, "full.fnt", "half.fnt"}, {dir.path()}).out, expected);
@@ -337,7 +339,7 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
   // Two lines: the PNG holds both, a row of paper between them.
   const ProcessResult png =
       runProcess({DUMP, "--text", text + "\n" + text, "--png", "text.png", "half.fnt", "full.fnt"}, {dir.path()});
-  ASSERT_EQ(png.status, 0) << png.out;
+  ASSERT_EQ(png.status, DUMP_OK) << png.out;
   EXPECT_EQ(png.out, "text preview: text.png\n");
   GrayImage image;
   ASSERT_TRUE(readGrayPng(dir.file("text.png"), image));
@@ -354,9 +356,9 @@ TEST(KestrowDump, TextPreviewPlacesTheBdfGlyphsSideBySide) {
 
 TEST(KestrowDump, TextPreviewErrors) {
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("full.fnt")}).status, EXIT_WRITTEN);
   writeFileBytes(dir.file("low.bdf"), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 14 0 0\nCHARSET_REGISTRY \"ISO8859\"\nENDFONT\n");
-  ASSERT_EQ(runProcess({KESTROW, "low.bdf", "low.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "low.bdf", "low.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -392,9 +394,9 @@ TEST(KestrowDump, TextPreviewErrors) {
 TEST(KestrowDump, CArrayCompilesToTheFileItself) {
   if (std::system("command -v cc >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs a C compiler";
   TempDir dir;
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, EXIT_WRITTEN);
   const ProcessResult header = runProcess({DUMP, "--c-array", "sample_font", "sample.fnt"}, {dir.path()});
-  ASSERT_EQ(header.status, 0);
+  ASSERT_EQ(header.status, DUMP_OK);
   EXPECT_EQ(header.out.substr(0, header.out.find('\n')),
             "/* sample.fnt as a FONTX2 font: 16x16 pixels, code kind 1 (double-byte), 11 glyphs in 9 blocks, 406 bytes.");
   // The array exactly, to the header's end: 16 bytes a line, the last, partial line ended as the others.
@@ -416,11 +418,11 @@ TEST(KestrowDump, CArrayCompilesToTheFileItself) {
                  "int main(void) { return fwrite(sample_font, 1, SAMPLE_FONT_SIZE, stdout) == sizeof sample_font ? 0 : 1; }\n");
   const ProcessResult compiled = runProcess(
       {"/bin/sh", "-c", "cc -std=c99 -Wall -Werror -o dump main.c && ./dump > round.fnt"}, {dir.path()});
-  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  ASSERT_EQ(compiled.status, DUMP_OK) << compiled.err;
   EXPECT_EQ(readFileBytes(dir.file("round.fnt")), readFileBytes(dir.file("sample.fnt")));
 
   for (const char* bad : {"1font", "my-font", "static", "", "x y"})
-    EXPECT_EQ(runProcess({DUMP, "--c-array", bad, "sample.fnt"}, {dir.path()}).status, 2) << bad;
+    EXPECT_EQ(runProcess({DUMP, "--c-array", bad, "sample.fnt"}, {dir.path()}).status, DUMP_USAGE) << bad;
 }
 
 // Notes on what a device trips on: a 255x255 single-byte file (2 MB) with ink past the width.
@@ -429,14 +431,14 @@ TEST(KestrowDump, NotesWhatADeviceMayTripOn) {
   std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 255 255 0 0\nCHARSET_REGISTRY \"ISO8859\"\n"
                      "ENCODING 65\nBBX 255 255 0 0\nBITMAP\n" + std::string(64, 'f') + "\nENDCHAR\nENDFONT\n";
   writeFileBytes(dir.file("big.bdf"), font);
-  ASSERT_EQ(runProcess({KESTROW, "big.bdf", "big.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "big.bdf", "big.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const ProcessResult result = runProcess({DUMP, "big.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, DUMP_OK);
   EXPECT_EQ(result.out.substr(result.out.find("note:")),
             "note: the cell is 255x255, above 32x32, where most display libraries stop\n"
             "note: the file is 2088977 bytes, above 1 MiB: large for an ESP32's SPIFFS\n"
             "note: 1 glyphs have bits set past the cell's width, in the padding of their rows\n");
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, EXIT_WRITTEN);
   EXPECT_EQ(runProcess({DUMP, "sample.fnt"}, {dir.path()}).out.find("note:"), std::string::npos);
 }
 

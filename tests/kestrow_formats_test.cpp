@@ -206,7 +206,7 @@ TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
   };
   for (const auto& c : cases) {
     const Converted result = convert(c.options, dir.file("f.bdf"), dir.file("out.fnt"));
-    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
     EXPECT_EQ(result.file, "old");
   }
@@ -229,7 +229,7 @@ TEST(KestrowFormats, BadNumbersAndCombinationsAreUsageErrors) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     argv.insert(argv.end(), {"in", "out"});
     const ProcessResult result = runProcess(argv);
-    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
   }
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "app/exit_status.h"
 #include "font_oracle.h"
+#include "test_fonts.h"
 #include "test_support.h"
 
 namespace {
@@ -27,7 +29,7 @@ TEST(Kestrow, FewerThanTwoArgumentsPrintsUsageAndTouchesNothing) {
   for (const auto& args : {std::vector<std::string>{KESTROW},
                            std::vector<std::string>{KESTROW, "in.bdf"}}) {
     const ProcessResult result = runProcess(args, {dir.path()});
-    EXPECT_EQ(result.status, 19);
+    EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_EQ(result.out, "kestrow <in> <out>\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"});
@@ -39,7 +41,7 @@ TEST(Kestrow, ArgumentsAfterTheSecondAreIgnored) {
   writeFileBytes(dir.file("in.bdf"), TINY_FONT);
   const ProcessResult two = runProcess({KESTROW, "in.bdf", "two.fnt"}, {dir.path()});
   const ProcessResult three = runProcess({KESTROW, "in.bdf", "three.fnt", "extra", "more"}, {dir.path()});
-  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.status, EXIT_WRITTEN);
   EXPECT_EQ(three.status, two.status);
   EXPECT_EQ(three.out, two.out);
   EXPECT_EQ(readFileBytes(dir.file("two.fnt")),
@@ -60,30 +62,17 @@ TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
   };
   for (const Case& c : cases) {
     const ProcessResult result = runProcess({KESTROW, c.input, "out.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, 1) << c.input;
+    EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED) << c.input;
     EXPECT_EQ(result.out, c.message);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << c.input;
   }
-}
-
-// A 16x16 font of `count` glyphs with JIS codes from 21 21 on, each row "abcd".
-std::string gridFont(int count, int codeStep = 1) {
-  std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS " + std::to_string(count) + "\n";
-  for (int i = 0; i < count; ++i) {
-    const int index = i * codeStep;
-    const int jis = (0x21 + index / 94) << 8 | (0x21 + index % 94);
-    text += "STARTCHAR c\nENCODING " + std::to_string(jis) + "\nBBX 16 16 0 -2\nBITMAP\n";
-    for (int row = 0; row < 16; ++row) text += "abcd\n";
-    text += "ENDCHAR\n";
-  }
-  return text + "ENDFONT\n";
 }
 
 TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
   TempDir dir;
   const std::string sample = std::string(KESTROW_SOURCE_DIR) + "/examples/sample.bdf";
   const ProcessResult result = runProcess({KESTROW, sample, dir.file("sample.fnt")});
-  ASSERT_EQ(result.status, 0) << result.out;
+  ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
 
   const BdfFontText bdf = parseBdfText(readFileBytes(sample));
   const FontxFile fontx = parseFontxFile(readFileBytes(dir.file("sample.fnt")));
@@ -108,19 +97,19 @@ TEST(Kestrow, ConvertsTheSampleFontGlyphForGlyph) {
 TEST(Kestrow, ReadsItsInputFromAPipe) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), gridFont(3));
-  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "file.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "file.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const ProcessResult piped =
       runProcess({"/bin/sh", "-c", "cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("pipe.fnt")), readFileBytes(dir.file("file.fnt")));
 }
 
 TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
   TempDir dir;
   writeFileBytes(dir.file("font"), gridFont(3));
-  ASSERT_EQ(runProcess({KESTROW, "font", "separate.fnt"}, {dir.path()}).status, 0);
+  ASSERT_EQ(runProcess({KESTROW, "font", "separate.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
   const ProcessResult result = runProcess({KESTROW, "font", "font"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   EXPECT_EQ(readFileBytes(dir.file("font")), readFileBytes(dir.file("separate.fnt")));
   EXPECT_EQ(readFileBytes(dir.file("font")).size(), 18u + 4u + 3u * 32u);
 }
@@ -206,7 +195,7 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
       {"negative cell", "FONTBOUNDINGBOX -16 -16 0 0\n", 1, refused + "cell width -16 is outside 1..255\n", untouched},
       {"30-digit cell width", "FONTBOUNDINGBOX 123456789012345678901234567890 16 0 0\n", 1,
        refused + "cell width 2147483647 is outside 1..255\n", untouched},
-      {"256 blocks", gridFont(256, 2), 1,
+      {"256 blocks", gridFont(256, 16, "abcd", 2), 1,
        "\ntable:256\n" + refused + "256 code blocks, but a FONTX2 file holds at most 255\n", untouched},
       {"cut short: no ENDFONT", wellFormed, 1,
        "\ntable:1\n" + refused + "the input ends before its ENDFONT line: it is cut short\n", untouched},
@@ -241,9 +230,9 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
 
 TEST(Kestrow, ExactlyTwoHundredFiftyFiveBlocksFit) {
   TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), gridFont(255, 2));
+  writeFileBytes(dir.file("in.bdf"), gridFont(255, 16, "abcd", 2));
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
   const FontxFile file = parseFontxFile(readFileBytes(dir.file("out.fnt")));
   EXPECT_EQ(file.problem, "");
   EXPECT_EQ(file.blockCount, 255);
@@ -260,7 +249,7 @@ TEST(Kestrow, RunningOutOfMemoryIsReported) {
   // Too little address space for the glyph storage, enough to start.
   const ProcessResult result =
       runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 12 << 20});
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
   EXPECT_EQ(result.out, "255x255\n889f                \r\nout of memory\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "precious");
 }
@@ -294,7 +283,7 @@ TEST(Kestrow, AFontCertainToBeRefusedTakesNoMemoryHoweverLong) {
   });
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, {dir.path(), -1, 64 << 20});
   writer.join();
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
   const std::string end = "\ntable:200000\ncannot convert in.bdf: 200000 code blocks, but a FONTX2 file holds at most 255\n";
   ASSERT_GE(result.out.size(), end.size());
   EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);

@@ -329,11 +329,11 @@ TEST(OutlineFonts, MisusedOptionsAndBadFontsSayWhyAndTouchNothing) {
     int status;
     std::string out;
   } cases[] = {
-      {{MONA}, 19, "kestrow: " + MONA + " is an outline font: --size gives its pixel size (its bitmap strikes: 12, 14, 16)\nkestrow <in> <out>\n"},
-      {{IPAG}, 19, "kestrow: " + IPAG + " is an outline font: --size gives its pixel size (it has no bitmap strikes)\nkestrow <in> <out>\n"},
-      {{"--size", "16", "--place", IPAG}, 19, "kestrow: --place is for bitmap fonts; " + IPAG + " is an outline font, whose glyphs stand on one baseline\nkestrow <in> <out>\n"},
-      {{"--size", "16", "--charset", "jis", IPAG}, 19, "kestrow: --charset is for bitmap fonts; " + IPAG + " is an outline font, read by its Unicode map\nkestrow <in> <out>\n"},
-      {{"--size", "16", "--face", "1", IPAG}, 1, "cannot convert " + IPAG + ": it has 1 face, numbered from 0: there is no face 1\n"},
+      {{MONA}, EXIT_USAGE, "kestrow: " + MONA + " is an outline font: --size gives its pixel size (its bitmap strikes: 12, 14, 16)\nkestrow <in> <out>\n"},
+      {{IPAG}, EXIT_USAGE, "kestrow: " + IPAG + " is an outline font: --size gives its pixel size (it has no bitmap strikes)\nkestrow <in> <out>\n"},
+      {{"--size", "16", "--place", IPAG}, EXIT_USAGE, "kestrow: --place is for bitmap fonts; " + IPAG + " is an outline font, whose glyphs stand on one baseline\nkestrow <in> <out>\n"},
+      {{"--size", "16", "--charset", "jis", IPAG}, EXIT_USAGE, "kestrow: --charset is for bitmap fonts; " + IPAG + " is an outline font, read by its Unicode map\nkestrow <in> <out>\n"},
+      {{"--size", "16", "--face", "1", IPAG}, EXIT_INPUT_OR_FONT_REFUSED, "cannot convert " + IPAG + ": it has 1 face, numbered from 0: there is no face 1\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{KESTROW};

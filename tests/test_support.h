@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ class StringSink : public MessageSink {
   std::string text_;
   int flushes_ = 0;
 };
+
+// A string of the byte values, for building expected file contents.
+inline std::string byteString(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
 
 // A copy of the bytes, for comparing with an expected vector.
 inline std::vector<std::uint8_t> bytesOf(std::span<const std::uint8_t> bytes) {

@@ -68,53 +68,49 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string_view name;
     std::optional<std::string_view> value;
     splitOption(argument, name, value);
+    const bool takesValue = name == "--charset" || name == "--only" || name == "--name";
+    const std::optional<NumberOption> number = numberOption(name);
+    if ((takesValue || number) && !value && at + 1 < args.size()) value = args[++at];
+    // After a wrong option, the rest is read only for the paths: where the messages go.
+    if (!line.problem.empty()) continue;
     if (name == "--help" || name == "--version") {
       if (value) {
         line.problem = std::string(name) + " takes no value";
-        return line;
+        continue;
       }
       line.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
     }
     if (name == "--place" || name == "--outline" || name == "--single-byte") {
-      if (value) {
+      if (value)
         line.problem = std::string(name) + " takes no value";
-        return line;
-      }
-      (name == "--place" ? line.place : name == "--outline" ? line.outline : line.singleByte) = true;
+      else
+        (name == "--place" ? line.place : name == "--outline" ? line.outline : line.singleByte) = true;
       continue;
     }
-    if (const std::optional<NumberOption> number = numberOption(name)) {
-      if (!value && at + 1 < args.size()) value = args[++at];
+    if (number) {
       int parsed = 0;
-      if (!value || !parseNumber(*value, number->low, number->high, parsed)) {
+      if (value && parseNumber(*value, number->low, number->high, parsed))
+        line.*(number->field) = parsed;
+      else
         line.problem = std::string(name) + (value ? " " + std::string(*value) : std::string()) + ": " +
                        number->what + " from " + std::to_string(number->low) + " to " +
                        std::to_string(number->high);
-        return line;
-      }
-      line.*(number->field) = parsed;
       continue;
     }
-    if (name != "--charset" && name != "--only" && name != "--name") {
+    if (!takesValue) {
       line.problem = "unknown option " + std::string(name);
-      return line;
-    }
-    if (!value && at + 1 < args.size()) value = args[++at];
-    if (!value || value->empty()) {
+    } else if (!value || value->empty()) {
       line.problem = std::string(name) + (name == "--only"   ? " needs a file"
                                           : name == "--name" ? " needs a name"
                                                              : " needs jis, unicode or single");
-      return line;
-    }
-    if (name == "--only") {
+    } else if (name == "--only") {
       line.onlyPath = std::string(*value);
     } else if (name == "--name") {
-      if (!isFontName(*value)) {
+      if (isFontName(*value))
+        line.name = std::string(*value);
+      else
         line.problem = "--name " + std::string(*value) + ": a name is 1 to 8 characters from space to ~";
-        return line;
-      }
-      line.name = std::string(*value);
     } else if (*value == "jis") {
       line.charset = Charset::JisX0208;
     } else if (*value == "unicode") {
@@ -123,24 +119,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       line.charset = Charset::SingleByte;
     } else {
       line.problem = "--charset " + std::string(*value) + ": the character set is jis, unicode or single";
-      return line;
     }
   }
-  if (line.onlyPath && line.charset && !codeSetAppliesTo(*line.charset)) {
+  if (line.problem.empty() && line.onlyPath && line.charset && !codeSetAppliesTo(*line.charset))
     line.problem = "--only keeps double-byte characters: it does not go with --charset single";
-    return line;
-  }
-  if (line.onlyPath && line.singleByte) {
+  if (line.problem.empty() && line.onlyPath && line.singleByte)
     line.problem = "--only keeps double-byte characters: it does not go with --single-byte";
-    return line;
-  }
   if (args.size() - at < 2) return line;
-  if (line.onlyPath == "-" && args[at] == "-") {
+  if (line.problem.empty() && line.onlyPath == "-" && args[at] == "-")
     line.problem = "--only - reads the text from standard input, so the font cannot come from there too";
-    return line;
-  }
   line.inputPath = args[at];
   line.outputPath = args[at + 1];
-  line.action = CommandLine::Action::Convert;
+  if (line.problem.empty()) line.action = CommandLine::Action::Convert;
   return line;
 }

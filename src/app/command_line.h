@@ -16,7 +16,7 @@ struct CommandLine {
   Action action = Action::Usage;
   std::string problem;  // a line naming the option at fault; empty for a plain usage error
   std::string inputPath;
-  std::string outputPath;
+  std::string outputPath;  // also set with a problem: the messages must not go where the font would
   std::optional<Charset> charset;       // --charset jis|unicode|single
   std::optional<std::string> onlyPath;  // --only FILE
   std::optional<std::string> name;      // --name NAME: 1 to 8 characters from space to ~

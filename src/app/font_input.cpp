@@ -62,7 +62,7 @@ InputOutcome readOf(Conversion& conversion) {
 }
 
 InputOutcome cannotRead(const std::string& path, int error) {
-  return failed("\ncannot read " + path + ": " + std::strerror(error) + "\n");
+  return failed("\n" + posixError("cannot read " + path, error).message() + "\n");
 }
 
 InputOutcome cannotConvert(const std::string& path, const Status& status, bool begun) {
@@ -168,9 +168,9 @@ InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions op
     if (const auto misuse = misusedForBitmap(line)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
     Conversion conversion(options, out);
-    LineSource lines(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    LineSource lines(fd, line.inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     readBdfFont(lines, conversion);
-    if (lines.readError() != 0) return cannotRead(line.inputPath, lines.readError());
+    if (const Status read = lines.status(); !read.isOk()) return failed("\n" + read.message() + "\n");
     return readOf(conversion);
   }
   // Binary fonts are read whole: FreeType and zlib work on memory.

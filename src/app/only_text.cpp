@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "codes/device_codes.h"
@@ -60,15 +59,17 @@ class OnlyTextBuilder {
 Status readOnlyText(const std::string& path, OnlyText& only) {
   const bool standardInput = path == "-";
   const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::error("cannot read " + path + ": " + std::strerror(errno));
-  OnlyTextBuilder builder(path, only);
+  if (fd < 0) return posixError("cannot read " + path, errno);
+  // What the messages call the text.
+  const std::string name = standardInput ? "standard input" : path;
+  OnlyTextBuilder builder(name, only);
   const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
   Status status = Status::ok();
   for (;;) {
     const ssize_t got = ::read(fd, piece.get(), PIECE_SIZE);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      status = Status::error("cannot read " + path + ": " + std::strerror(errno));
+      status = posixError("cannot read " + name, errno);
       break;
     }
     if (got == 0) {

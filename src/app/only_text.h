@@ -9,7 +9,7 @@
 #include "base/status.h"
 
 struct OnlyText {
-  std::string path;  // as given; "-" is standard input
+  std::string path;  // as given, or "standard input" for "-": what the messages call the text
   // 65536 entries: the two-byte CP932 codes of the text's characters.
   std::vector<bool> codes;
   // Each character with such a code once, in the text's order, with its code. Two characters

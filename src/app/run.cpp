@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "app/font_input.h"
 #include "bdf/bdf_reader.h"
@@ -19,6 +18,7 @@
 namespace {
 
 constexpr std::string_view USAGE = "kestrow <in> <out>\n";
+static_assert(USAGE.size() == EXIT_USAGE, "the usage status is the usage line's length");
 
 constexpr std::string_view HELP =
     "Usage: kestrow [OPTION]... <in> <out>\n"
@@ -107,6 +107,19 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
 
+// The whole file at `outputPath`, replaced when complete, or written in place to standard output.
+Status writeOutput(const std::string& outputPath, const FontxHeader& header, const FontLayout& layout,
+                   const GlyphList& glyphs) {
+  OutputFile output;
+  if (isStandardStream(outputPath)) {
+    output.useDescriptor(STDOUT_FILENO, "standard output");
+  } else if (const Status opened = output.open(outputPath); !opened.isOk()) {
+    return opened;
+  }
+  if (const Status written = writeFontx(output, header, layout, glyphs); !written.isOk()) return written;
+  return output.commit();
+}
+
 int convert(const CommandLine& line, MessageSink& out) {
   ConversionRequest request{line.charset, std::nullopt, line.name, line.place};
   if (line.onlyPath) {
@@ -119,7 +132,8 @@ int convert(const CommandLine& line, MessageSink& out) {
   const bool fromStandardInput = isStandardStream(line.inputPath);
   const int input = fromStandardInput ? STDIN_FILENO : ::open(line.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) {
-    out.print("cannot open " + line.inputPath + ": " + std::strerror(errno) + "\n");
+    const int error = errno;
+    out.print(posixError("cannot open " + line.inputPath, error).message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
   const InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out);
@@ -132,7 +146,7 @@ int convert(const CommandLine& line, MessageSink& out) {
     case InputOutcome::Kind::Misused:
       out.print("kestrow: " + outcome.message + "\n");
       out.print(USAGE);
-      return static_cast<int>(USAGE.size());
+      return EXIT_USAGE;
     case InputOutcome::Kind::Read:
       break;
   }
@@ -161,7 +175,7 @@ int finishConversion(const ConvertedFont& font, const ConversionRequest& request
   if (font.codeSetForSingleByte) {
     out.print("kestrow: --only keeps double-byte characters; " + inputPath + " is a single-byte font\n");
     out.print(USAGE);
-    return static_cast<int>(USAGE.size());
+    return EXIT_USAGE;
   }
   if (font.unconvertedRegistry) {
     out.print("cannot convert " + inputPath + ": its character set is " + *font.unconvertedRegistry +
@@ -179,10 +193,7 @@ int finishConversion(const ConvertedFont& font, const ConversionRequest& request
   if (request.name) header.name = *request.name;
   header.cell = font.cell;
   header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
-  const Status written =
-      isStandardStream(outputPath)
-          ? writeFontxToDescriptor(STDOUT_FILENO, "standard output", header, layout, font.glyphs)
-          : writeFontxFile(outputPath, header, layout, font.glyphs);
+  const Status written = writeOutput(outputPath, header, layout, font.glyphs);
   if (!written.isOk()) {
     out.print(written.message() + "\n");
     return EXIT_OUTPUT_FAILED;
@@ -208,7 +219,7 @@ int runConverter(const CommandLine& line, MessageSink& out) {
     case CommandLine::Action::Usage:
       if (!line.problem.empty()) out.print("kestrow: " + line.problem + "\n");
       out.print(USAGE);
-      return static_cast<int>(USAGE.size());  // 19: what printing the usage line reports
+      return EXIT_USAGE;
     case CommandLine::Action::Convert:
       break;
   }

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/only_text.h"
 #include "base/message_sink.h"
 #include "base/status.h"
 #include "bdf/line_source.h"
 #include "core/conversion.h"
-
-// Exit statuses of a run.
-constexpr int EXIT_WRITTEN = 0;
-constexpr int EXIT_INPUT_OR_FONT_REFUSED = 1;
-constexpr int EXIT_OUTPUT_FAILED = 255;
 
 // "-" as a path: standard input for <in>, standard output for <out>.
 constexpr std::string_view STANDARD_STREAM = "-";

@@ -8,9 +8,10 @@ StandardOutput::StandardOutput(std::FILE* stream, bool terminal, Clock::time_poi
 
 StandardOutput::~StandardOutput() { std::fflush(stream_); }
 
-int StandardOutput::finish() {
+Status StandardOutput::finish() {
   pushOut();
-  return error_;
+  if (error_ == 0) return Status::ok();
+  return posixError(stream_ == stderr ? "cannot write standard error" : "cannot write standard output", error_);
 }
 
 void StandardOutput::pushOut() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/message_sink.h"
+#include "base/status.h"
 
 // On a terminal every flush goes out at once, so each progress line shows as its glyph is read.
 // Anywhere else (a file, a pipe) flushes go out at most every FLUSH_INTERVAL: whoever reads the
@@ -21,9 +22,9 @@ class StandardOutput : public MessageSink {
   void print(std::string_view text) override;
   void flush() override;
 
-  // Pushes out everything printed; 0 when every byte reached the stream's file, else the errno
-  // of the first failure.
-  int finish();
+  // Pushes out everything printed: ok when every byte reached the stream's file, else the first
+  // failure, "cannot write standard output: <reason>" (or standard error).
+  Status finish();
 
  private:
   void pushOut();

@@ -1,9 +1,10 @@
 // Ok, or what went wrong, in words a user reads: the result of every operation that can fail.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 
-class Status {
+class [[nodiscard]] Status {
  public:
   static Status ok() { return Status(); }
   static Status error(std::string message) { return Status(std::move(message)); }
@@ -19,3 +20,8 @@ class Status {
   std::string message_;
   bool failed_ = false;
 };
+
+// A failed system call as a user reads it: "<context>: <reason>", the reason being strerror's
+// text for `errorNumber` ("cannot write out.fnt: No space left on device"). The one place an
+// errno becomes words.
+Status posixError(std::string_view context, int errorNumber);

@@ -35,10 +35,11 @@ bool startsWith(std::string_view line, std::string_view keyword) {
   return line.size() >= keyword.size() && std::memcmp(line.data(), keyword.data(), keyword.size()) == 0;
 }
 
-// The text after the keyword, without a newline at its very end.
+// The text after the keyword, without the line end (LF or CR LF) at its very end.
 std::string_view argumentsOf(std::string_view line, std::string_view keyword) {
   std::string_view rest = line.substr(keyword.size());
   if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
   return rest;
 }
 
@@ -54,7 +55,7 @@ std::string_view propertyValue(std::string_view text) {
     return text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
   }
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
@@ -91,9 +92,9 @@ void readInts(std::string_view text, std::int32_t* values, int count) {
 // Hex digit values; any other character, a line end included, counts as 0.
 constexpr std::array<std::uint8_t, 256> HEX_VALUES = [] {
   std::array<std::uint8_t, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (std::size_t c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (std::size_t c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (std::size_t c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
   return table;
 }();
 

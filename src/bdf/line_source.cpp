@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -17,11 +18,15 @@ static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 
 }  // namespace
 
-LineSource::LineSource(int fd) : fd_(fd), buffer_(new char[BUFFER_SIZE]) { data_ = buffer_.get(); }
-
-LineSource::LineSource(int fd, std::string_view alreadyRead) : LineSource(fd) {
+LineSource::LineSource(int fd, std::string name, std::string_view alreadyRead)
+    : fd_(fd), buffer_(new char[BUFFER_SIZE]), name_(std::move(name)) {
+  data_ = buffer_.get();
   end_ = std::min(alreadyRead.size(), MAX_LINE_PIECE);
   if (end_ > 0) std::memcpy(buffer_.get(), alreadyRead.data(), end_);
+}
+
+Status LineSource::status() const {
+  return readError_ == 0 ? Status::ok() : posixError("cannot read " + name_, readError_);
 }
 
 // An empty view may hold a null pointer, which memchr must never see, even for zero bytes.
@@ -36,7 +41,7 @@ bool LineSource::nextPieceOrRefill(std::string_view& line) {
     const std::size_t window = available < MAX_LINE_PIECE ? available : MAX_LINE_PIECE;
     std::size_t length = 0;
     if (const void* newline = std::memchr(start, '\n', window))
-      length = static_cast<const char*>(newline) - start + 1;
+      length = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
     else if (available >= MAX_LINE_PIECE || (atEnd_ && available > 0))
       length = window;
     if (length > 0) {

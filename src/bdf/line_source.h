@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "base/status.h"
 
 // A line longer than this many characters (newline included) is served in several pieces,
 // each handled as a line of its own.
@@ -12,10 +15,9 @@ constexpr std::size_t MAX_LINE_PIECE = 65534;
 class LineSource {
  public:
   // Reads the open descriptor to its end, in large blocks; the caller keeps and closes it.
-  explicit LineSource(int fd);
-  // The same, for a descriptor whose first bytes were already read (to tell the format apart):
-  // `alreadyRead` comes first, at most MAX_LINE_PIECE bytes.
-  LineSource(int fd, std::string_view alreadyRead);
+  // `name` is what a read error's message calls the input. `alreadyRead`, bytes already read
+  // from the descriptor (to tell the format apart), comes first: at most MAX_LINE_PIECE bytes.
+  LineSource(int fd, std::string name, std::string_view alreadyRead = {});
   // Serves the text itself; it must outlive the source.
   explicit LineSource(std::string_view text);
 
@@ -35,8 +37,8 @@ class LineSource {
     return nextPieceOrRefill(line);
   }
 
-  // errno of a failed read, 0 when every read succeeded.
-  int readError() const { return readError_; }
+  // Ok when every read succeeded; else "cannot read <name>: <reason>".
+  Status status() const;
 
  private:
   bool nextPieceOrRefill(std::string_view& line);
@@ -48,5 +50,6 @@ class LineSource {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  std::string name_;
   int readError_ = 0;
 };

@@ -24,8 +24,9 @@ std::optional<Charset> charsetOfRegistry(std::string_view registry) {
   for (std::string_view singleByte : {"JISX0201", "ISO8859", "ISO646"})
     if (beginsWithName(registry, singleByte)) return Charset::SingleByte;
   if (registry.size() == 5 && beginsWithName(registry, "ASCII")) return Charset::SingleByte;
-  if (registry.empty() || beginsWithName(registry, "JISX0208") || beginsWithName(registry, "JISC6226"))
-    return Charset::JisX0208;
+  // A registry of nothing but blanks says as little as an empty one.
+  const bool blank = registry.find_first_not_of(" \t") == std::string_view::npos;
+  if (blank || beginsWithName(registry, "JISX0208") || beginsWithName(registry, "JISC6226")) return Charset::JisX0208;
   return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ enum class Charset {
 // The character set a font declares with its CHARSET_REGISTRY, or the registry field of its
 // XLFD name, compared without regard to case: a value beginning with ISO10646 is Unicode; one
 // beginning with JISX0201, ISO8859 or ISO646, or ASCII itself, is single-byte; one beginning
-// with JISX0208 or JISC6226 (the 1978 edition's name), or an empty one, is JIS X 0208. Any
+// with JISX0208 or JISC6226 (the 1978 edition's name), or an empty or blank one, is JIS X 0208. Any
 // other set (JIS X 0212, GB 2312, KS C 5601, ...) is none of these.
 std::optional<Charset> charsetOfRegistry(std::string_view registry);
 

@@ -109,8 +109,7 @@ class Conversion final : public FontReceiver {
   bool leaveOut(std::int32_t value, std::int32_t code);
   void placeOwnRows();
 
-  // A copy: the options are a few words, and a caller may pass a temporary.
-  const ConversionOptions options_;
+  const ConversionOptions options_;  // a copy: small, and the caller's may be a temporary
   MessageSink& out_;
   ConvertedFont font_;
   bool cellStorable_ = false;

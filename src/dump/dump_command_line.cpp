@@ -73,6 +73,7 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     line.paths = {args[1], args[2]};
     line.action = Action::Pair;
   } else if (first == "--c-array") {
+    line.cArrayAsked = true;
     if (args.size() != 3) return line;
     line.problem = cArrayNameProblem(args[1]);
     if (!line.problem.empty()) return line;

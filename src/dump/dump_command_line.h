@@ -21,6 +21,7 @@ struct DumpCommandLine {
   std::string pngPath;             // ContactSheet, and Text drawn into a PNG
   std::string text;                // Text: the UTF-8 text to draw
   std::string name;                // CArray: the array's name
+  bool cArrayAsked = false;        // --c-array came first, whether or not the rest is right
 };
 
 // The first argument chooses the action; each takes a fixed number of arguments. A code is

@@ -1,6 +1,9 @@
 // kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
 #include "dump/dump_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -186,17 +189,45 @@ int drawText(const std::string& text, const std::vector<std::string>& paths, con
   return DUMP_CHECK_FAILED;
 }
 
-int printCArray(const std::string& name, const std::string& path, MessageSink& out) {
+int printCArray(const std::string& name, const std::string& path, MessageSink& data, MessageSink& out) {
   FontxContents font;
   if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
-  out.print(cArrayHeader(name, font, path));
+  data.print(cArrayHeader(name, font, path));
   return DUMP_OK;
+}
+
+// True when both paths name one file: the same text, or the same file through another name.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (a == b) return true;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A PNG written over the font it draws would destroy the font.
+std::string pngOverAFont(const DumpCommandLine& line) {
+  if (line.pngPath.empty()) return "";
+  for (const std::string& path : line.paths)
+    if (sameFile(line.pngPath, path)) return "--png " + line.pngPath + ": that is the font being drawn";
+  return "";
 }
 
 }  // namespace
 
-int runDump(int argc, const char* const* argv, MessageSink& out) {
-  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
+bool writesDataToStandardOutput(const DumpCommandLine& line) {
+  if (line.action == DumpCommandLine::Action::CArray || line.cArrayAsked) return true;
+  if (line.pngPath.empty()) return false;
+  struct stat png {}, standardOutput {};
+  return line.pngPath == "/dev/stdout" ||
+         (::stat(line.pngPath.c_str(), &png) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+          png.st_dev == standardOutput.st_dev && png.st_ino == standardOutput.st_ino);
+}
+
+int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {
+  if (std::string problem = pngOverAFont(line); !problem.empty()) {
+    line.action = DumpCommandLine::Action::Usage;
+    line.problem = std::move(problem);
+  }
   switch (line.action) {
     case DumpCommandLine::Action::Help:
       out.print(USAGE);
@@ -208,7 +239,7 @@ int runDump(int argc, const char* const* argv, MessageSink& out) {
     case DumpCommandLine::Action::Pair:
       return checkPair(line.paths[0], line.paths[1], out);
     case DumpCommandLine::Action::CArray:
-      return printCArray(line.name, line.paths[0], out);
+      return printCArray(line.name, line.paths[0], data, out);
     case DumpCommandLine::Action::Text:
       return drawText(line.text, line.paths, line.pngPath, out);
     case DumpCommandLine::Action::ContactSheet:

@@ -36,7 +36,12 @@ void placeGlyph(Picture& picture, const std::uint8_t* bitmap, const FontBox& cel
 // One line a pixel row, '#' for ink and '.' for paper, each line ending in '\n'.
 std::string pictureAsText(const Picture& picture);
 
-// The picture as an 8-bit grayscale PNG at `path`.
+// Ok when libpng writes a picture of this size (1 to PNG_USER_WIDTH_MAX wide, 1 to
+// PNG_USER_HEIGHT_MAX high); else its size and those limits, in words, for a message.
+Status checkPngSize(int width, int height);
+
+// The picture as an 8-bit grayscale PNG at `path`, replacing what is there only once the whole
+// PNG is written; a picture libpng cannot hold is refused before the file is touched.
 Status writePng(const Picture& picture, const std::string& path);
 
 // One glyph as text.

@@ -6,23 +6,33 @@
 #include <cstring>
 #include <new>
 
+#include "base/file_replacement.h"
 #include "base/standard_output.h"
+#include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 
 int main(int argc, char** argv) {
   // Past a file-size limit a write fails with EFBIG and the run says so, as the converter does,
   // instead of being killed part way through.
   ::signal(SIGXFSZ, SIG_IGN);
+  // A PNG is written beside its target and renamed; a stop signal removes the unfinished one.
+  removeTemporaryFileOnStopSignals();
+  const DumpCommandLine line = parseDumpCommandLine(argc, argv);
   StandardOutput out(stdout, isatty(STDOUT_FILENO) == 1);
+  // When standard output carries a C header or a PNG, every message goes to standard error.
+  const bool dataOnStandardOutput = writesDataToStandardOutput(line);
+  StandardOutput errors(stderr, isatty(STDERR_FILENO) == 1);
+  MessageSink& messages = dataOnStandardOutput ? static_cast<MessageSink&>(errors) : out;
   int status = DUMP_CHECK_FAILED;
   try {
-    status = runDump(argc, argv, out);
+    status = runDump(line, out, messages);
   } catch (const std::bad_alloc&) {
-    out.print("out of memory\n");
+    messages.print("out of memory\n");
   }
+  static_cast<void>(errors.finish());  // nowhere left to say it if standard error fails
   // A picture or a report that did not arrive is a failure, whatever the checks said.
-  if (const int error = out.finish(); error != 0) {
-    std::fprintf(stderr, "kestrow-dump: cannot write standard output: %s\n", std::strerror(error));
+  if (const Status finished = out.finish(); !finished.isOk()) {
+    std::fprintf(stderr, "kestrow-dump: %s\n", finished.message().c_str());
     return DUMP_CHECK_FAILED;
   }
   return status;

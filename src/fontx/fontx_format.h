@@ -48,7 +48,6 @@ constexpr std::size_t FONTX_SINGLE_BYTE_GLYPHS = 256;
 // One byte each for width, height and block count; 16 bits for a code.
 constexpr std::int32_t FONTX_MAX_CELL_SIZE = 255;
 constexpr std::size_t FONTX_MAX_BLOCKS = 255;
-constexpr std::int32_t FONTX_MAX_CODE = 0xFFFF;
 
 // True when the header can hold the cell: width and height within 1..FONTX_MAX_CELL_SIZE.
 constexpr bool cellFitsFontx(const FontBox& cell) {

@@ -101,28 +101,29 @@ Status checkSize(const FontxContents& font, std::uint64_t size, bool more = fals
                        " glyphs of " + std::to_string(font.glyphSize) + " bytes)");
 }
 
-// From a pipe the glyphs are read before they can be checked: a header that promises more than
-// the limit would cost that much memory first.
-Status checkPipeLimit(const FontxContents& font) {
+// The whole file is read into memory: a header that promises more than the limit would cost
+// that much memory first.
+Status checkReadLimit(const FontxContents& font) {
   const std::uint64_t expected = expectedSize(font);
-  if (expected <= FONTX_PIPE_LIMIT) return Status::ok();
+  if (expected <= FONTX_READ_LIMIT) return Status::ok();
   return Status::error("file size: the header and block table call for " + std::to_string(expected) + " bytes (" +
                        std::to_string(font.glyphCount) + " glyphs of " + std::to_string(font.glyphSize) +
-                       " bytes), more than the " + std::to_string(FONTX_PIPE_LIMIT) +
-                       " bytes read from a pipe; save it to a file first");
+                       " bytes), more than the " + std::to_string(FONTX_READ_LIMIT) + " bytes kestrow-dump reads");
 }
 
-// Reads until `bytes` holds `want` bytes or the input ends; false with errno on a read error.
-bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t want) {
+// Reads until `bytes` holds `want` bytes or the input ends.
+Status readUpTo(int fd, const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t want) {
   while (bytes.size() < want) {
     const std::size_t have = bytes.size();
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, have + (std::size_t{1} << 20))));
     const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    const int error = errno;
     bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
+    if (got < 0 && error == EINTR) continue;
+    if (got < 0) return posixError("cannot read " + path, error);
+    if (got == 0) break;
   }
-  return true;
+  return Status::ok();
 }
 
 }  // namespace
@@ -137,29 +138,28 @@ Status parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font) {
 
 Status readFontxFile(const std::string& path, FontxContents& font) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::error("cannot open " + path + ": " + std::strerror(errno));
+  if (fd < 0) return posixError("cannot open " + path, errno);
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   std::vector<std::uint8_t> bytes;
   Status status = Status::ok();
-  bool readOk = readUpTo(fd, bytes, MAX_PREFIX);
-  if (readOk) {
+  Status read = readUpTo(fd, path, bytes, MAX_PREFIX);
+  if (read.isOk()) {
     // A regular file's size is known before its glyphs are read; a pipe's shows only by reading.
     // A prefix that ends early is the whole file, whatever its size said a moment ago.
     std::uint64_t size = bytes.size();
     if (regular && bytes.size() == MAX_PREFIX) size = std::max(size, static_cast<std::uint64_t>(info.st_size));
     status = parseHeader(bytes, size, font);
     if (status.isOk() && regular) status = checkSize(font, size);
-    if (status.isOk() && !regular) status = checkPipeLimit(font);
+    if (status.isOk()) status = checkReadLimit(font);
     if (status.isOk()) {
       const std::uint64_t expected = expectedSize(font);
-      readOk = readUpTo(fd, bytes, expected + 1);
-      if (readOk) status = checkSize(font, std::min<std::uint64_t>(bytes.size(), expected), bytes.size() > expected);
+      read = readUpTo(fd, path, bytes, expected + 1);
+      if (read.isOk()) status = checkSize(font, std::min<std::uint64_t>(bytes.size(), expected), bytes.size() > expected);
     }
   }
-  const int readErrno = errno;
   ::close(fd);
-  if (!readOk) return Status::error("cannot read " + path + ": " + std::strerror(readErrno));
+  if (!read.isOk()) return read;
   if (!status.isOk()) return Status::error(path + ": " + status.message());
   font.bytes = std::move(bytes);
   return Status::ok();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/font_input.h"
 #include "app/run.h"
 #include "input/font_format.h"
@@ -124,7 +125,7 @@ void checkInputOrderFile(const FontxContents& file, const ConvertedFont& font, s
       if (!isGridShiftJis(code)) violated("a code outside the grid");
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(i);
-    if (!std::equal(glyph.begin(), glyph.end(), file.bytes.begin() + static_cast<long>(file.glyphOffset + i * file.glyphSize)))
+    if (!std::equal(glyph.begin(), glyph.end(), file.glyph(i)))
       violated("glyph bytes out of input order");
   }
 }
@@ -149,8 +150,8 @@ void checkByCodeFile(const FontxContents& file, const ConvertedFont& font, const
     if (b > 0 && file.blocks[b].start <= file.blocks[b - 1].end + 1) violated("blocks not ascending and apart");
     for (std::int32_t code = file.blocks[b].start; code <= file.blocks[b].end; ++code, ++at) {
       if (kept[static_cast<std::size_t>(code)]) continue;
-      const auto glyph = file.bytes.begin() + static_cast<long>(file.glyphOffset + at * file.glyphSize);
-      if (std::any_of(glyph, glyph + static_cast<long>(file.glyphSize), [](std::uint8_t b) { return b != 0; }))
+      const std::uint8_t* glyph = file.glyph(at);
+      if (std::any_of(glyph, glyph + file.glyphSize, [](std::uint8_t b) { return b != 0; }))
         violated("a filler that is not blank");
     }
   }
@@ -272,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkByCodeFile(file, font, request);
     else
       checkInputOrderFile(file, font, input);
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == 19 && font.codeSetForSingleByte)) {
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && font.codeSetForSingleByte)) {
     if (written) violated("a refused font left a file");
   } else {
     violated("unexpected status");
