@@ -48,6 +48,7 @@ std::string outputPath() {
     if (scratchFolder[0] == '\0') violated("no temporary folder");
     std::atexit([] {
       ::unlink((std::string(scratchFolder) + "/out.fnt").c_str());
+      ::unlink((std::string(scratchFolder) + "/in.font").c_str());  // a binary font's input
       ::rmdir(scratchFolder);
     });
     return std::string(scratchFolder) + "/out.fnt";
