@@ -152,7 +152,7 @@ void checkByCodeFile(const FontxContents& file, const ConvertedFont& font, const
     for (std::int32_t code = file.blocks[b].start; code <= file.blocks[b].end; ++code, ++at) {
       if (kept[static_cast<std::size_t>(code)]) continue;
       const std::uint8_t* glyph = file.glyph(at);
-      if (std::any_of(glyph, glyph + file.glyphSize, [](std::uint8_t b) { return b != 0; }))
+      if (std::any_of(glyph, glyph + file.glyphSize, [](std::uint8_t byte) { return byte != 0; }))
         violated("a filler that is not blank");
     }
   }
