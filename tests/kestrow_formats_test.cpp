@@ -197,12 +197,12 @@ TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
     std::vector<std::string> options;
     std::string problem;
   } cases[] = {
-      {{"--size", "16"}, "--size is for outline fonts; F is a bitmap font"},
-      {{"--baseline=3"}, "--baseline is for outline fonts; F is a bitmap font"},
-      {{"--outline"}, "--outline is for outline fonts; F is a bitmap font"},
-      {{"--single-byte"}, "--single-byte is for outline fonts; F is a bitmap font"},
-      {{"--face", "1"}, "--face is for outline fonts; F is a bitmap font"},
-      {{"--width", "8"}, "--width is for outline fonts; F is a bitmap font"},
+      {{"--size", "16"}, "--size is for outline fonts; F is read as a BDF bitmap font"},
+      {{"--baseline=3"}, "--baseline is for outline fonts; F is read as a BDF bitmap font"},
+      {{"--outline"}, "--outline is for outline fonts; F is read as a BDF bitmap font"},
+      {{"--single-byte"}, "--single-byte is for outline fonts; F is read as a BDF bitmap font"},
+      {{"--face", "1"}, "--face is for outline fonts; F is read as a BDF bitmap font"},
+      {{"--width", "8"}, "--width is for outline fonts; F is read as a BDF bitmap font"},
   };
   for (const auto& c : cases) {
     const Converted result = convert(c.options, dir.file("f.bdf"), dir.file("out.fnt"));

@@ -81,16 +81,18 @@ const char* outlineOption(const CommandLine& line) {
   return nullptr;
 }
 
-// Why the command line does not go with a bitmap font (BDF or PCF), or none.
-std::optional<std::string> misusedForBitmap(const CommandLine& line) {
+// Why the command line does not go with a bitmap font (BDF or PCF), or none. Input that is no
+// binary format is read as BDF text, whatever its name says: the message says so.
+std::optional<std::string> misusedForBitmap(const CommandLine& line, bool pcf) {
   if (const char* option = outlineOption(line))
-    return std::string(option) + " is for outline fonts; " + line.inputPath + " is a bitmap font";
+    return std::string(option) + " is for outline fonts; " + line.inputPath +
+           (pcf ? " is a PCF bitmap font" : " is read as a BDF bitmap font");
   return std::nullopt;
 }
 
 InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf, const CommandLine& line,
                                   const ConversionOptions& options, MessageSink& out) {
-  if (const auto misuse = misusedForBitmap(line)) return misused(*misuse);
+  if (const auto misuse = misusedForBitmap(line, pcf)) return misused(*misuse);
   Conversion conversion(options, out);
   if (pcf) {
     if (const Status status = readPcfFont(bytes, conversion); !status.isOk())
@@ -165,7 +167,7 @@ InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions op
   if (got < 0) return cannotRead(line.inputPath, errno);
   bytes.resize(static_cast<std::size_t>(got));
   if (formatOf(bytes) == FontFormat::Bdf) {
-    if (const auto misuse = misusedForBitmap(line)) return misused(*misuse);
+    if (const auto misuse = misusedForBitmap(line, false)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
     Conversion conversion(options, out);
     LineSource lines(fd, line.inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
