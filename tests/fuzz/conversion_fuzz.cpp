@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -231,6 +232,30 @@ ConvertedFont readBinaryFont(std::span<const std::uint8_t> bytes, int& status, M
   return std::move(outcome.font);
 }
 
+// What a run left at the output path: after success a file that passes every check (in input
+// order, against the BDF text when there is one), after a refusal nothing.
+void checkOutcome(int status, const ConvertedFont& font, const ConversionRequest& request,
+                  std::optional<std::string_view> bdfText) {
+  struct stat info {};
+  const bool written = ::stat(outputPath().c_str(), &info) == 0;
+  if (status == EXIT_WRITTEN) {
+    if (!written) violated("success without a file");
+    const FontxContents file = checkedFile(readWhole(outputPath()), font);
+    if (font.charset == Charset::SingleByte)
+      checkSingleByteFile(file, font);
+    else if (font.layoutByCode)
+      checkByCodeFile(file, font, request);
+    else if (bdfText)
+      checkInputOrderFile(file, font, *bdfText);
+    else if (file.blocks != blocksInInputOrder(font.glyphs.codes()))
+      violated("block table");
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && font.codeSetForSingleByte)) {
+    if (written) violated("a refused font left a file");
+  } else {
+    violated("unexpected status");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -241,43 +266,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (formatOf({data, size}) != FontFormat::Bdf) {
     int status = 0;
     const ConvertedFont font = readBinaryFont({data, size}, status, out);
-    struct stat info {};
-    const bool written = ::stat(path.c_str(), &info) == 0;
-    if (status == EXIT_WRITTEN) {
-      if (!written) violated("success without a file");
-      const FontxContents file = checkedFile(readWhole(path), font);
-      if (font.charset == Charset::SingleByte)
-        checkSingleByteFile(file, font);
-      else if (font.layoutByCode)
-        checkByCodeFile(file, font, ConversionRequest{});
-      else if (file.blocks != blocksInInputOrder(font.glyphs.codes()))
-        violated("block table");
-    } else if (status != EXIT_INPUT_OR_FONT_REFUSED) {
-      violated("unexpected status");
-    } else if (written) {
-      violated("a refused font left a file");
-    }
+    checkOutcome(status, font, ConversionRequest{}, std::nullopt);
     return 0;
   }
   const ConversionRequest request = requestOf(input);
   LineSource lines(input);
   const ConvertedFont font = readFont(lines, request, out);
-  const int status = finishConversion(font, request, "fuzz.bdf", path, out);
-  struct stat info {};
-  const bool written = ::stat(path.c_str(), &info) == 0;
-  if (status == EXIT_WRITTEN) {
-    if (!written) violated("success without a file");
-    const FontxContents file = checkedFile(readWhole(path), font);
-    if (font.charset == Charset::SingleByte)
-      checkSingleByteFile(file, font);
-    else if (font.layoutByCode)
-      checkByCodeFile(file, font, request);
-    else
-      checkInputOrderFile(file, font, input);
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && font.codeSetForSingleByte)) {
-    if (written) violated("a refused font left a file");
-  } else {
-    violated("unexpected status");
-  }
+  checkOutcome(finishConversion(font, request, "fuzz.bdf", outputPath(), out), font, request, input);
   return 0;
 }
