@@ -382,7 +382,8 @@ void BdfReader::endGlyph() {
 }
 
 // Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX
-// width (or the BBX's, when the receiver places glyphs by their boxes). Rows follow one another in the bitmap; bytes that would land past it are dropped.
+// width (or the BBX's, when the receiver places glyphs by their boxes). Rows follow one another
+// in the bitmap; bytes that would land past it are dropped.
 void BdfReader::decodeRow(std::string_view line) {
   const std::size_t room = bitmap_.size() - bytesFilled_;
   const std::size_t count = glyphRowBytes_ < room ? glyphRowBytes_ : room;
