@@ -78,6 +78,24 @@ TEST(KestrowFormats, CutGzipIsRefusedWithTheFileNamedAndTheOutputUntouched) {
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
 }
 
+// A binary font larger than kestrow reads: a file is refused by its size, before it is read, so
+// a sparse 600 MB file with a TrueType signature costs no memory.
+TEST(KestrowFormats, ABinaryFileAboveTheBoundIsRefusedBeforeItIsRead) {
+  TempDir dir;
+  ASSERT_EQ(shell("printf '\\000\\001\\000\\000' > '" + dir.file("huge.ttf") + "' && truncate -s 600M '" +
+                  dir.file("huge.ttf") + "'"),
+            0);
+  ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+  options.memoryLimit = 256LL << 20;  // read whole, the file would need 600 MB
+#endif
+  const ProcessResult result = runProcess({KESTROW, "--size", "16", "huge.ttf", "out.fnt"}, options);
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(result.out, "cannot convert huge.ttf: it is larger than 536870912 bytes, the most kestrow reads of a "
+                        "binary font\n");
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"huge.ttf"});
+}
+
 #ifndef KESTROW_HAVE_FREETYPE
 TEST(KestrowFormats, WithoutFreeTypeAPcfFontIsRefusedWithTheReason) {
   if (!haveProgram("bdftopcf")) GTEST_SKIP() << "needs Debian's xfonts-utils";

@@ -2,6 +2,7 @@
 // handing it to the source that reads it.
 #include "app/font_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,9 @@ ssize_t readFully(int fd, std::uint8_t* into, std::size_t count) {
 // limit, or 0.
 int readRest(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   constexpr std::size_t CHUNK = std::size_t{1} << 20;
+  // Taken once, so that growing cannot double the capacity past the limit; pages are paid for
+  // only as they are read into.
+  bytes.reserve(limit + CHUNK);
   for (;;) {
     const std::size_t before = bytes.size();
     bytes.resize(before + CHUNK);
@@ -175,12 +179,15 @@ InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions op
     if (const Status read = lines.status(); !read.isOk()) return failed("\n" + read.message() + "\n");
     return readOf(conversion);
   }
-  // Binary fonts are read whole: FreeType and zlib work on memory.
+  // Binary fonts are read whole: FreeType and zlib work on memory. A file whose size is known is
+  // refused before it is read; a pipe, once it has sent more than the bound.
+  const Status tooLarge = Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
+                                        " bytes, the most kestrow reads of a binary font");
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > GZIP_MAX_OUTPUT)
+    return cannotConvert(line.inputPath, tooLarge, false);
   if (const int error = readRest(fd, bytes, GZIP_MAX_OUTPUT); error == EFBIG)
-    return cannotConvert(line.inputPath,
-                         Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
-                                       " bytes, the most kestrow reads of a binary font"),
-                         false);
+    return cannotConvert(line.inputPath, tooLarge, false);
   else if (error != 0)
     return cannotRead(line.inputPath, error);
   return readFromMemory(bytes, line, options, out, false);

@@ -8,6 +8,9 @@
 
 Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput) {
   out.clear();
+  // Room for the bound and one byte more, taken once: grown step by step, the vector would double
+  // its capacity past the bound before the bound is seen. Pages are paid for as they are written.
+  out.reserve(maxOutput + 1);
   z_stream stream{};
   // 16 + MAX_WBITS: gzip framing only, with its CRC checked.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Status::error("cannot start zlib");
