@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -34,13 +35,19 @@ ssize_t readFully(int fd, std::uint8_t* into, std::size_t count) {
 
 // The rest of the input after `bytes`, up to `limit` bytes in all. An errno, EFBIG past the
 // limit, or 0.
+// Doubling, as a vector grows, until a quarter of the most it may hold; then the most at once, so
+// that input above the bound costs at most 1.25 times the bound before it is refused, not a
+// last doubling past it.
+std::size_t nextCapacity(std::size_t capacity, std::size_t needed, std::size_t most) {
+  const std::size_t doubled = std::max(needed, 2 * capacity);
+  return doubled > most / 4 ? most : doubled;
+}
+
 int readRest(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   constexpr std::size_t CHUNK = std::size_t{1} << 20;
-  // Taken once, so that growing cannot double the capacity past the limit; pages are paid for
-  // only as they are read into.
-  bytes.reserve(limit + CHUNK);
   for (;;) {
     const std::size_t before = bytes.size();
+    if (before + CHUNK > bytes.capacity()) bytes.reserve(nextCapacity(bytes.capacity(), before + CHUNK, limit + CHUNK));
     bytes.resize(before + CHUNK);
     const ssize_t got = readFully(fd, bytes.data() + before, CHUNK);
     if (got < 0) return errno;

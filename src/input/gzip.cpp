@@ -1,6 +1,7 @@
 // gzip decompression with zlib, bounded; without zlib at build time, a message says so.
 #include "input/gzip.h"
 
+#include <algorithm>
 #include <string>
 
 #ifdef KESTROW_HAVE_ZLIB
@@ -8,9 +9,6 @@
 
 Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput) {
   out.clear();
-  // Room for the bound and one byte more, taken once: grown step by step, the vector would double
-  // its capacity past the bound before the bound is seen. Pages are paid for as they are written.
-  out.reserve(maxOutput + 1);
   z_stream stream{};
   // 16 + MAX_WBITS: gzip framing only, with its CRC checked.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Status::error("cannot start zlib");
@@ -22,6 +20,12 @@ Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t
     if (out.size() >= maxOutput + 1) break;
     const std::size_t grow = std::min(CHUNK, maxOutput + 1 - out.size());
     const std::size_t before = out.size();
+    // Doubling, as a vector grows, until a quarter of the bound; then the bound at once, so that
+    // a bomb costs at most 1.25 times the bound before it is refused, not a last doubling past it.
+    if (before + grow > out.capacity()) {
+      const std::size_t doubled = std::max(before + grow, 2 * out.capacity());
+      out.reserve(doubled > (maxOutput + 1) / 4 ? maxOutput + 1 : doubled);
+    }
     out.resize(before + grow);
     stream.next_out = out.data() + before;
     stream.avail_out = static_cast<uInt>(grow);
