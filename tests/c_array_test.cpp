@@ -17,10 +17,6 @@ const std::string KESTROW = KESTROW_PATH;
 const std::string DUMP = KESTROW_DUMP_PATH;
 const std::string SAMPLE = std::string(KESTROW_SOURCE_DIR) + "/examples/sample.bdf";
 
-bool haveProgram(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(CArray, RefusesNamesThatDoNotCompileOrCollide) {
   const char* refused[] = {
       "", "1font", "my-font", "x y", "caf\xc3\xa9",                    // no identifier

@@ -27,7 +27,6 @@ const std::string UNICODE_FONT =
     "STARTCHAR wavedash\nENCODING 12316\nBBX 8 1 0 0\nBITMAP\n55\nENDCHAR\n"
     "STARTCHAR fullwidthtilde\nENCODING 65374\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n";
 
-
 TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);

@@ -16,10 +16,6 @@ namespace {
 const std::string KESTROW = KESTROW_PATH;
 const std::string MISC_FONTS = "/usr/share/fonts/X11/misc";
 
-bool haveProgram(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
 // Every occurrence of `from` in `text` replaced by `to`.

@@ -27,8 +27,6 @@ const std::string MONA = "/usr/share/fonts/truetype/mona/mona.ttf";
 const std::string UNIFONT_OTF = "/usr/share/fonts/opentype/unifont/unifont.otf";
 const std::string UNIFONT_PCF = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
 
-bool haveFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
-
 // The code points with a two-byte CP932 code, and their codes, as iconv gives them.
 const std::map<long, int>& cp932CodePoints() {
   static const std::map<long, int> points = [] {

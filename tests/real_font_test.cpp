@@ -17,12 +17,6 @@ namespace {
 const std::string KESTROW = KESTROW_PATH;
 const std::string FONT_FOLDER = "/usr/share/fonts/X11/misc/";
 
-bool haveProgram(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool haveFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
-
 // The viewer's checks pass on a file the converter wrote; where the viewer is not built (no
 // libpng), the converter's tests run without it.
 void expectViewerAccepts(const std::string& fontxPath, const std::string& label) {

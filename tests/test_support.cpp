@@ -129,3 +129,9 @@ int waitForProcess(pid_t pid) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+bool haveProgram(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool haveFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }

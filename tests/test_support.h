@@ -81,5 +81,11 @@ pid_t startProcess(const std::vector<std::string>& argv, const std::string& work
 // reports it.
 int waitForProcess(pid_t pid);
 
+// True when the program is on the PATH: tests that need it are skipped with a reason otherwise.
+bool haveProgram(const std::string& name);
+
+// True when the file exists and can be read.
+bool haveFile(const std::string& path);
+
 // Names of the entries in a folder, sorted.
 std::vector<std::string> folderEntries(const std::string& path);
