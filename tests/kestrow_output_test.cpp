@@ -423,6 +423,11 @@ TEST(KestrowOutput, ReadOnlyFolderIsNamedAsTheReason) {
   ProcessOptions options;
   options.workingDir = dir.path();
   options.asNobody = true;  // root may write in any folder
+  // A build inside a folder only its owner may enter (as mktemp -d makes) is out of nobody's reach.
+  if (runProcess({KESTROW, "--version"}, options).status != EXIT_WRITTEN) {
+    ASSERT_EQ(chmod(dir.file("ro").c_str(), 0755), 0);
+    GTEST_SKIP() << "user nobody cannot run " << KESTROW << " from where it was built";
+  }
   const ProcessResult result = runProcess({KESTROW, "in.bdf", "ro/out.fnt"}, options);
   ASSERT_EQ(chmod(dir.file("ro").c_str(), 0755), 0);
   EXPECT_EQ(result.status, EXIT_OUTPUT_FAILED);
