@@ -1,0 +1,359 @@
+// The page: takes the font and the choices, hands them to the converter in kestrow-worker.js
+// (so a large font never blocks the page), and shows what comes back.
+// document.body.dataset.state is loading / ready / converting / done / failed, for people's
+// scripts and the browser test to wait on; dataset.millis is the last conversion's time in the
+// worker.
+'use strict';
+
+const DEBOUNCE_MS = 150;
+const COMMON_SIZES = [8, 10, 12, 14, 16, 20, 24, 32, 48, 64];
+// Canvases much larger than this are refused by browsers; the enlarged preview stays below.
+const MAX_LARGE_WIDTH = 16384;
+const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
+
+const $ = (id) => document.getElementById(id);
+const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'text', 'only'].map($);
+
+let worker = null;
+let file = null;           // the chosen File
+let lastResult = null;     // the shown result, null before the first or after a failure
+let nextJob = 1;
+let convertJob = 0;        // the latest convert sent: only its result is shown
+let previewJob = 0;        // the latest preview sent: only its answer is shown
+let convertText = '';      // the text the latest convert drew
+let converting = false;
+let downloadUrls = [];
+let debounceTimer = 0;
+
+function setState(state) { document.body.dataset.state = state; }
+
+// --- The worker -------------------------------------------------------------------------------
+
+function startWorker() {
+  worker = new Worker('kestrow-worker.js');
+  worker.onmessage = (event) => onWorkerMessage(event.data);
+  // A worker that cannot start or dies (no WebAssembly, out of memory) must not leave a frozen
+  // page: say so, and start a fresh one for the next try.
+  worker.onerror = (event) => {
+    event.preventDefault();
+    workerFailed(event.message || 'the converter stopped');
+  };
+}
+
+function workerFailed(reason) {
+  worker.terminate();
+  converting = false;
+  lastResult = null;
+  showFailure(`The converter stopped: ${reason}.`, '');
+  setControlsEnabled(false);
+  startWorker();
+}
+
+function onWorkerMessage(message) {
+  switch (message.type) {
+    case 'ready':
+      setControlsEnabled(true);
+      // After a restart the failure stays on show: the font that stopped the worker is not sent again.
+      if (document.body.dataset.state === 'loading') {
+        setState('ready');
+        $('summary').textContent = 'Choose a font.';
+      }
+      break;
+    case 'progress':
+      if (message.job === convertJob) $('progress').value = message.fraction;
+      break;
+    case 'result':
+      if (message.job === convertJob) onResult(message);
+      break;
+    case 'preview':
+      if (message.job === previewJob && previewJob > convertJob) {
+        showPreview(message.preview);
+        setState('done');
+      }
+      break;
+  }
+}
+
+function convert() {
+  const size = readSize();
+  const baseline = readBaseline();
+  if (size === undefined || baseline === undefined) return;  // the field says what is wrong
+  convertJob = nextJob++;
+  convertText = $('text').value;
+  converting = true;
+  setState('converting');
+  const progress = $('progress');
+  progress.hidden = false;
+  progress.removeAttribute('value');  // indeterminate until the worker reports
+  $('summary').textContent = `Converting ${file.name}…`;
+  worker.postMessage({type: 'convert', job: convertJob, file, size, baseline,
+                      text: convertText, only: $('only').checked});
+}
+
+// With `only` off a new text needs no new files, only a new picture. While a convert runs, its
+// result is followed by whatever the text has become since (see onResult).
+function requestPreview() {
+  if (converting) return;
+  previewJob = nextJob++;
+  setState('converting');
+  worker.postMessage({type: 'preview', job: previewJob, text: $('text').value});
+}
+
+// Every change is sent after a short pause, so typing does not start a conversion a key. The
+// state says at once that something is on its way, so a script never sees a stale 'done'.
+function later(action) {
+  clearTimeout(debounceTimer);
+  setState('converting');
+  debounceTimer = setTimeout(action, DEBOUNCE_MS);
+}
+
+// The request a new text needs: new files when they are cut to the text, else a new picture of
+// the files there are (none after a failure).
+function textAction() {
+  if (!file) return null;
+  if ($('only').checked) return convert;
+  return lastResult || converting ? requestPreview : null;
+}
+
+function textChanged() {
+  const action = textAction();
+  if (action) later(action);
+}
+
+function optionsChanged() {
+  if (file) later(convert);
+}
+
+// --- Reading the fields -----------------------------------------------------------------------
+
+// The size, or undefined when the field holds no size (the field is marked and says why).
+function readSize() {
+  const field = $('size');
+  field.setCustomValidity('');
+  const size = Number(field.value);
+  const ok = Number.isInteger(size) && size >= 1 && size <= 255;
+  field.setCustomValidity(ok ? '' : 'a size is 1 to 255 pixels');
+  if (!ok) showFieldError('The pixel size is a whole number from 1 to 255.');
+  return ok ? size : undefined;
+}
+
+// null for the rule (an empty field), a number of rows, or undefined when the field is wrong.
+function readBaseline() {
+  const field = $('baseline');
+  field.setCustomValidity('');
+  if (field.value.trim() === '' && !field.validity.badInput) return null;
+  const rows = Number(field.value);
+  const ok = field.value.trim() !== '' && Number.isInteger(rows) && rows >= 0 && rows <= 255;
+  field.setCustomValidity(ok ? '' : 'the baseline is 0 to 255 rows, or empty for the rule');
+  if (!ok) showFieldError('The baseline is a whole number of rows from 0 to 255, or empty for the rule.');
+  return ok ? rows : undefined;
+}
+
+function showFieldError(text) {
+  $('summary').textContent = text;
+  setState(lastResult ? 'done' : 'failed');
+}
+
+function setControlsEnabled(enabled) {
+  for (const control of controls) control.disabled = !enabled;
+  if (enabled && lastResult && !lastResult.outline) setOutlineControls(false);
+}
+
+// Size and baseline mean something only for outline fonts.
+function setOutlineControls(enabled) {
+  $('size').disabled = !enabled;
+  $('baseline').disabled = !enabled;
+  $('size-note').textContent = enabled ? "outline fonts: the cell's height" : 'a bitmap font keeps its own size';
+  $('baseline-note').textContent = enabled ? 'empty: chosen by the rule' : 'a bitmap font keeps its own baseline';
+}
+
+// --- Showing a result -------------------------------------------------------------------------
+
+function onResult(result) {
+  converting = false;
+  $('progress').hidden = true;
+  document.body.dataset.millis = String(Math.round(result.millis ?? 0));
+  if (!result.ok) {
+    lastResult = null;
+    setOutlineControls(true);
+    showFailure(`${file.name} was not converted: the converter's message is below.`, result.messages);
+    return;
+  }
+  lastResult = result;
+  showFiles(result);
+  showOutlineChoices(result);
+  $('messages').textContent = joinLines(result.messages);
+  const names = result.files.map((f) => f.name).join(' and ');
+  $('summary').textContent = `${file.name}: ${names}, converted in ${Math.round(result.millis ?? 0)} ms.`;
+  showPreview(result.preview);
+  // The text may have changed while the worker was busy: follow it before saying 'done'.
+  const action = $('text').value !== convertText ? textAction() : null;
+  if (action) action(); else setState('done');
+}
+
+function showFailure(summary, messages) {
+  $('progress').hidden = true;
+  $('summary').textContent = summary;
+  $('messages').textContent = joinLines(messages);
+  clearFiles();
+  showPreview(null);
+  setState('failed');
+}
+
+function joinLines(messages) {
+  return Array.isArray(messages) ? messages.join('\n') : String(messages ?? '');
+}
+
+function clearFiles() {
+  for (const url of downloadUrls) URL.revokeObjectURL(url);
+  downloadUrls = [];
+  $('files').hidden = true;
+  $('notes').replaceChildren();
+  for (const kind of ['full', 'half']) {
+    $(`row-${kind}`).hidden = true;
+    for (const id of [`download-${kind}`, `download-${kind}-h`]) {
+      const link = $(id);
+      link.hidden = true;
+      link.removeAttribute('href');
+      link.removeAttribute('download');
+    }
+  }
+}
+
+function showFiles(result) {
+  clearFiles();
+  const numbers = new Intl.NumberFormat('en');
+  for (const f of result.files) {
+    const row = $(`row-${f.kind}`);
+    row.querySelector('.file-kind').textContent = f.name;
+    row.querySelector('.cell').textContent = `${f.cell.width}x${f.cell.height}`;
+    row.querySelector('.glyphs').textContent = numbers.format(f.glyphs);
+    row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
+    row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
+    row.hidden = false;
+    offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
+    offerDownload($(`download-${f.kind}-h`), f.header.name, new Blob([f.header.text], {type: 'text/x-c'}));
+    for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
+    if (f.status) appendItem($('notes'), `${f.name}: the converter ended with status ${f.status}`);
+  }
+  $('files').hidden = result.files.length === 0;
+}
+
+function offerDownload(link, name, blob) {
+  const url = URL.createObjectURL(blob);
+  downloadUrls.push(url);
+  link.href = url;
+  link.download = name;
+  link.textContent = name;
+  link.hidden = false;
+}
+
+function appendItem(list, text) {
+  const item = document.createElement('li');
+  item.textContent = text;
+  list.append(item);
+}
+
+// The strikes first in the size list (the glyphs the font's maker drew for those sizes), and
+// the baseline the rule chose shown in the empty field.
+function showOutlineChoices(result) {
+  const list = $('size-list');
+  list.replaceChildren();
+  if (!result.outline) { setOutlineControls(false); return; }
+  setOutlineControls(true);
+  const strikes = result.strikes ?? [];
+  for (const size of [...strikes, ...COMMON_SIZES.filter((s) => !strikes.includes(s))]) {
+    const option = document.createElement('option');
+    option.value = String(size);
+    if (strikes.includes(size)) option.label = `${size}: a bitmap strike`;
+    list.append(option);
+  }
+  $('size-note').textContent = strikes.length
+    ? `bitmap strikes in this font: ${strikes.join(', ')} (drawn by its maker)`
+    : 'no bitmap strikes: every size is drawn from the outlines';
+  const field = $('baseline');
+  field.placeholder = String(result.baseline);
+  $('baseline-note').textContent = field.value.trim() === ''
+    ? `${result.baseline}, chosen by the rule; type another to move the glyphs`
+    : 'as asked; empty it to go back to the rule';
+}
+
+// Draws the picture 1:1 (black ink, white paper) and enlarged by a whole number.
+function showPreview(preview) {
+  const small = $('preview');
+  const large = $('preview-large');
+  const missing = $('missing');
+  missing.replaceChildren();
+  $('missing-title').hidden = true;
+  if (!preview || preview.error) {
+    small.width = small.height = large.width = large.height = 0;
+    if (preview) appendItem(missing, `The text cannot be drawn: ${preview.error}`);
+    return;
+  }
+  const {width, height, pixels} = preview;
+  small.width = width;
+  small.height = height;
+  if (width > 0 && height > 0) {
+    const image = new ImageData(width, height);
+    // RGBA bytes read as one little-endian word (the byte order of every browser's machine).
+    const words = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < width * height; i++) words[i] = pixels[i] ? 0xff000000 : 0xffffffff;
+    small.getContext('2d').putImageData(image, 0, 0);
+  }
+  const room = large.parentElement.clientWidth - 8;
+  let scale = Math.max(1, Math.min(8, Math.floor(room / Math.max(width, 1))));
+  while (scale > 1 && (width * scale > MAX_LARGE_WIDTH || width * height * scale * scale > MAX_LARGE_PIXELS)) scale--;
+  large.width = width * scale;
+  large.height = height * scale;
+  if (width > 0 && height > 0) {
+    const context = large.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(small, 0, 0, large.width, large.height);
+  }
+  for (const character of preview.missing ?? []) {
+    const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+    appendItem(missing, `${character} U+${code}`);
+  }
+  $('missing-title').hidden = missing.children.length === 0;
+}
+
+// --- Choosing a font --------------------------------------------------------------------------
+
+function chooseFont(chosen) {
+  if (!chosen) return;
+  file = chosen;
+  $('file-name').textContent = `${file.name} (${new Intl.NumberFormat('en').format(file.size)} bytes)`;
+  $('baseline').value = '';  // a new font: its own rule
+  $('baseline').placeholder = 'rule';
+  clearTimeout(debounceTimer);
+  convert();
+}
+
+function wireEvents() {
+  const picker = $('font-file');
+  picker.addEventListener('change', () => chooseFont(picker.files[0]));
+  $('drop-zone').addEventListener('click', () => picker.click());
+  $('text').addEventListener('input', textChanged);
+  $('only').addEventListener('change', optionsChanged);
+  $('size').addEventListener('input', optionsChanged);
+  $('baseline').addEventListener('input', optionsChanged);
+
+  // The whole page takes a dropped font, so a near miss does not open the file in the tab.
+  const zone = $('drop-zone');
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    zone.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) zone.classList.remove('dragging');
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    zone.classList.remove('dragging');
+    if (!zone.disabled) chooseFont(event.dataTransfer.files[0]);
+  });
+}
+
+wireEvents();
+setState('loading');
+startWorker();
