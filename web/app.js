@@ -1,8 +1,9 @@
 // The page: takes the font and the choices, hands them to the converter in kestrow-worker.js
 // (so a large font never blocks the page), and shows what comes back.
-// document.body.dataset.state is loading / ready / converting / done / failed, for people's
-// scripts and the browser test to wait on; dataset.millis is the last conversion's time in the
-// worker.
+// For people's scripts and the browser test: document.body.dataset.state is loading, ready,
+// converting (a request is on its way or being answered), done or failed; dataset.millis the
+// last conversion's time in the worker; the performance marks 'kestrow-ready' and measures
+// 'kestrow-conversion' (from the font or a change sent to the result shown).
 'use strict';
 
 const DEBOUNCE_MS = 150;
@@ -24,6 +25,7 @@ let convertText = '';      // the text the latest convert drew
 let converting = false;
 let downloadUrls = [];
 let debounceTimer = 0;
+let waiting = false;       // a change waits out the pause before it is sent
 
 function setState(state) { document.body.dataset.state = state; }
 
@@ -53,6 +55,7 @@ function onWorkerMessage(message) {
   switch (message.type) {
     case 'ready':
       setControlsEnabled(true);
+      performance.mark('kestrow-ready');  // the browser test measures the start-up by it
       // After a restart the failure stays on show: the font that stopped the worker is not sent again.
       if (document.body.dataset.state === 'loading') {
         setState('ready');
@@ -68,7 +71,7 @@ function onWorkerMessage(message) {
     case 'preview':
       if (message.job === previewJob && previewJob > convertJob) {
         showPreview(message.preview);
-        setState('done');
+        if (!waiting) setState('done');
       }
       break;
   }
@@ -81,6 +84,7 @@ function convert() {
   convertJob = nextJob++;
   convertText = $('text').value;
   converting = true;
+  performance.mark('kestrow-convert');
   setState('converting');
   const progress = $('progress');
   progress.hidden = false;
@@ -104,7 +108,8 @@ function requestPreview() {
 function later(action) {
   clearTimeout(debounceTimer);
   setState('converting');
-  debounceTimer = setTimeout(action, DEBOUNCE_MS);
+  waiting = true;
+  debounceTimer = setTimeout(() => { waiting = false; action(); }, DEBOUNCE_MS);
 }
 
 // The request a new text needs: new files when they are cut to the text, else a new picture of
@@ -171,6 +176,7 @@ function setOutlineControls(enabled) {
 
 function onResult(result) {
   converting = false;
+  performance.measure('kestrow-conversion', 'kestrow-convert');  // from the latest convert sent
   $('progress').hidden = true;
   document.body.dataset.millis = String(Math.round(result.millis ?? 0));
   if (!result.ok) {
@@ -188,7 +194,7 @@ function onResult(result) {
   showPreview(result.preview);
   // The text may have changed while the worker was busy: follow it before saying 'done'.
   const action = $('text').value !== convertText ? textAction() : null;
-  if (action) action(); else setState('done');
+  if (action) action(); else if (!waiting) setState('done');
 }
 
 function showFailure(summary, messages) {
@@ -252,6 +258,7 @@ function appendItem(list, text) {
   const item = document.createElement('li');
   item.textContent = text;
   list.append(item);
+  return item;
 }
 
 // The strikes first in the size list (the glyphs the font's maker drew for those sizes), and
@@ -312,7 +319,11 @@ function showPreview(preview) {
   }
   for (const character of preview.missing ?? []) {
     const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
-    appendItem(missing, `${character} U+${code}`);
+    const item = appendItem(missing, ` U+${code}`);
+    const shown = document.createElement('span');  // boxed, so a space shows too
+    shown.className = 'character';
+    shown.textContent = character;
+    item.prepend(shown);
   }
   $('missing-title').hidden = missing.children.length === 0;
 }
@@ -322,10 +333,11 @@ function showPreview(preview) {
 function chooseFont(chosen) {
   if (!chosen) return;
   file = chosen;
+  clearTimeout(debounceTimer);
+  waiting = false;
   $('file-name').textContent = `${file.name} (${new Intl.NumberFormat('en').format(file.size)} bytes)`;
   $('baseline').value = '';  // a new font: its own rule
   $('baseline').placeholder = 'rule';
-  clearTimeout(debounceTimer);
   convert();
 }
 

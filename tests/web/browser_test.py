@@ -1,0 +1,440 @@
+#!/usr/bin/python3
+"""The page in a real browser (headless Chromium): real fonts converted in the page, every file it
+offers compared byte for byte with the native command line's, the preview's pixels with
+kestrow-dump --text, the missing characters, the converter's own words for a file that is no
+font, and no request to the server once the page is ready. Prints what it measures (conversion
+time against the native command line, the page's gzipped size, the time to ready) and holds the
+page to the limits the product promises.
+
+Usage: browser_test.py --site build-web/site --kestrow build/kestrow --dump build/kestrow-dump
+Exits 77 (ctest's skip) naming what is missing. KESTROW_SCREENSHOT=PATH saves the page with
+ipag.ttf converted to PATH.
+"""
+import argparse
+import base64
+import gzip
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+SKIP = 77
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+SHINONOME = '/usr/share/fonts/X11/misc/shnmk16.pcf.gz'
+IPA_GOTHIC = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
+SITE_FILES = ['index.html', 'style.css', 'app.js', 'kestrow-worker.js', 'kestrow.js', 'kestrow.wasm']
+# Kana, kanji, full-width punctuation, ASCII, and U+2603, which has no CP932 code: no file holds it.
+TEXT = 'こんにちは、世界！ 漢字 OK ☃'
+SIZE = 16
+RUNS = 3  # best of, on each side
+LIMIT_GZIPPED_BYTES = 1_500_000
+LIMIT_READY_MILLIS = 1000
+LIMIT_SLOWER_THAN_NATIVE = 2.0
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print(f'FAIL: {what}', flush=True)
+    return condition
+
+
+# --- What the test needs -----------------------------------------------------------------------
+
+def missing_prerequisites(args):
+    missing = []
+    site = Path(args.site)
+    absent = [name for name in SITE_FILES if not (site / name).is_file()]
+    if absent:
+        missing.append(f'the site in {site} ({", ".join(absent)}): run bash web/build.sh first '
+                       '(it needs emscripten)')
+    if not os.access(CHROMIUM, os.X_OK):
+        missing.append(f'{CHROMIUM} (Debian: chromium)')
+    if not os.access(CHROMEDRIVER, os.X_OK):
+        missing.append(f'{CHROMEDRIVER} (Debian: chromium-driver)')
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        missing.append(f'selenium for {sys.executable} (Debian: python3-selenium)')
+    for program in (args.kestrow, args.dump):
+        if not os.access(program, os.X_OK):
+            missing.append(f'{program} (build it first)')
+    for font, package in ((SHINONOME, 'xfonts-shinonome'), (IPA_GOTHIC, 'fonts-ipafont-gothic')):
+        if not os.path.isfile(font):
+            missing.append(f'{font} (Debian: {package})')
+    return missing
+
+
+# --- The server: the site, and a record of every request ---------------------------------------
+
+class RecordingHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript'}
+
+    def parse_request(self):
+        parsed = super().parse_request()
+        self.server.requests.append(f'{self.command} {self.path}')
+        return parsed
+
+    def log_message(self, *_):
+        pass
+
+
+def start_server(site):
+    class Handler(RecordingHandler):
+        def __init__(self, *a, **k):
+            super().__init__(*a, directory=str(site), **k)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)  # port 0: a free one
+    server.requests = []
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# --- The native command line, the oracle -------------------------------------------------------
+
+def file_name_83(font, height, kind):
+    """The 8.3 name the page gives a file, by the naming rule, written here a second time."""
+    base = re.sub(r'[^A-Za-z0-9]', '', Path(font).name.split('.')[0]).upper()
+    if base.endswith(str(height)):
+        base = base[:-len(str(height))]
+    base = base[:8 - len(str(height)) - 1]
+    return f'{base}{height}{"Z" if kind == "full" else "H"}.FNT'
+
+
+def array_name(name):
+    stem = name.split('.')[0].lower()
+    return 'font' if not stem else ('f' + stem if stem[0].isdigit() else stem)
+
+
+def run(command, cwd):
+    started = time.perf_counter()
+    done = subprocess.run(command, cwd=cwd, capture_output=True)
+    return done, (time.perf_counter() - started) * 1000
+
+
+def native_files(args, font, outline, only_text, folder):
+    """{download id: bytes} as the command line makes them for the page's choices, and the best
+    of RUNS wall times (ms) of the conversions (only_text None: whole files)."""
+    folder.mkdir(parents=True, exist_ok=True)
+    only = []
+    if only_text is not None:
+        (folder / 'text.txt').write_text(only_text, encoding='utf-8')
+        only = ['--only', 'text.txt']
+    commands = {}
+    if outline:
+        commands['full'] = [args.kestrow, '--size', str(SIZE), *only, font]
+        commands['half'] = [args.kestrow, '--size', str(SIZE), '--single-byte', font]
+    else:
+        commands['full'] = [args.kestrow, *only, font]
+    files, millis = {}, 0.0
+    for kind, command in commands.items():
+        name = file_name_83(font, SIZE, kind)
+        best = None
+        for _ in range(RUNS):
+            done, took = run([*command, name], folder)
+            best = took if best is None else min(best, took)
+        check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
+        millis += best
+        files[f'download-{kind}'] = (name, (folder / name).read_bytes())
+        header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder,
+                                capture_output=True, check=True).stdout
+        files[f'download-{kind}-h'] = (name[:-4] + '.H', header)
+    return files, millis
+
+
+def native_picture(args, files, text, folder):
+    """kestrow-dump --text's picture (rows of '#' and '.'), and its missing count and first."""
+    folder.mkdir(parents=True)
+    paths = []
+    for kind in ('half', 'full'):
+        if f'download-{kind}' in files:
+            name, data = files[f'download-{kind}']
+            (folder / name).write_bytes(data)
+            paths.append(name)
+    done = subprocess.run([args.dump, '--text', text, *paths], cwd=folder, capture_output=True, text=True)
+    rows = [line for line in done.stdout.splitlines() if re.fullmatch(r'[#.]+', line)]
+    found = re.search(r'no glyph for (\d+) characters, the first (U\+[0-9A-F]+)', done.stdout)
+    return rows, (int(found.group(1)), found.group(2)) if found else (0, None)
+
+
+# --- The page ------------------------------------------------------------------------------------
+
+class Page:
+    def __init__(self, driver):
+        self.driver = driver
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def element(self, id):
+        from selenium.webdriver.common.by import By
+        return self.driver.find_element(By.ID, id)
+
+    def state(self):
+        return self.js('return document.body.dataset.state')
+
+    def conversions(self):
+        return self.js("return performance.getEntriesByName('kestrow-conversion').length")
+
+    def wait(self, condition, what, timeout=60):
+        from selenium.webdriver.support.ui import WebDriverWait
+        WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(lambda _: condition(), what)
+
+    def wait_settled(self, timeout=60):
+        self.wait(lambda: self.state() in ('done', 'failed'), 'the page to settle', timeout)
+        return self.state()
+
+    def load_font(self, path):
+        """Chooses the font as a person does; returns the state, the worker's millis and the
+        time from the choice to the result shown."""
+        before = self.conversions()
+        picker = self.element('font-file')
+        self.js("arguments[0].value = ''", picker)  # the same file again is a new choice
+        picker.send_keys(path)
+        self.wait(lambda: self.conversions() > before and self.state() in ('done', 'failed'),
+                  f'{path} converted', 120)
+        millis = float(self.js('return document.body.dataset.millis'))
+        round_trip = self.js("const m = performance.getEntriesByName('kestrow-conversion');"
+                             'return m[m.length - 1].duration')
+        return self.state(), millis, round_trip
+
+    def type_text(self, text):
+        from selenium.webdriver.common.keys import Keys
+        area = self.element('text')
+        area.send_keys(Keys.CONTROL, 'a')
+        area.send_keys(Keys.DELETE)
+        area.send_keys(text)
+        check(area.get_attribute('value') == text, f'the text field holds {text!r}')
+        return self.wait_settled()
+
+    def set_only(self, on):
+        box = self.element('only')
+        if box.is_selected() != on:
+            before = self.conversions()
+            box.click()
+            self.wait(lambda: self.conversions() > before and self.state() in ('done', 'failed'),
+                      'the files cut to the text')
+
+    def picture(self):
+        return self.js("""
+            const canvas = document.getElementById('preview');
+            const {width, height} = canvas;
+            if (!width || !height) return [];
+            const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+            const rows = [];
+            for (let y = 0; y < height; y++) {
+              let row = '';
+              for (let x = 0; x < width; x++) {
+                const i = (y * width + x) * 4;
+                const ink = data[i] < 128 && data[i + 1] < 128 && data[i + 2] < 128;
+                const paper = data[i] > 127 && data[i + 1] > 127 && data[i + 2] > 127;
+                row += ink ? '#' : paper ? '.' : '?';
+              }
+              rows.push(row);
+            }
+            return rows;""")
+
+    def missing(self):
+        return self.js("return [...document.querySelectorAll('#missing li')].map(li => li.textContent)")
+
+    def offered(self):
+        """{download id: file name} of the links shown."""
+        return self.js("""
+            const offered = {};
+            for (const id of ['download-full', 'download-half', 'download-full-h', 'download-half-h']) {
+              const link = document.getElementById(id);
+              if (!link.hidden && link.href) offered[id] = link.download;
+            }
+            return offered;""")
+
+    def download_all(self, folder):
+        """Clicks every link offered; {download id: (name, bytes)}."""
+        folder.mkdir(parents=True)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': str(folder)})
+        got = {}
+        for id, name in self.offered().items():
+            self.element(id).click()
+            self.wait(lambda: (folder / name).is_file() and not list(folder.glob('*.crdownload')),
+                      f'{name} downloaded', 30)
+            got[id] = (name, (folder / name).read_bytes())
+        return got
+
+
+def start_browser(profile, downloads):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--window-size=1100,1400', f'--user-data-dir={profile}'):
+        options.add_argument(argument)
+    options.add_experimental_option('prefs', {'download.default_directory': str(downloads),
+                                              'download.prompt_for_download': False})
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+# --- The checks ----------------------------------------------------------------------------------
+
+def measure_ready(page, url):
+    """Time from navigation to state ready, in a fresh profile and then twice without the cache."""
+    times = []
+    for attempt in range(RUNS):
+        if attempt == 1:
+            page.driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+        page.driver.get(url)
+        page.wait(lambda: page.state() == 'ready', 'the page ready', 30)
+        times.append(page.js("return performance.getEntriesByName('kestrow-ready')[0].startTime"))
+    page.driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': False})
+    return times
+
+
+def check_font(args, page, font, outline, work):
+    """Converts the font in the page with `only` off and on; returns the timing figures."""
+    label = Path(font).name
+    state, millis, round_trip = page.load_font(font)
+    check(state == 'done', f'{label}: converted (state {state})')
+    page_millis, trips = [millis], [round_trip]
+    for _ in range(RUNS - 1):
+        _, millis, round_trip = page.load_font(font)
+        page_millis.append(millis)
+        trips.append(round_trip)
+    check(page.element('size').is_enabled() == outline,
+          f'{label}: the size field {"enabled" if outline else "disabled"} for {"an outline" if outline else "a bitmap"} font')
+    if outline:
+        baseline = page.element('baseline')
+        check(re.fullmatch(r'\d+', baseline.get_attribute('placeholder') or '') is not None
+              and 'chosen by the rule' in page.element('baseline-note').text,
+              f'{label}: the baseline field shows the rule\'s choice')
+
+    native_millis = None
+    for only in (False, True):
+        if only:
+            page.set_only(True)
+        state = page.type_text(TEXT)
+        check(state == 'done', f'{label}: the text drawn (state {state})')
+        case = f'{label}, only {"on" if only else "off"}'
+        expected, took = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
+        if not only:
+            native_millis = took
+        shown = page.offered()
+        check(shown == {id: name for id, (name, _) in expected.items()},
+              f'{case}: files offered {shown}, the command line makes {sorted(n for n, _ in expected.values())}')
+        got = page.download_all(work / f'downloads-{label}-{only}')
+        for id, (name, data) in expected.items():
+            if id in got:
+                check(got[id][1] == data, f'{case}: {name} equals the command line\'s byte for byte '
+                                          f'({len(got[id][1])} bytes downloaded, {len(data)} native)')
+        rows, (count, first) = native_picture(args, expected, TEXT, work / f'picture-{label}-{only}')
+        picture = page.picture()
+        check(rows and picture == rows, f'{case}: the preview is kestrow-dump --text\'s picture '
+                                        f'({len(picture[0]) if picture else 0}x{len(picture)} drawn, '
+                                        f'{len(rows[0]) if rows else 0}x{len(rows)} native)')
+        missing = page.missing()
+        check(len(missing) == count and missing and first in missing[0] and '☃ U+2603' in missing,
+              f'{case}: the missing characters listed ({missing}); kestrow-dump says {count}, the first {first}')
+        if outline and not only and os.environ.get('KESTROW_SCREENSHOT'):
+            save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
+    page.set_only(False)
+    return min(page_millis), min(trips), native_millis
+
+
+def check_not_a_font(args, page, work):
+    folder = work / 'not-a-font'
+    folder.mkdir()
+    (folder / 'notafont.txt').write_text('hello, this is not a font\n')
+    native, _ = run([args.kestrow, 'notafont.txt', 'out.fnt'], folder)
+    check(native.returncode != 0, 'the command line refuses a text file')
+    state, _, _ = page.load_font(str(folder / 'notafont.txt'))
+    messages = page.element('messages').text
+    check(state == 'failed', f'a text file: state failed (state {state})')
+    check('was not converted' in page.element('summary').text, 'a text file: the summary says it was not converted')
+    for line in native.stdout.decode().splitlines():
+        if line.strip():
+            # The file named by its name alone or by a path ending in it.
+            words = re.escape(line).replace('notafont\\.txt', r'(?:\S*/)?notafont\.txt')
+            check(re.search(words, messages), f'a text file: the page shows {line!r} (it shows {messages!r})')
+
+
+def save_screenshot(page, path):
+    """The whole page, below the window's edge too."""
+    size = page.driver.execute_cdp_cmd('Page.getLayoutMetrics', {})['cssContentSize']
+    shot = page.driver.execute_cdp_cmd('Page.captureScreenshot', {
+        'format': 'png', 'captureBeyondViewport': True,
+        'clip': {'x': 0, 'y': 0, 'width': size['width'], 'height': size['height'], 'scale': 1}})
+    Path(path).write_bytes(base64.b64decode(shot['data']))
+    print(f'screenshot: {path}')
+
+
+def gzipped_sizes(site):
+    return {name: len(gzip.compress((site / name).read_bytes(), 9)) for name in SITE_FILES}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--site', default='build-web/site')
+    parser.add_argument('--kestrow', default='build/kestrow')
+    parser.add_argument('--dump', default='build/kestrow-dump')
+    args = parser.parse_args()
+    args.kestrow, args.dump = os.path.abspath(args.kestrow), os.path.abspath(args.dump)
+    missing = missing_prerequisites(args)
+    if missing:
+        print('skipped: missing ' + '; '.join(missing))
+        return SKIP
+
+    site = Path(args.site).resolve()
+    work = Path(tempfile.mkdtemp(prefix='kestrow-browser-'))
+    server = start_server(site)
+    url = f'http://127.0.0.1:{server.server_address[1]}/'
+    driver = start_browser(work / 'profile', work / 'downloads')
+    page = Page(driver)
+    try:
+        ready_times = measure_ready(page, url)
+        requests_at_ready = len(server.requests)
+        figures = {}
+        for font, outline in ((SHINONOME, False), (IPA_GOTHIC, True)):
+            figures[Path(font).name] = check_font(args, page, font, outline, work)
+        check_not_a_font(args, page, work)
+        late = server.requests[requests_at_ready:]
+        check(not late, f'no request after the page was ready (the server saw {late})')
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+
+    print('\n== figures (best of %d runs each)' % RUNS)
+    for name, (page_millis, round_trip, native_millis) in figures.items():
+        ratio = page_millis / native_millis
+        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (worker), {round_trip:.1f} ms '
+              f'from the choice to the result shown; native command line {native_millis:.1f} ms; '
+              f'page / native {ratio:.2f}')
+        check(ratio <= LIMIT_SLOWER_THAN_NATIVE,
+              f'{name}: the page converts within {LIMIT_SLOWER_THAN_NATIVE}x the native time ({ratio:.2f}x)')
+    sizes = gzipped_sizes(site)
+    code = sum(size for name, size in sizes.items() if name.endswith(('.js', '.wasm')))
+    print('gzipped: ' + ', '.join(f'{name} {size:,}' for name, size in sizes.items()) +
+          f'; WebAssembly and JavaScript {code:,} bytes, with HTML and CSS {sum(sizes.values()):,}')
+    check(code <= LIMIT_GZIPPED_BYTES, f'WebAssembly and JavaScript gzipped within {LIMIT_GZIPPED_BYTES:,} bytes')
+    print('navigation to ready: ' + ', '.join(f'{t:.0f} ms' for t in ready_times) +
+          ' (a fresh profile, then without the cache)')
+    check(min(ready_times) <= LIMIT_READY_MILLIS, f'ready within {LIMIT_READY_MILLIS} ms')
+
+    if failures:
+        print(f'\n{len(failures)} checks failed:\n  ' + '\n  '.join(failures))
+        return 1
+    print('\nall checks passed')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
