@@ -46,8 +46,13 @@ function workerFailed(reason) {
   worker.terminate();
   converting = false;
   lastResult = null;
-  showFailure(`The converter stopped: ${reason}.`, '');
   setControlsEnabled(false);
+  if (document.body.dataset.state === 'loading') {
+    // It never started (no WebAssembly, a file missing): another try would fail the same way.
+    showFailure(`The converter could not start: ${reason}.`, '');
+    return;
+  }
+  showFailure(`The converter stopped: ${reason}.`, '');
   startWorker();
 }
 
