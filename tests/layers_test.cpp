@@ -23,6 +23,8 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"core", {"codes", "layout", "fontx", "font", "base"}},
     {"app", {"core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
     {"dump", {"fontx", "codes", "font", "base"}},
+    // The browser's entry point: the converter's run and kestrow-dump's pieces, on top of both.
+    {"web", {"app", "dump", "core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

@@ -122,13 +122,18 @@ std::string sizesText(const std::vector<std::int32_t>& sizes) {
 }
 
 InputOutcome readOutline(std::span<const std::uint8_t> bytes, const CommandLine& line, ConversionOptions options,
-                         MessageSink& out) {
+                         MessageSink& out, FontFacts* facts) {
+  const std::int32_t faceIndex = line.face.value_or(0);
+  if (facts != nullptr) {
+    facts->outline = true;
+    // A font FreeType cannot read has none; the conversion below says why it fails.
+    if (!outlineStrikes(bytes, faceIndex, facts->strikes).isOk()) facts->strikes.clear();
+  }
   if (line.place)
     return misused("--place is for bitmap fonts; " + line.inputPath +
                    " is an outline font, whose glyphs stand on one baseline");
   if (line.charset)
     return misused("--charset is for bitmap fonts; " + line.inputPath + " is an outline font, read by its Unicode map");
-  const std::int32_t faceIndex = line.face.value_or(0);
   if (!line.size) {
     std::vector<std::int32_t> strikes;
     if (const Status status = outlineStrikes(bytes, faceIndex, strikes); !status.isOk())
@@ -146,12 +151,13 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const CommandLine&
   const OutlineSettings settings{*line.size, line.width, line.baseline, line.singleByte};
   if (const Status status = convertOutlineFont(*drawer, settings, conversion); !status.isOk())
     return cannotConvert(line.inputPath, status, conversion.font().hasCell);
+  if (facts != nullptr) facts->baseline = outlineBaselineOf(conversion.font());
   return readOf(conversion);
 }
 
 // A binary font, or a font that came out of a gzip file, read whole from memory.
 InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const CommandLine& line,
-                            const ConversionOptions& options, MessageSink& out, bool decompressed) {
+                            const ConversionOptions& options, MessageSink& out, bool decompressed, FontFacts* facts) {
   switch (formatOf(bytes)) {
     case FontFormat::Bdf:
       return readBitmapFromMemory(bytes, false, line, options, out);
@@ -162,17 +168,18 @@ InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const CommandLi
       std::vector<std::uint8_t> inflated;
       if (const Status status = gunzip(bytes, inflated); !status.isOk())
         return cannotConvert(line.inputPath, status, false);
-      return readFromMemory(inflated, line, options, out, true);
+      return readFromMemory(inflated, line, options, out, true, facts);
     }
     case FontFormat::Outline:
-      return readOutline(bytes, line, options, out);
+      return readOutline(bytes, line, options, out, facts);
   }
   return failed("");
 }
 
 }  // namespace
 
-InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out) {
+InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out,
+                           FontFacts* facts) {
   std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
   const ssize_t got = readFully(fd, bytes.data(), bytes.size());
   if (got < 0) return cannotRead(line.inputPath, errno);
@@ -197,5 +204,5 @@ InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions op
     return cannotConvert(line.inputPath, tooLarge, false);
   else if (error != 0)
     return cannotRead(line.inputPath, error);
-  return readFromMemory(bytes, line, options, out, false);
+  return readFromMemory(bytes, line, options, out, false, facts);
 }

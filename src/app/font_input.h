@@ -2,7 +2,10 @@
 // path, read as it streams in), gzip decompressed and told apart again, PCF and outline fonts
 // through FreeType.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "base/message_sink.h"
@@ -19,6 +22,15 @@ struct InputOutcome {
   ConvertedFont font;
 };
 
+// What a run learns of its font that its messages leave out, for a caller that shows it.
+struct FontFacts {
+  bool outline = false;                  // TrueType, OpenType, a collection, WOFF or WOFF2
+  std::vector<std::int32_t> strikes;     // an outline font's bitmap strikes, in pixels
+  std::optional<std::int32_t> baseline;  // an outline font drawn: the rows above its baseline
+};
+
 // Reads the font on the open descriptor `fd` (the command line's input) into a conversion with
 // `options`, which for an outline font become Unicode or single-byte values placed by their boxes.
-InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out);
+// Fills `facts`, when given, as far as the font was read.
+InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out,
+                           FontFacts* facts = nullptr);

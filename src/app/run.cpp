@@ -120,7 +120,7 @@ Status writeOutput(const std::string& outputPath, const FontxHeader& header, con
   return output.commit();
 }
 
-int convert(const CommandLine& line, MessageSink& out) {
+int convert(const CommandLine& line, MessageSink& out, FontFacts* facts) {
   ConversionRequest request{line.charset, std::nullopt, line.name, line.place};
   if (line.onlyPath) {
     request.only.emplace();
@@ -136,7 +136,7 @@ int convert(const CommandLine& line, MessageSink& out) {
     out.print(posixError("cannot open " + line.inputPath, error).message() + "\n");
     return EXIT_INPUT_OR_FONT_REFUSED;
   }
-  const InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out);
+  const InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out, facts);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
   switch (outcome.kind) {
@@ -208,7 +208,7 @@ bool outputIsStandardOutput(const std::string& outputPath) {
          output.st_dev == standardOutput.st_dev && output.st_ino == standardOutput.st_ino;
 }
 
-int runConverter(const CommandLine& line, MessageSink& out) {
+int runConverter(const CommandLine& line, MessageSink& out, FontFacts* facts) {
   switch (line.action) {
     case CommandLine::Action::Help:
       out.print(HELP);
@@ -223,5 +223,5 @@ int runConverter(const CommandLine& line, MessageSink& out) {
     case CommandLine::Action::Convert:
       break;
   }
-  return convert(line, out);
+  return convert(line, out, facts);
 }

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/font_input.h"
 #include "app/only_text.h"
 #include "base/message_sink.h"
 #include "base/status.h"
@@ -43,5 +44,5 @@ int finishConversion(const ConvertedFont& font, const ConversionRequest& request
 bool outputIsStandardOutput(const std::string& outputPath);
 
 // Runs kestrow as the command line asks and returns the process exit status; every message goes
-// to `out`.
-int runConverter(const CommandLine& line, MessageSink& out);
+// to `out`. Fills `facts`, when given, with what was learnt of the font.
+int runConverter(const CommandLine& line, MessageSink& out, FontFacts* facts = nullptr);

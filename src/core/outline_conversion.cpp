@@ -133,6 +133,12 @@ char32_t codePointOfSingleByte(std::int32_t code) {
   return code >= 0xA1 && code <= 0xDF ? static_cast<char32_t>(code - 0xA1 + 0xFF61) : static_cast<char32_t>(code);
 }
 
+FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline) {
+  return FontBox{width, height, 0, baseline - height};
+}
+
+std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOffset + font.cell.height; }
+
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {
   std::int32_t baseline = 0;
   DrawnCache cache(CACHE_BYTES);
@@ -141,8 +147,7 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   else if (Status measured = measureBaseline(drawer, settings, baseline, cache); !measured.isOk())
     return measured;
   const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
-  // Placed as a bitmap font's glyphs are: the cell's box reaches baseline - size below the baseline.
-  conversion.takeCell(FontBox{width, settings.size, 0, baseline - settings.size});
+  conversion.takeCell(outlineCell(width, settings.size, baseline));
   conversion.takeRegistry(std::nullopt);
 
   std::int64_t drawnFromOutlines = 0;

@@ -22,6 +22,14 @@ std::int32_t singleByteCodeOf(char32_t codePoint);
 // The code point whose glyph a single-byte code holds (the inverse of singleByteCodeOf).
 char32_t codePointOfSingleByte(std::int32_t code);
 
+// The cell of an outline font drawn with `baseline` rows above the baseline: placed as a bitmap
+// font's glyphs are, it reaches baseline - height below the baseline.
+FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline);
+
+// The rows above the baseline that the glyphs of a converted outline font stand on: the baseline
+// the rule chose, or the one asked for.
+std::int32_t outlineBaselineOf(const ConvertedFont& font);
+
 // Feeds the font to `conversion`, whose options must read values as Unicode code points (the
 // double-byte file) or single bytes (--single-byte) and place glyphs by their boxes. The glyphs
 // are the code points of the file's kind that the font maps, in code point order; the baseline

@@ -183,7 +183,7 @@ int drawText(const std::string& text, const std::vector<std::string>& paths, con
   }
   if (preview.missing == 0) return DUMP_OK;
   char first[16];
-  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(preview.firstMissing));
+  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(preview.missingCharacters.front()));
   out.print("no glyph for " + std::to_string(preview.missing) + " characters, the first " + first +
             ": drawn as empty boxes\n");
   return DUMP_CHECK_FAILED;

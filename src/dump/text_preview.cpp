@@ -2,6 +2,7 @@
 #include "dump/text_preview.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "codes/device_codes.h"
@@ -36,6 +37,7 @@ Status previewText(std::string_view text, const FontxContents* half, const Fontx
   const int height = any->cell.height;
 
   std::vector<std::vector<Placed>> lines(1);
+  std::unordered_set<char32_t> missingSeen;
   preview = TextPreview{};
   for (const auto& [c, code] : characters) {
     if (c == U'\n') {
@@ -45,7 +47,10 @@ Status previewText(std::string_view text, const FontxContents* half, const Fontx
     const FontxContents* file = code.width == CodeWidth::SingleByte ? half : full;
     const std::uint8_t* bitmap =
         file != nullptr && code.width != CodeWidth::None ? glyphBitmap(*file, code.code) : nullptr;
-    if (bitmap == nullptr && preview.missing++ == 0) preview.firstMissing = c;
+    if (bitmap == nullptr) {
+      ++preview.missing;
+      if (missingSeen.insert(c).second) preview.missingCharacters.push_back(c);
+    }
     lines.back().push_back({bitmap, (file != nullptr ? file : any)->cell});
   }
 

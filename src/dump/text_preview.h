@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "dump/glyph_pictures.h"
@@ -11,7 +12,7 @@
 struct TextPreview {
   Picture picture{0, 0};
   std::size_t missing = 0;   // characters drawn as an empty box
-  char32_t firstMissing = 0;
+  std::vector<char32_t> missingCharacters;  // each of them once, in order of first appearance
 };
 
 // Draws the UTF-8 text: each character from the single-byte file `half` (ASCII as it is,

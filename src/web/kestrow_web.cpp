@@ -1,0 +1,256 @@
+// kestrow in the browser: the converter's run and kestrow-dump's pieces behind the few functions
+// that the Web Worker (web/kestrow-worker.js) calls, on files in emscripten's file system. Each
+// answers with a JSON object, which stays valid until the next call.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/run.h"
+#include "dump/dump_command_line.h"
+#include "dump/dump_run.h"
+#include "dump/text_preview.h"
+#include "fontx/fontx_reader.h"
+
+// Hands the page the fraction of the input read so far.
+EM_JS(void, postProgress, (double fraction), {
+  if (Module['onProgress']) Module['onProgress'](fraction);
+});
+
+namespace {
+
+std::string jsonString(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          json += escaped;
+        } else {
+          json += c;
+        }
+    }
+  }
+  return json + "\"";
+}
+
+std::string jsonNumbers(const std::vector<std::int32_t>& numbers) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < numbers.size(); ++i) json += (i > 0 ? "," : "") + std::to_string(numbers[i]);
+  return json + "]";
+}
+
+// A character as a JSON string: its UTF-8 bytes.
+std::string jsonCharacter(char32_t c) {
+  std::string utf8;
+  if (c < 0x80) {
+    utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (c >> 18));
+    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return jsonString(utf8);
+}
+
+// Gathers everything printed into one string.
+class StringSink : public MessageSink {
+ public:
+  void print(std::string_view text) override { text_ += text; }
+  std::string text_;
+};
+
+// The converter's messages as the page shows them. Its per-glyph progress entries ("%x", sixteen
+// spaces and a carriage return) are left out and counted, and the run of them becomes one line;
+// every PROGRESS_CHECK entries the clock is read, and at most every PROGRESS_INTERVAL the page is
+// told how much of the input has been read, so that a glyph costs no call out of WebAssembly.
+class WebMessages : public MessageSink {
+ public:
+  explicit WebMessages(std::string inputPath) : inputPath_(std::move(inputPath)) {}
+
+  void print(std::string_view text) override {
+    if (isProgressEntry(text)) {
+      if (++glyphs_ % PROGRESS_CHECK == 0) maybePostProgress();
+      inProgress_ = true;
+      return;
+    }
+    endProgress();
+    text_ += text;
+    lineOpen_ = false;
+  }
+
+  // The whole text, the count of the progress entries included.
+  std::string text() {
+    endProgress();
+    if (lineOpen_) text_ += "\n";
+    lineOpen_ = false;
+    return text_;
+  }
+
+  std::int64_t glyphs() const { return glyphs_; }
+
+ private:
+  static constexpr std::int64_t PROGRESS_CHECK = 16;
+  static constexpr double PROGRESS_INTERVAL = 100;  // milliseconds
+
+  static bool isProgressEntry(std::string_view text) {
+    return text.size() >= 17 && text.back() == '\r' && text[text.size() - 2] == ' ';
+  }
+
+  // In a terminal, the text after the progress entries begins on the last entry's line.
+  void endProgress() {
+    if (!inProgress_) return;
+    inProgress_ = false;
+    text_ += "converted " + std::to_string(glyphs_) + " glyphs";
+    lineOpen_ = true;
+  }
+
+  void maybePostProgress() {
+    const double now = emscripten_get_now();
+    if (now - lastPost_ < PROGRESS_INTERVAL) return;
+    lastPost_ = now;
+    const int fd = inputDescriptor();
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) return;
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position >= 0) postProgress(static_cast<double>(position) / static_cast<double>(info.st_size));
+  }
+
+  // The descriptor the run reads the input from: the open file that is the input.
+  int inputDescriptor() {
+    if (inputFd_ >= 0) return inputFd_;
+    struct stat input {};
+    if (::stat(inputPath_.c_str(), &input) != 0) return -1;
+    for (int fd = 3; fd < 256; ++fd) {
+      struct stat open {};
+      if (::fstat(fd, &open) == 0 && open.st_dev == input.st_dev && open.st_ino == input.st_ino) return inputFd_ = fd;
+    }
+    return -1;
+  }
+
+  std::string inputPath_;
+  int inputFd_ = -1;
+  std::string text_;
+  std::int64_t glyphs_ = 0;
+  bool inProgress_ = false;
+  bool lineOpen_ = false;  // the count's line, when nothing came after it
+  double lastPost_ = emscripten_get_now();
+};
+
+// The answer of the last call; the worker reads it before the next.
+std::string reply;
+std::string headerText;
+std::vector<std::uint8_t> previewPixels;
+
+}  // namespace
+
+extern "C" {
+
+// Runs kestrow with `argv` (its first entry the program's name; the last two the input and the
+// output) as the command line would, and answers {status, outline, strikes, baseline, glyphs,
+// messages}: the exit status, what was learnt of the font (baseline null but for an outline font
+// drawn), the glyphs converted and the messages.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* argv) {
+  // Emscripten starts with a umask of 0777, which would leave the files written with no
+  // permission bits at all: the usual one of a shell.
+  ::umask(022);
+  const CommandLine line = parseCommandLine(argc, argv);
+  WebMessages messages(line.inputPath);
+  FontFacts facts;
+  const int status = runConverter(line, messages, &facts);
+  reply = "{\"status\":" + std::to_string(status) + ",\"outline\":" + (facts.outline ? "true" : "false") +
+          ",\"strikes\":" + jsonNumbers(facts.strikes) +
+          ",\"baseline\":" + (facts.baseline ? std::to_string(*facts.baseline) : "null") +
+          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"messages\":" + jsonString(messages.text()) + "}";
+  return reply.c_str();
+}
+
+// A written FONTX2 file as kestrow-dump sees it: answers {cell:{width,height}, glyphs, blocks,
+// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}; the C header of
+// `kestrow-dump --c-array NAME FILE` is left for kestrow_header().
+EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* arrayName) {
+  FontxContents font;
+  if (const Status read = readFontxFile(path, font); !read.isOk()) {
+    reply = "{\"error\":" + jsonString(read.message()) + "}";
+    return reply.c_str();
+  }
+  const char* describeArgs[] = {"kestrow-dump", path};
+  StringSink data, out;
+  (void)runDump(parseDumpCommandLine(2, describeArgs), data, out);
+  std::string notes;
+  for (std::size_t at = 0; at < out.text_.size();) {
+    const std::size_t end = std::min(out.text_.find('\n', at), out.text_.size());
+    const std::string_view note = std::string_view(out.text_).substr(at, end - at);
+    if (note.starts_with("note: ")) notes += (notes.empty() ? "" : ",") + jsonString(note);
+    at = end + 1;
+  }
+  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
+  StringSink header, headerMessages;
+  if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
+    headerText = std::move(header.text_);
+  else
+    headerText = std::move(headerMessages.text_);
+  reply = "{\"cell\":{\"width\":" + std::to_string(font.cell.width) + ",\"height\":" + std::to_string(font.cell.height) +
+          "},\"glyphs\":" + std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(font.blocks.size()) +
+          ",\"notes\":[" + notes + "]}";
+  return reply.c_str();
+}
+
+// The C header of the last kestrow_describe().
+EMSCRIPTEN_KEEPALIVE const char* kestrow_header() { return headerText.c_str(); }
+
+// Draws the UTF-8 `text` with the single-byte file `halfPath` and the double-byte file
+// `fullPath` (either may be empty) as `kestrow-dump --text` does; answers {width, height,
+// missing} (the distinct characters drawn as empty boxes), the pixels left for
+// kestrow_preview_pixels(), or {error}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* halfPath, const char* fullPath) {
+  FontxContents half, full;
+  for (const auto& [path, font] : {std::pair{halfPath, &half}, std::pair{fullPath, &full}}) {
+    if (*path == '\0') continue;
+    if (const Status read = readFontxFile(path, *font); !read.isOk()) {
+      reply = "{\"error\":" + jsonString(read.message()) + "}";
+      return reply.c_str();
+    }
+  }
+  TextPreview preview;
+  const Status drawn = previewText(text, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr, preview);
+  if (!drawn.isOk()) {
+    reply = "{\"error\":" + jsonString(drawn.message()) + "}";
+    return reply.c_str();
+  }
+  previewPixels.resize(preview.picture.pixels.size());
+  for (std::size_t i = 0; i < previewPixels.size(); ++i) previewPixels[i] = preview.picture.pixels[i] == Picture::INK;
+  std::string missing;
+  for (const char32_t c : preview.missingCharacters) missing += (missing.empty() ? "" : ",") + jsonCharacter(c);
+  reply = "{\"width\":" + std::to_string(preview.picture.width) + ",\"height\":" +
+          std::to_string(preview.picture.height) + ",\"missing\":[" + missing + "]}";
+  return reply.c_str();
+}
+
+// The pixels of the last kestrow_preview(): width x height bytes, rows top to bottom, 1 = ink.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kestrow_preview_pixels() { return previewPixels.data(); }
+
+}  // extern "C"

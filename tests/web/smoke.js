@@ -1,0 +1,181 @@
+// Runs the browser's worker (build-web/site/kestrow-worker.js and kestrow.wasm) in Node and checks
+// it against the native programs: every file it makes equals the native kestrow's output byte for
+// byte, its preview equals `kestrow-dump --text`, and fonts kestrow refuses give its own words.
+// Prints the worker's conversion times beside the native command line's.
+//
+//   node --no-experimental-fetch tests/web/smoke.js [build-web/site] [build]
+'use strict';
+const assert = require('assert');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const vm = require('vm');
+const zlib = require('zlib');
+
+const root = path.resolve(__dirname, '..', '..');
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web', 'site'));
+const nativeBuild = path.resolve(process.argv[3] || path.join(root, 'build'));
+const KESTROW = path.join(nativeBuild, 'kestrow');
+const KESTROW_DUMP = path.join(nativeBuild, 'kestrow-dump');
+const SHINONOME = '/usr/share/fonts/X11/misc/shnmk16.pcf.gz';
+const IPA_GOTHIC = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf';
+const TEXT = 'こんにちは、世界！ Hello ｶﾀｶﾅ 𠀋';
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrow-web-'));
+
+// --- The worker, in this process: what it posts is collected per job.
+const posted = [];
+let waiting = null;
+process.chdir(site);  // where kestrow.js, run as in a worker, looks for kestrow.wasm
+globalThis.self = globalThis;
+globalThis.require = require;
+globalThis.__dirname = site;
+globalThis.importScripts = (name) => vm.runInThisContext(fs.readFileSync(path.join(site, name), 'utf8'), {filename: name});
+globalThis.postMessage = (message) => {
+  posted.push(message);
+  if (waiting && waiting.accepts(message)) {
+    const w = waiting;
+    waiting = null;
+    w.resolve(message);
+  }
+};
+function reply(accepts) {
+  return new Promise((resolve) => {
+    const found = posted.find(accepts);
+    if (found) resolve(found);
+    else waiting = {accepts, resolve};
+  });
+}
+importScripts('kestrow-worker.js');
+
+let nextJob = 1;
+async function convert(fontPath, options) {
+  const job = nextJob++;
+  const file = Object.assign(new Blob([fs.readFileSync(fontPath)]), {name: path.basename(fontPath)});
+  self.onmessage({data: {type: 'convert', job, file, size: 16, baseline: null, text: TEXT, only: false, ...options}});
+  return reply((m) => m.type === 'result' && m.job === job);
+}
+
+function native(args) {
+  try {
+    return {status: 0, out: execFileSync(KESTROW, args, {cwd: scratch, maxBuffer: 1 << 30}).toString()};
+  } catch (e) {
+    return {status: e.status, out: e.stdout.toString()};
+  }
+}
+
+function nativeFile(args) {
+  const out = path.join(scratch, 'native.fnt');
+  fs.rmSync(out, {force: true});
+  const run = native([...args, out]);
+  return {...run, bytes: run.status === 0 ? fs.readFileSync(out) : null};
+}
+
+function nativeMillis(args) {
+  let best = Infinity;
+  for (let i = 0; i < 5; ++i) {
+    const started = process.hrtime.bigint();
+    native([...args, path.join(scratch, 'timed.fnt')]);
+    best = Math.min(best, Number(process.hrtime.bigint() - started) / 1e6);
+  }
+  return best;
+}
+
+// `kestrow-dump --text` drawn as text, from the worker's pixels.
+function previewAsText(preview) {
+  let text = '';
+  for (let y = 0; y < preview.height; ++y) {
+    for (let x = 0; x < preview.width; ++x) text += preview.pixels[y * preview.width + x] ? '#' : '.';
+    text += '\n';
+  }
+  return text;
+}
+
+function checkFile(file, nativeArgs) {
+  const expected = nativeFile(nativeArgs);
+  assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
+  assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
+  const saved = path.join(scratch, file.name);
+  fs.writeFileSync(saved, file.bytes);
+  const arrayName = file.header.name.replace(/\.H$/, '').toLowerCase().replace(/^([0-9])/, 'f$1');
+  const header = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
+  assert.strictEqual(file.header.text, header, `${file.header.name} differs from kestrow-dump --c-array`);
+  return saved;
+}
+
+function checkPreview(result, files) {
+  let expected;
+  try {
+    expected = execFileSync(KESTROW_DUMP, ['--text', TEXT, ...files], {cwd: scratch, maxBuffer: 1 << 30}).toString();
+  } catch (e) {
+    expected = e.stdout.toString();  // a character drawn as an empty box: status 1
+  }
+  const picture = expected.split('\n').filter((line) => /^[#.]+$/.test(line)).join('\n') + '\n';
+  assert.strictEqual(previewAsText(result.preview), picture, 'the preview differs from kestrow-dump --text');
+}
+
+async function main() {
+  await reply((m) => m.type === 'ready');
+  fs.writeFileSync(path.join(scratch, 'the text'), TEXT);
+
+  // Shinonome 16: one double-byte file; with the text, the file cut to it.
+  for (const only of [false, true]) {
+    const result = await convert(SHINONOME, {only});
+    assert.ok(result.ok, result.messages);
+    assert.deepStrictEqual([result.outline, result.strikes, result.baseline], [false, [], null]);
+    assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNMK16Z.FNT']);
+    const args = only ? ['--only', 'the text', SHINONOME] : [SHINONOME];
+    const saved = checkFile(result.files[0], args);
+    checkPreview(result, [saved]);
+    const nativeText = native([...args, path.join(scratch, 'x.fnt')]).out.replace(/[0-9a-f]+ {16}\r/g, '');
+    assert.strictEqual(result.messages.replace(/converted [0-9]+ glyphs/, ''), nativeText);
+    console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ${result.millis.toFixed(1)} ms ` +
+                `in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
+  }
+
+  // IPA Gothic at 16: the pair, by the rule and with a baseline given.
+  for (const [only, baseline] of [[false, null], [true, null], [false, 12]]) {
+    const result = await convert(IPA_GOTHIC, {only, baseline});
+    assert.ok(result.ok, result.messages);
+    assert.strictEqual(result.outline, true);
+    assert.deepStrictEqual(result.files.map((f) => f.name), ['IPAG16Z.FNT', 'IPAG16H.FNT']);
+    const given = baseline === null ? [] : ['--baseline', String(baseline)];
+    const fullArgs = ['--size', '16', ...given, ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
+    const full = checkFile(result.files[0], fullArgs);
+    const half = checkFile(result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
+    checkPreview(result, [half, full]);
+    assert.deepStrictEqual(result.preview.missing, ['𠀋']);
+    if (baseline !== null) assert.strictEqual(result.baseline, baseline);
+    console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
+                `baseline ${result.baseline}, ${result.millis.toFixed(1)} ms in the worker (both files), ` +
+                `${nativeMillis(fullArgs).toFixed(1)} ms native (the double-byte file)`);
+  }
+
+  // A preview of the last files with another text, without converting again.
+  self.onmessage({data: {type: 'preview', job: 99, text: 'ABC'}});
+  const redrawn = await reply((m) => m.type === 'preview' && m.job === 99);
+  assert.deepStrictEqual([redrawn.preview.width, redrawn.preview.height, redrawn.preview.missing], [24, 16, []]);
+
+  // Fonts kestrow refuses: its own words, and the worker goes on.
+  const notAFont = path.join(scratch, 'notes.txt');
+  fs.writeFileSync(notAFont, 'hello\n');
+  const member = zlib.gzipSync(Buffer.alloc(1 << 20));
+  const bomb = path.join(scratch, 'bomb.bdf.gz');
+  fs.writeFileSync(bomb, Buffer.concat(Array(600).fill(member)));
+  for (const refused of [notAFont, bomb]) {
+    const result = await convert(refused, {});
+    assert.strictEqual(result.ok, false);
+    assert.strictEqual(result.messages, native([path.basename(refused), 'x.fnt']).out);
+    console.log(`refused as kestrow refuses it: ${result.messages.trim().split('\n').pop()}`);
+  }
+  assert.ok((await convert(SHINONOME, {})).ok);
+  console.log('the worker agrees with the native programs');
+}
+
+main().then(() => {
+  fs.rmSync(scratch, {recursive: true});
+  process.exit(0);
+}, (error) => {
+  console.error(error);
+  process.exit(1);
+});

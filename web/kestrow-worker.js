@@ -1,0 +1,302 @@
+// The Web Worker that runs kestrow (kestrow.js, kestrow.wasm) for the page, as the worker protocol
+// says: it converts the dropped font with the converter's own code and draws the preview with
+// kestrow-dump's. The font is mounted with WORKERFS (read where it lies, never copied into the
+// WebAssembly memory); the files made are written to MEMFS and removed once read.
+'use strict';
+
+importScripts('kestrow.js');
+
+const INPUT_DIR = '/input';
+const OUTPUT_DIR = '/out';
+const TEXT_NAME = 'the text';  // the --only file: the messages then speak of "the characters of the text"
+const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00'];
+
+let kestrow = null;    // the instantiated module, null while (re)starting
+let current = null;    // the job whose progress is posted
+let lastFiles = null;  // {half, full} bytes of the last conversion, for previews
+let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
+let busy = false;
+
+function start() {
+  kestrow = null;
+  return createKestrow({
+    onProgress: (fraction) => {
+      if (current !== null) postMessage({type: 'progress', job: current, fraction: Math.min(1, Math.max(0, fraction))});
+    },
+    print: () => {},
+    printErr: () => {},
+  }).then((module) => {
+    module.FS.mkdir(INPUT_DIR);
+    module.FS.mkdir(OUTPUT_DIR);
+    kestrow = module;
+  });
+}
+
+// --- Calling into WebAssembly
+
+function call(name, strings, numbers) {
+  const pointers = strings.map((s) => {
+    const size = kestrow.lengthBytesUTF8(s) + 1;
+    const p = kestrow._malloc(size);
+    kestrow.stringToUTF8(s, p, size);
+    return p;
+  });
+  try {
+    return kestrow.UTF8ToString(kestrow['_' + name](...(numbers || []), ...pointers));
+  } finally {
+    pointers.forEach((p) => kestrow._free(p));
+  }
+}
+
+// kestrow's command line, run on the files of the file system: {status, outline, strikes,
+// baseline, glyphs, messages}.
+function runKestrow(args) {
+  const argv = ['kestrow', ...args];
+  const pointers = argv.map((s) => {
+    const size = kestrow.lengthBytesUTF8(s) + 1;
+    const p = kestrow._malloc(size);
+    kestrow.stringToUTF8(s, p, size);
+    return p;
+  });
+  const array = kestrow._malloc(4 * pointers.length);
+  pointers.forEach((p, i) => kestrow.HEAPU32[(array >> 2) + i] = p);
+  try {
+    return JSON.parse(kestrow.UTF8ToString(kestrow._kestrow_convert(pointers.length, array)));
+  } finally {
+    pointers.forEach((p) => kestrow._free(p));
+    kestrow._free(array);
+  }
+}
+
+function describe(name, arrayName) {
+  const info = JSON.parse(call('kestrow_describe', [name, arrayName]));
+  info.headerText = kestrow.UTF8ToString(kestrow._kestrow_header());
+  return info;
+}
+
+function drawPreview(text, halfName, fullName) {
+  const preview = JSON.parse(call('kestrow_preview', [text, halfName, fullName]));
+  if (preview.error !== undefined) return preview;
+  const at = kestrow._kestrow_preview_pixels();
+  preview.pixels = kestrow.HEAPU8.slice(at, at + preview.width * preview.height);
+  return preview;
+}
+
+// --- Files
+
+// The font (and the --only text) where kestrow reads them: mounted with WORKERFS in a browser,
+// written to MEMFS where there is no FileReaderSync (Node, for the tests).
+async function mountInput(file, fontName, text) {
+  const FS = kestrow.FS;
+  const blobs = [{name: fontName, data: file}];
+  if (text !== null) blobs.push({name: TEXT_NAME, data: new Blob([text])});
+  if (typeof FileReaderSync !== 'undefined') {
+    FS.mount(kestrow.WORKERFS, {blobs}, INPUT_DIR);
+    return;
+  }
+  for (const blob of blobs) FS.writeFile(INPUT_DIR + '/' + blob.name, new Uint8Array(await blob.data.arrayBuffer()));
+}
+
+function unmountInput() {
+  const FS = kestrow.FS;
+  if (typeof FileReaderSync !== 'undefined') {
+    try { FS.unmount(INPUT_DIR); } catch (e) { /* nothing mounted */ }
+    return;
+  }
+  for (const name of FS.readdir(INPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(INPUT_DIR + '/' + name);
+}
+
+function removeOutputs() {
+  const FS = kestrow.FS;
+  for (const name of FS.readdir(OUTPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(OUTPUT_DIR + '/' + name);
+}
+
+// The 8.3 name: the font file's name up to its first dot, letters and digits only, upper-cased,
+// without digits at its end that equal the cell height, cut so that it, the height and the
+// letter fit 8 characters; then the height, and Z (double-byte) or H (single-byte).
+function shortName(fileName, height, kind) {
+  let stem = fileName.split('.')[0].replace(/[^A-Za-z0-9]/g, '').toUpperCase();
+  const digits = /[0-9]+$/.exec(stem);
+  if (digits && Number(digits[0]) === height) stem = stem.slice(0, digits.index);
+  stem = stem.slice(0, Math.max(0, 8 - String(height).length - 1));
+  return stem + height + (kind === 'full' ? 'Z' : 'H');
+}
+
+function arrayNameOf(name) {
+  const lower = name.toLowerCase();
+  if (lower === '') return 'font';
+  return /^[0-9]/.test(lower) ? 'f' + lower : lower;
+}
+
+// A file kestrow wrote, as the page gets it; the file is removed from the file system afterwards.
+function takeFile(path, fontName, status) {
+  const FS = kestrow.FS;
+  const header = headerOf(path);
+  const kind = header.singleByte ? 'half' : 'full';
+  const stem = shortName(fontName, header.height, kind);
+  const name = stem + '.FNT';
+  FS.rename(path, OUTPUT_DIR + '/' + name);
+  FS.chdir(OUTPUT_DIR);  // so that the C header names the file as the page does
+  let info;
+  try {
+    info = describe(name, arrayNameOf(stem));
+  } finally {
+    FS.chdir(INPUT_DIR);
+  }
+  if (info.error !== undefined) throw new Error(info.error);
+  return {
+    kind, name, bytes: FS.readFile(OUTPUT_DIR + '/' + name),
+    header: {name: stem + '.H', text: info.headerText},
+    cell: info.cell, glyphs: info.glyphs, blocks: kind === 'full' ? info.blocks : 0,
+    notes: info.notes, status,
+  };
+}
+
+// --- The requests
+
+async function isOutline(file) {
+  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
+  const magic = String.fromCharCode(...head);
+  return OUTLINE_MAGIC.includes(magic);
+}
+
+async function convert(request) {
+  const {job, file} = request;
+  const size = Number.isInteger(request.size) ? request.size : 16;
+  const text = typeof request.text === 'string' ? request.text : '';
+  const fontName = (file.name || 'font').replace(/\//g, '_');
+  const textName = fontName === TEXT_NAME ? 'the text.txt' : TEXT_NAME;
+  const FS = kestrow.FS;
+  removeOutputs();
+  unmountInput();
+  await mountInput(file, fontName, request.only ? text : null);
+  current = job;
+  FS.chdir(INPUT_DIR);
+  const started = performance.now();
+  try {
+    const only = request.only ? ['--only', textName] : [];
+    const outlineAsked = (outline, baseline) =>
+      outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])] : [];
+    let outline = await isOutline(file);
+    let full = runKestrow([...outlineAsked(outline, request.baseline), ...only, fontName, OUTPUT_DIR + '/full']);
+    if (full.outline && !outline) {  // an outline font inside gzip data
+      outline = true;
+      full = runKestrow([...outlineAsked(true, request.baseline), ...only, fontName, OUTPUT_DIR + '/full']);
+    }
+    const runs = [{path: OUTPUT_DIR + '/full', run: full}];
+    if (full.outline && full.status === 0) {
+      // The baseline the rule chose for the double-byte file is the one it chooses for the
+      // single-byte file: given, it spares measuring every glyph again. --only keeps double-byte
+      // characters, so the single-byte file is made whole.
+      runs.push({path: OUTPUT_DIR + '/half',
+                 run: runKestrow(['--size', String(size), '--baseline', String(full.baseline), '--single-byte',
+                                  fontName, OUTPUT_DIR + '/half'])});
+    }
+    const millis = performance.now() - started;
+    const messages = runs.map((r) => r.run.messages).join('');
+    if (full.status !== 0) {
+      lastFiles = null;
+      return {ok: false, outline: full.outline, strikes: full.strikes, baseline: null, files: [], messages, preview: null, millis};
+    }
+    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run.status));
+    files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
+    lastFiles = {half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
+    const preview = previewOf(text);
+    return {ok: true, outline: full.outline, strikes: full.strikes, baseline: full.outline ? full.baseline : null,
+            files, messages, preview, millis};
+  } finally {
+    current = null;
+    FS.chdir('/');
+    removeOutputs();
+    unmountInput();
+  }
+}
+
+// A FONTX2 file's cell height and code kind: bytes 15 and 16 of its header (0: single-byte).
+function headerOf(path) {
+  const stream = kestrow.FS.open(path, 'r');
+  try {
+    const bytes = new Uint8Array(2);
+    kestrow.FS.read(stream, bytes, 0, 2, 15);
+    return {height: bytes[0], singleByte: bytes[1] === 0};
+  } finally {
+    kestrow.FS.close(stream);
+  }
+}
+
+// The text drawn with the last files, written back to the file system for the drawing.
+function previewOf(text) {
+  if (lastFiles === null) return {error: 'no font has been converted'};
+  const FS = kestrow.FS;
+  const paths = {};
+  for (const kind of ['half', 'full']) {
+    paths[kind] = '';
+    if (!lastFiles[kind]) continue;
+    paths[kind] = OUTPUT_DIR + '/preview-' + kind;
+    FS.writeFile(paths[kind], lastFiles[kind].bytes);
+  }
+  try {
+    return drawPreview(text, paths.half, paths.full);
+  } finally {
+    removeOutputs();
+  }
+}
+
+// A trap or an abort in WebAssembly leaves the module unusable: it is reported, and started again.
+async function failed(request, error) {
+  const words = String(error && error.message || error);
+  const messages = /out of memory|Cannot enlarge memory|Aborted\(OOM\)/i.test(words) ? 'out of memory\n'
+                                                                                    : 'kestrow stopped: ' + words + '\n';
+  if (request.type === 'convert') {
+    postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
+                 messages, preview: null, millis: 0});
+  } else {
+    postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
+  }
+  lastFiles = null;
+  await start();
+}
+
+async function handle(request) {
+  try {
+    if (request.type === 'convert') {
+      postMessage({type: 'result', job: request.job, ...(await convert(request))});
+    } else if (request.type === 'preview') {
+      const text = typeof request.text === 'string' ? request.text : '';
+      postMessage({type: 'preview', job: request.job, preview: previewOf(text)});
+    }
+  } catch (error) {
+    await failed(request, error);
+  }
+}
+
+// Handles what came in while the last request ran: of several converts only the newest, and only
+// the previews that came after it.
+async function drain() {
+  if (busy || kestrow === null) return;
+  busy = true;
+  try {
+    while (pending.length > 0) {
+      const lastConvert = pending.map((r) => r.type).lastIndexOf('convert');
+      const batch = lastConvert >= 0 ? pending.slice(lastConvert) : pending;
+      pending = [];
+      for (const request of batch) {
+        if (request.type === 'preview' && batch.indexOf(request) < batch.length - 1 &&
+            batch.slice(batch.indexOf(request) + 1).some((r) => r.type === 'preview')) continue;
+        await handle(request);
+      }
+    }
+  } finally {
+    busy = false;
+  }
+}
+
+self.onmessage = (event) => {
+  pending.push(event.data);
+  setTimeout(drain, 0);
+};
+
+start().then(() => {
+  postMessage({type: 'ready'});
+  drain();
+});
