@@ -123,7 +123,7 @@ def run(command, cwd):
 
 def native_files(args, font, outline, only_text, folder):
     """{download id: bytes} as the command line makes them for the page's choices, and the best
-    of RUNS wall times (ms) of the conversions (only_text None: whole files)."""
+    of RUNS wall times (ms) of each file's conversion (only_text None: whole files)."""
     folder.mkdir(parents=True, exist_ok=True)
     only = []
     if only_text is not None:
@@ -135,7 +135,7 @@ def native_files(args, font, outline, only_text, folder):
         commands['half'] = [args.kestrow, '--size', str(SIZE), '--single-byte', font]
     else:
         commands['full'] = [args.kestrow, *only, font]
-    files, millis = {}, 0.0
+    files, millis = {}, {}
     for kind, command in commands.items():
         name = file_name_83(font, SIZE, kind)
         best = None
@@ -143,7 +143,7 @@ def native_files(args, font, outline, only_text, folder):
             done, took = run([*command, name], folder)
             best = took if best is None else min(best, took)
         check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
-        millis += best
+        millis[kind] = best
         files[f'download-{kind}'] = (name, (folder / name).read_bytes())
         header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder,
                                 capture_output=True, check=True).stdout
@@ -152,7 +152,8 @@ def native_files(args, font, outline, only_text, folder):
 
 
 def native_picture(args, files, text, folder):
-    """kestrow-dump --text's picture (rows of '#' and '.'), and its missing count and first."""
+    """kestrow-dump --text's picture (rows of '#' and '.'), and the distinct characters it draws
+    as empty boxes, in the text's order (each character drawn alone: its count is of boxes)."""
     folder.mkdir(parents=True)
     paths = []
     for kind in ('half', 'full'):
@@ -160,10 +161,12 @@ def native_picture(args, files, text, folder):
             name, data = files[f'download-{kind}']
             (folder / name).write_bytes(data)
             paths.append(name)
-    done = subprocess.run([args.dump, '--text', text, *paths], cwd=folder, capture_output=True, text=True)
-    rows = [line for line in done.stdout.splitlines() if re.fullmatch(r'[#.]+', line)]
-    found = re.search(r'no glyph for (\d+) characters, the first (U\+[0-9A-F]+)', done.stdout)
-    return rows, (int(found.group(1)), found.group(2)) if found else (0, None)
+    def draw(text):
+        return subprocess.run([args.dump, '--text', text, *paths], cwd=folder, capture_output=True,
+                              text=True).stdout
+    rows = [line for line in draw(text).splitlines() if re.fullmatch(r'[#.]+', line)]
+    missing = [c for c in dict.fromkeys(text) if c != '\n' and 'no glyph for' in draw(c)]
+    return rows, missing
 
 
 # --- The page ------------------------------------------------------------------------------------
@@ -335,14 +338,15 @@ def check_font(args, page, font, outline, work):
             if id in got:
                 check(got[id][1] == data, f'{case}: {name} equals the command line\'s byte for byte '
                                           f'({len(got[id][1])} bytes downloaded, {len(data)} native)')
-        rows, (count, first) = native_picture(args, expected, TEXT, work / f'picture-{label}-{only}')
+        rows, native_missing = native_picture(args, expected, TEXT, work / f'picture-{label}-{only}')
         picture = page.picture()
         check(rows and picture == rows, f'{case}: the preview is kestrow-dump --text\'s picture '
                                         f'({len(picture[0]) if picture else 0}x{len(picture)} drawn, '
                                         f'{len(rows[0]) if rows else 0}x{len(rows)} native)')
         missing = page.missing()
-        check(len(missing) == count and missing and first in missing[0] and '☃ U+2603' in missing,
-              f'{case}: the missing characters listed ({missing}); kestrow-dump says {count}, the first {first}')
+        listed = [f'{c} U+{ord(c):04X}' for c in native_missing]
+        check(missing == listed and '☃ U+2603' in missing,
+              f'{case}: the missing characters listed {missing}; kestrow-dump draws {listed} as empty boxes')
         if outline and not only and os.environ.get('KESTROW_SCREENSHOT'):
             save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
     page.set_only(False)
@@ -401,6 +405,7 @@ def main():
     try:
         ready_times = measure_ready(page, url)
         requests_at_ready = len(server.requests)
+        print('requests until ready: ' + ', '.join(server.requests[-len(SITE_FILES):]))
         figures = {}
         for font, outline in ((SHINONOME, False), (IPA_GOTHIC, True)):
             figures[Path(font).name] = check_font(args, page, font, outline, work)
@@ -414,10 +419,12 @@ def main():
 
     print('\n== figures (best of %d runs each)' % RUNS)
     for name, (page_millis, round_trip, native_millis) in figures.items():
-        ratio = page_millis / native_millis
-        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (worker), {round_trip:.1f} ms '
-              f'from the choice to the result shown; native command line {native_millis:.1f} ms; '
-              f'page / native {ratio:.2f}')
+        native = sum(native_millis.values())
+        ratio = page_millis / native
+        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis), '
+              f'{round_trip:.1f} ms from the choice to the result shown; native command line {native:.1f} ms ('
+              + ' + '.join(f'{kind} {took:.1f}' for kind, took in native_millis.items()) +
+              f'); page / native {ratio:.2f}')
         check(ratio <= LIMIT_SLOWER_THAN_NATIVE,
               f'{name}: the page converts within {LIMIT_SLOWER_THAN_NATIVE}x the native time ({ratio:.2f}x)')
     sizes = gzipped_sizes(site)
