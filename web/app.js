@@ -11,6 +11,10 @@ const COMMON_SIZES = [8, 10, 12, 14, 16, 20, 24, 32, 48, 64];
 // Canvases much larger than this are refused by browsers; the enlarged preview stays below.
 const MAX_LARGE_WIDTH = 16384;
 const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
+// A C header given as text is about six times its font's size (430 MB for a 255x255 font of
+// 72 MB), and encoding that much text blocks the page for seconds: above this it is encoded only
+// when its link is followed.
+const LARGE_HEADER_TEXT = 8 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
 const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'text', 'only'].map($);
@@ -225,6 +229,7 @@ function clearFiles() {
     for (const id of [`download-${kind}`, `download-${kind}-h`]) {
       const link = $(id);
       link.hidden = true;
+      link.onclick = null;
       link.removeAttribute('href');
       link.removeAttribute('download');
     }
@@ -243,17 +248,38 @@ function showFiles(result) {
     row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
     row.hidden = false;
     offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
-    offerDownload($(`download-${f.kind}-h`), f.header.name, new Blob([f.header.text], {type: 'text/x-c'}));
+    offerDownload($(`download-${f.kind}-h`), f.header.name, headerBlob(f.header));
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
     if (f.status) appendItem($('notes'), `${f.name}: the converter ended with status ${f.status}`);
   }
   $('files').hidden = result.files.length === 0;
 }
 
+// The C header as a Blob, or a function making it for a large text. The worker may hand over a
+// Blob or UTF-8 bytes, which cost the page nothing to offer.
+function headerBlob(header) {
+  const type = 'text/x-c';
+  if (header.blob instanceof Blob) return header.blob;
+  if (header.bytes) return new Blob([header.bytes], {type});
+  const text = header.text ?? '';
+  return text.length > LARGE_HEADER_TEXT ? () => new Blob([text], {type}) : new Blob([text], {type});
+}
+
+// `blob` may be a function that makes it: then it is made when the link is followed, before the
+// browser reads the link's address.
 function offerDownload(link, name, blob) {
-  const url = URL.createObjectURL(blob);
-  downloadUrls.push(url);
-  link.href = url;
+  const point = (made) => {
+    const url = URL.createObjectURL(made);
+    downloadUrls.push(url);
+    link.href = url;
+  };
+  link.onclick = null;
+  if (typeof blob === 'function') {
+    link.href = '#';
+    link.onclick = () => { link.onclick = null; point(blob()); };
+  } else {
+    point(blob);
+  }
   link.download = name;
   link.textContent = name;
   link.hidden = false;
