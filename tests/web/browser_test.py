@@ -121,34 +121,40 @@ def run(command, cwd):
     return done, (time.perf_counter() - started) * 1000
 
 
+def native_commands(args, font, outline, only):
+    """{kind: command} that make the page's files; `only` the --only option or []."""
+    if not outline:
+        return {'full': [args.kestrow, *only, font]}
+    # --only keeps double-byte characters: the single-byte file is made whole.
+    return {'full': [args.kestrow, '--size', str(SIZE), *only, font],
+            'half': [args.kestrow, '--size', str(SIZE), '--single-byte', font]}
+
+
 def native_files(args, font, outline, only_text, folder):
-    """{download id: bytes} as the command line makes them for the page's choices, and the best
-    of RUNS wall times (ms) of each file's conversion (only_text None: whole files)."""
+    """{download id: (name, bytes)} as the command line makes them for the page's choices
+    (only_text None: whole files)."""
     folder.mkdir(parents=True, exist_ok=True)
     only = []
     if only_text is not None:
         (folder / 'text.txt').write_text(only_text, encoding='utf-8')
         only = ['--only', 'text.txt']
-    commands = {}
-    if outline:
-        commands['full'] = [args.kestrow, '--size', str(SIZE), *only, font]
-        commands['half'] = [args.kestrow, '--size', str(SIZE), '--single-byte', font]
-    else:
-        commands['full'] = [args.kestrow, *only, font]
-    files, millis = {}, {}
-    for kind, command in commands.items():
+    files = {}
+    for kind, command in native_commands(args, font, outline, only).items():
         name = file_name_83(font, SIZE, kind)
-        best = None
-        for _ in range(RUNS):
-            done, took = run([*command, name], folder)
-            best = took if best is None else min(best, took)
+        done, _ = run([*command, name], folder)
         check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
-        millis[kind] = best
         files[f'download-{kind}'] = (name, (folder / name).read_bytes())
         header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder,
                                 capture_output=True, check=True).stdout
         files[f'download-{kind}-h'] = (name[:-4] + '.H', header)
-    return files, millis
+    return files
+
+
+def native_millis(args, font, outline, folder):
+    """Wall time (ms) of each whole file's conversion on the command line."""
+    folder.mkdir(parents=True, exist_ok=True)
+    return {kind: run([*command, file_name_83(font, SIZE, kind)], folder)[1]
+            for kind, command in native_commands(args, font, outline, []).items()}
 
 
 def native_picture(args, files, text, folder):
@@ -305,13 +311,15 @@ def measure_ready(page, url):
 def check_font(args, page, font, outline, work):
     """Converts the font in the page with `only` off and on; returns the timing figures."""
     label = Path(font).name
-    state, millis, round_trip = page.load_font(font)
-    check(state == 'done', f'{label}: converted (state {state})')
-    page_millis, trips = [millis], [round_trip]
-    for _ in range(RUNS - 1):
-        _, millis, round_trip = page.load_font(font)
+    # The page and the command line by turns, so that both meet the same load on the machine.
+    page_millis, trips, native = [], [], []
+    for _ in range(RUNS):
+        state, millis, round_trip = page.load_font(font)
+        check(state == 'done', f'{label}: converted (state {state})')
         page_millis.append(millis)
         trips.append(round_trip)
+        native.append(native_millis(args, font, outline, work / f'timing-{label}'))
+    best_native = {kind: min(times[kind] for times in native) for kind in native[0]}
     check(page.element('size').is_enabled() == outline,
           f'{label}: the size field {"enabled" if outline else "disabled"} for {"an outline" if outline else "a bitmap"} font')
     if outline:
@@ -320,16 +328,13 @@ def check_font(args, page, font, outline, work):
               and 'chosen by the rule' in page.element('baseline-note').text,
               f'{label}: the baseline field shows the rule\'s choice')
 
-    native_millis = None
     for only in (False, True):
         if only:
             page.set_only(True)
         state = page.type_text(TEXT)
         check(state == 'done', f'{label}: the text drawn (state {state})')
         case = f'{label}, only {"on" if only else "off"}'
-        expected, took = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
-        if not only:
-            native_millis = took
+        expected = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
         shown = page.offered()
         check(shown == {id: name for id, (name, _) in expected.items()},
               f'{case}: files offered {shown}, the command line makes {sorted(n for n, _ in expected.values())}')
@@ -350,7 +355,7 @@ def check_font(args, page, font, outline, work):
         if outline and not only and os.environ.get('KESTROW_SCREENSHOT'):
             save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
     page.set_only(False)
-    return min(page_millis), min(trips), native_millis
+    return min(page_millis), min(trips), best_native
 
 
 def check_not_a_font(args, page, work):
@@ -419,7 +424,7 @@ def main():
 
     print('\n== figures (best of %d runs each)' % RUNS)
     for name, (page_millis, round_trip, native_millis) in figures.items():
-        native = sum(native_millis.values())
+        native = sum(native_millis.values())  # the best of each file's runs
         ratio = page_millis / native
         print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis), '
               f'{round_trip:.1f} ms from the choice to the result shown; native command line {native:.1f} ms ('
