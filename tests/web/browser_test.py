@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The page in a real browser (headless Chromium): real fonts converted in the page, every file it
-offers compared byte for byte with the native command line's, the preview's pixels with
+"""The page in a real browser (headless Chromium): real fonts converted in the page (whole, cut to
+the text, at another size and baseline), every file it offers compared byte for byte with the
+native command line's, the preview's pixels with
 kestrow-dump --text, the missing characters, the converter's own words for a file that is no
 font, and no request to the server once the page is ready. Prints what it measures (conversion
 time against the native command line, the page's gzipped size, the time to ready) and holds the
@@ -121,16 +122,17 @@ def run(command, cwd):
     return done, (time.perf_counter() - started) * 1000
 
 
-def native_commands(args, font, outline, only):
+def native_commands(args, font, outline, only, size=SIZE, baseline=None):
     """{kind: command} that make the page's files; `only` the --only option or []."""
     if not outline:
         return {'full': [args.kestrow, *only, font]}
+    chosen = ['--size', str(size)] + (['--baseline', str(baseline)] if baseline is not None else [])
     # --only keeps double-byte characters: the single-byte file is made whole.
-    return {'full': [args.kestrow, '--size', str(SIZE), *only, font],
-            'half': [args.kestrow, '--size', str(SIZE), '--single-byte', font]}
+    return {'full': [args.kestrow, *chosen, *only, font],
+            'half': [args.kestrow, *chosen, '--single-byte', font]}
 
 
-def native_files(args, font, outline, only_text, folder):
+def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=None):
     """{download id: (name, bytes)} as the command line makes them for the page's choices
     (only_text None: whole files)."""
     folder.mkdir(parents=True, exist_ok=True)
@@ -139,8 +141,8 @@ def native_files(args, font, outline, only_text, folder):
         (folder / 'text.txt').write_text(only_text, encoding='utf-8')
         only = ['--only', 'text.txt']
     files = {}
-    for kind, command in native_commands(args, font, outline, only).items():
-        name = file_name_83(font, SIZE, kind)
+    for kind, command in native_commands(args, font, outline, only, size, baseline).items():
+        name = file_name_83(font, size, kind)
         done, _ = run([*command, name], folder)
         check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
         files[f'download-{kind}'] = (name, (folder / name).read_bytes())
@@ -358,6 +360,32 @@ def check_font(args, page, font, outline, work):
     return min(page_millis), min(trips), best_native
 
 
+def check_choices(args, page, work):
+    """Another size and a baseline typed in, then the baseline emptied: back to the rule."""
+    def type_into(id, value):
+        from selenium.webdriver.common.keys import Keys
+        field = page.element(id)
+        field.send_keys(Keys.CONTROL, 'a')
+        field.send_keys(Keys.DELETE)
+        if value:
+            field.send_keys(value)
+        return page.wait_settled()
+
+    type_into('size', '12')
+    state = type_into('baseline', '10')
+    case = 'ipag.ttf at 12 pixels, baseline 10'
+    check(state == 'done', f'{case}: converted (state {state})')
+    check('as asked' in page.element('baseline-note').text, f'{case}: the note says the baseline is as asked')
+    expected = native_files(args, IPA_GOTHIC, True, None, work / 'native-choices', size=12, baseline=10)
+    got = page.download_all(work / 'downloads-choices')
+    for id, (name, data) in expected.items():
+        check(got.get(id, ('', b''))[1] == data, f'{case}: {name} equals the command line\'s byte for byte')
+    state = type_into('baseline', '')
+    check(state == 'done' and 'chosen by the rule' in page.element('baseline-note').text,
+          'ipag.ttf at 12 pixels: the baseline emptied goes back to the rule')
+    type_into('size', str(SIZE))
+
+
 def check_not_a_font(args, page, work):
     folder = work / 'not-a-font'
     folder.mkdir()
@@ -414,6 +442,7 @@ def main():
         figures = {}
         for font, outline in ((SHINONOME, False), (IPA_GOTHIC, True)):
             figures[Path(font).name] = check_font(args, page, font, outline, work)
+        check_choices(args, page, work)
         check_not_a_font(args, page, work)
         late = server.requests[requests_at_ready:]
         check(not late, f'no request after the page was ready (the server saw {late})')
