@@ -165,7 +165,7 @@ function readBaseline() {
 
 function showFieldError(text) {
   $('summary').textContent = text;
-  setState(lastResult ? 'done' : 'failed');
+  if (!converting) setState(lastResult ? 'done' : 'failed');
 }
 
 function setControlsEnabled(enabled) {
@@ -187,7 +187,7 @@ function onResult(result) {
   converting = false;
   performance.measure('kestrow-conversion', 'kestrow-convert');  // from the latest convert sent
   $('progress').hidden = true;
-  document.body.dataset.millis = String(Math.round(result.millis ?? 0));
+  document.body.dataset.millis = String(result.millis ?? 0);
   if (!result.ok) {
     lastResult = null;
     setOutlineControls(true);
