@@ -203,6 +203,35 @@ TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {
   EXPECT_EQ(beyond.out, "cannot convert " + seeds + "tiny.ttc: it has 2 faces, numbered from 0: there is no face 2\n");
 }
 
+// What a run tells a caller of the font besides its messages (the browser shows it): the baseline
+// reported is the one the file was drawn at, the same file as with it given.
+TEST(KestrowFormats, ARunTellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  const std::string seeds = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/";
+  TempDir dir;
+  const auto run = [&](std::vector<std::string> args, FontFacts& facts) {
+    args.insert(args.begin(), "kestrow");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    StringSink out;
+    EXPECT_EQ(runConverter(parseCommandLine(static_cast<int>(argv.size()), argv.data()), out, &facts), EXIT_WRITTEN)
+        << out.text();
+  };
+  FontFacts chosen, given, bitmap;
+  run({"--size", "8", seeds + "tiny.ttf", dir.file("chosen.fnt")}, chosen);
+  EXPECT_TRUE(chosen.outline);
+  EXPECT_TRUE(chosen.strikes.empty());
+  ASSERT_TRUE(chosen.baseline.has_value());
+  run({"--size", "8", "--baseline", std::to_string(*chosen.baseline), seeds + "tiny.ttf", dir.file("given.fnt")}, given);
+  EXPECT_EQ(given.baseline, chosen.baseline);
+  EXPECT_EQ(readFileBytes(dir.file("given.fnt")), readFileBytes(dir.file("chosen.fnt")));
+  run({seeds + "tiny.pcf.gz", dir.file("bitmap.fnt")}, bitmap);
+  EXPECT_FALSE(bitmap.outline);
+  EXPECT_FALSE(bitmap.baseline.has_value());
+}
+
 TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
   TempDir dir;
   writeFileBytes(dir.file("f.bdf"), SMALL_BDF);

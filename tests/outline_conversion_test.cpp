@@ -58,6 +58,7 @@ TEST(OutlineConversion, HoldsTheFilesCodePointsCountsWhatTheStrikeLacksAndPlaces
   // Ink rows 1 and 0 above the baseline fit for B in 2..8; 6, the ascent, is chosen: the square
   // lands on rows 4 and 5, columns 1 and 2.
   EXPECT_EQ(bytesOf(full.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0, 0, 0, 0, 0x60, 0x60, 0, 0}));
+  EXPECT_EQ(outlineBaselineOf(full.font), 6);
   // Measured over both files' code points (4 with glyphs), each drawn once: those of the file are
   // kept from the measuring.
   EXPECT_EQ(drawer.draws, 4);
@@ -67,6 +68,7 @@ TEST(OutlineConversion, HoldsTheFilesCodePointsCountsWhatTheStrikeLacksAndPlaces
             (std::vector<std::int32_t>{0x41, 0xB1}));
   EXPECT_EQ(half.font.cell.width, 4);
   EXPECT_EQ(half.font.drawnFromOutlines, 0);
+  EXPECT_EQ(outlineBaselineOf(half.font), 6);  // one baseline for the pair
 }
 
 TEST(OutlineConversion, ABaselineGivenPlacesThereAndInkOutsideIsCounted) {
@@ -76,6 +78,7 @@ TEST(OutlineConversion, ABaselineGivenPlacesThereAndInkOutsideIsCounted) {
   EXPECT_EQ(bytesOf(font.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0x60, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(font.font.clippedGlyphs, 1);
   EXPECT_EQ(font.font.firstClippedValue, 0x3042);
+  EXPECT_EQ(outlineBaselineOf(font.font), 8);
   EXPECT_EQ(drawer.draws, 1);  // no measuring
 }
 

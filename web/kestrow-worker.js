@@ -242,11 +242,24 @@ function previewOf(text) {
   }
 }
 
-// A trap or an abort in WebAssembly leaves the module unusable: it is reported, and started again.
+// The type of a C++ exception thrown out of WebAssembly (built without catching them, emscripten
+// throws the exception's address): its mangled name, from the type_info that emscripten 3.1's
+// exception header (16 bytes before it) points to.
+function thrownTypeName(address) {
+  try {
+    const type = kestrow.HEAP32[(address - 16 + 4) >> 2];
+    return kestrow.UTF8ToString(kestrow.HEAP32[(type + 4) >> 2]);
+  } catch (e) {
+    return '';
+  }
+}
+
+// A trap, an abort or an exception out of WebAssembly leaves the module unusable: it is reported
+// (a failed allocation as kestrow reports it), and the module started again.
 async function failed(request, error) {
-  const words = String(error && error.message || error);
-  const messages = /out of memory|Cannot enlarge memory|Aborted\(OOM\)/i.test(words) ? 'out of memory\n'
-                                                                                    : 'kestrow stopped: ' + words + '\n';
+  const words = typeof error === 'number' ? 'C++ exception ' + thrownTypeName(error) : String(error && error.message || error);
+  const messages = /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n'
+                                                                             : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
     postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
                  messages, preview: null, millis: 0});
@@ -296,7 +309,20 @@ self.onmessage = (event) => {
   setTimeout(drain, 0);
 };
 
-start().then(() => {
+// Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font),
+// so that the code of every path is compiled before the first font the user gives; WebAssembly
+// is compiled a function at a time, on its first call.
+async function warmUp() {
+  const FS = kestrow.FS;
+  for (const name of FS.readdir('/warm-up')) {
+    if (name === '.' || name === '..') continue;
+    const file = Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
+    for (const only of [false, true]) await convert({job: null, file, size: 16, baseline: null, text: '日本語 OK', only});
+  }
+  lastFiles = null;
+}
+
+start().then(warmUp).catch(() => start()).then(() => {
   postMessage({type: 'ready'});
   drain();
 });

@@ -11,8 +11,15 @@ namespace {
 
 // Each storage block is a multiple of the 2 MiB huge page, so that the system can back it with
 // huge pages; a block is mapped only when the glyphs before it have filled the one before.
+// WebAssembly has no pages to map: emscripten's mmap allocates and zeroes the whole block at once,
+// so there blocks are small, and a small font pays for little more than its glyphs.
+#ifdef __EMSCRIPTEN__
+constexpr std::size_t HUGE_PAGE = std::size_t{64} << 10;
+constexpr std::size_t STORAGE_BLOCK = 16 * HUGE_PAGE;
+#else
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 constexpr std::size_t STORAGE_BLOCK = 8 * HUGE_PAGE;
+#endif
 
 }  // namespace
 

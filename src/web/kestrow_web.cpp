@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,11 @@
 #include "dump/dump_run.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
+
+// Built without C++ exceptions, which would slow every call: an allocation that fails leaves
+// WebAssembly with this error, which the worker reports as kestrow does ("out of memory") before it
+// starts a fresh module.
+EM_JS(void, throwOutOfMemory, (), { throw new Error('out of memory'); });
 
 // Hands the page the fraction of the input read so far.
 EM_JS(void, postProgress, (double fraction), {
@@ -177,6 +183,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
   // Emscripten starts with a umask of 0777, which would leave the files written with no
   // permission bits at all: the usual one of a shell.
   ::umask(022);
+  std::set_new_handler(throwOutOfMemory);
   const CommandLine line = parseCommandLine(argc, argv);
   WebMessages messages(line.inputPath);
   FontFacts facts;
@@ -192,6 +199,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
 // notes} (the `note:` lines of `kestrow-dump FILE`), or {error}; the C header of
 // `kestrow-dump --c-array NAME FILE` is left for kestrow_header().
 EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* arrayName) {
+  std::set_new_handler(throwOutOfMemory);
   FontxContents font;
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
     reply = "{\"error\":" + jsonString(read.message()) + "}";
@@ -227,6 +235,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_header() { return headerText.c_str(); }
 // missing} (the distinct characters drawn as empty boxes), the pixels left for
 // kestrow_preview_pixels(), or {error}.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* halfPath, const char* fullPath) {
+  std::set_new_handler(throwOutOfMemory);
   FontxContents half, full;
   for (const auto& [path, font] : {std::pair{halfPath, &half}, std::pair{fullPath, &full}}) {
     if (*path == '\0') continue;

@@ -81,6 +81,14 @@ function nativeMillis(args) {
   return best;
 }
 
+// The first conversion's time (with WebAssembly's code still being compiled) and the best of
+// three more.
+async function workerMillis(first, fontPath, options) {
+  let best = Infinity;
+  for (let i = 0; i < 3; ++i) best = Math.min(best, (await convert(fontPath, options)).millis);
+  return `${first.millis.toFixed(1)} ms (then ${best.toFixed(1)} ms)`;
+}
+
 // `kestrow-dump --text` drawn as text, from the worker's pixels.
 function previewAsText(preview) {
   let text = '';
@@ -129,8 +137,8 @@ async function main() {
     checkPreview(result, [saved]);
     const nativeText = native([...args, path.join(scratch, 'x.fnt')]).out.replace(/[0-9a-f]+ {16}\r/g, '');
     assert.strictEqual(result.messages.replace(/converted [0-9]+ glyphs/, ''), nativeText);
-    console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ${result.millis.toFixed(1)} ms ` +
-                `in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
+    console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ` +
+                `${await workerMillis(result, SHINONOME, {only})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
   }
 
   // IPA Gothic at 16: the pair, by the rule and with a baseline given.
@@ -147,7 +155,8 @@ async function main() {
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
     console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
-                `baseline ${result.baseline}, ${result.millis.toFixed(1)} ms in the worker (both files), ` +
+                `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline})} in the worker ` +
+                `(both files), ` +
                 `${nativeMillis(fullArgs).toFixed(1)} ms native (the double-byte file)`);
   }
 
