@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,9 @@ namespace {
 
 // A single-byte FONTX2 file of 8x8 cells: magic, name, width, height, code kind 0, 256 glyphs.
 FontxContents singleByteFont() {
-  std::string header = "FONTX2TEST    ";
-  std::vector<std::uint8_t> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), {8, 8, 0});
-  bytes.resize(bytes.size() + 256 * 8, 0x18);
+  const std::string header = std::string("FONTX2TEST    ") + '\x08' + '\x08' + '\x00';
+  std::vector<std::uint8_t> bytes(header.size() + 256 * 8, 0x18);
+  std::copy(header.begin(), header.end(), bytes.begin());
   FontxContents font;
   EXPECT_TRUE(parseFontx(bytes, font).isOk());
   return font;

@@ -18,6 +18,13 @@ export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 
 step() { echo "== $*"; }
 
+for tool in emcmake cmake pkg-config dpkg-source; do
+  if ! command -v $tool >/dev/null; then
+    echo "web/build.sh: $tool is missing (Debian: apt-get install emscripten cmake pkg-config dpkg-dev)" >&2
+    exit 1
+  fi
+done
+
 # --- The sources: Debian's packages, with a sources list of our own (the system's apt stays as it is).
 fetch_sources() {
   if compgen -G "$sources/freetype-*/CMakeLists.txt" >/dev/null && compgen -G "$sources/zlib-*/CMakeLists.txt" >/dev/null &&

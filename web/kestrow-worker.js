@@ -172,16 +172,16 @@ async function convert(request) {
   await mountInput(file, fontName, request.only ? text : null);
   current = job;
   FS.chdir(INPUT_DIR);
+  let outline = await isOutline(file);
   const started = performance.now();
   try {
     const only = request.only ? ['--only', textName] : [];
     const outlineAsked = (outline, baseline) =>
       outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])] : [];
-    let outline = await isOutline(file);
-    let full = runKestrow([...outlineAsked(outline, request.baseline), ...only, fontName, OUTPUT_DIR + '/full']);
+    let full = runKestrow([...outlineAsked(outline, request.baseline), ...only, '--', fontName, OUTPUT_DIR + '/full']);
     if (full.outline && !outline) {  // an outline font inside gzip data
       outline = true;
-      full = runKestrow([...outlineAsked(true, request.baseline), ...only, fontName, OUTPUT_DIR + '/full']);
+      full = runKestrow([...outlineAsked(true, request.baseline), ...only, '--', fontName, OUTPUT_DIR + '/full']);
     }
     const runs = [{path: OUTPUT_DIR + '/full', run: full}];
     if (full.outline && full.status === 0) {
@@ -190,7 +190,7 @@ async function convert(request) {
       // characters, so the single-byte file is made whole.
       runs.push({path: OUTPUT_DIR + '/half',
                  run: runKestrow(['--size', String(size), '--baseline', String(full.baseline), '--single-byte',
-                                  fontName, OUTPUT_DIR + '/half'])});
+                                  '--', fontName, OUTPUT_DIR + '/half'])});
     }
     const millis = performance.now() - started;
     const messages = runs.map((r) => r.run.messages).join('');

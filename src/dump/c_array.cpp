@@ -112,10 +112,14 @@ std::string cArrayHeader(const std::string& name, const FontxContents& font, con
   text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
   text += "#define " + upper(name) + "_SIZE " + size + "\n\n";
   text += "static const uint8_t " + name + "[" + size + "] = {\n";
-  char hex[8];
+  // "0x%02x," a byte, 16 to a line: written digit by digit, as a font runs to megabytes.
+  constexpr char DIGITS[] = "0123456789abcdef";
+  text.reserve(text.size() + font.bytes.size() * 6 + (font.bytes.size() / 16 + 1) * 4 + 16);
   for (std::size_t i = 0; i < font.bytes.size(); ++i) {
-    std::snprintf(hex, sizeof hex, "0x%02x,", font.bytes[i]);
-    text += (i % 16 == 0 ? "    " : " ") + std::string(hex);
+    text += i % 16 == 0 ? "    0x" : " 0x";
+    text += DIGITS[font.bytes[i] >> 4];
+    text += DIGITS[font.bytes[i] & 0xF];
+    text += ',';
     if (i % 16 == 15 || i + 1 == font.bytes.size()) text += '\n';
   }
   text += "};\n\n#endif\n";

@@ -49,9 +49,9 @@ function reply(accepts) {
 importScripts('kestrow-worker.js');
 
 let nextJob = 1;
-async function convert(fontPath, options) {
+async function convert(fontPath, options, name = path.basename(fontPath)) {
   const job = nextJob++;
-  const file = Object.assign(new Blob([fs.readFileSync(fontPath)]), {name: path.basename(fontPath)});
+  const file = Object.assign(new Blob([fs.readFileSync(fontPath)]), {name});
   self.onmessage({data: {type: 'convert', job, file, size: 16, baseline: null, text: TEXT, only: false, ...options}});
   return reply((m) => m.type === 'result' && m.job === job);
 }
@@ -177,7 +177,11 @@ async function main() {
     assert.strictEqual(result.messages, native([path.basename(refused), 'x.fnt']).out);
     console.log(`refused as kestrow refuses it: ${result.messages.trim().split('\n').pop()}`);
   }
-  assert.ok((await convert(SHINONOME, {})).ok);
+  // A name that would read as an option, cut to 8.3; and the worker goes on after refusals.
+  const odd = await convert(SHINONOME, {}, '--odd name.pcf.gz');
+  assert.ok(odd.ok, odd.messages);
+  assert.deepStrictEqual([odd.files[0].name, odd.files[0].header.name], ['ODDNA16Z.FNT', 'ODDNA16Z.H']);
+  assert.ok(odd.files[0].header.text.includes('static const uint8_t oddna16z['));
   console.log('the worker agrees with the native programs');
 }
 
