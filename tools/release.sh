@@ -34,7 +34,7 @@ install -m 755 -s "$build/kestrow" "$build/kestrow-dump" "$stage/$name/"
 install -m 644 "$build/man/kestrow.1" "$build/man/kestrow-dump.1" "$source_dir/README.md" \
   "$source_dir/LICENSE" "$source_dir/CREDITS" "$stage/$name/"
 # The same sources give the same bytes: names sorted, no owner, the last commit's time.
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
+epoch=${SOURCE_DATE_EPOCH:-$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$stage" -cf - "$name" |
   gzip -9n > "$build/$name.tar.gz"
 rm -rf "$stage"
