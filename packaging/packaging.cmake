@@ -15,7 +15,7 @@ foreach(program IN LISTS KESTROW_PROGRAMS)
   list(APPEND KESTROW_MAN_PAGES ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
 endforeach()
 
-# Debian's changelog of a native version (no Debian revision), and the copyright file.
+# The Debian changelog, named changelog.gz as a native version (no Debian revision) has it.
 configure_file(packaging/changelog.in packaging/changelog @ONLY)
 add_custom_command(OUTPUT packaging/changelog.gz
                    COMMAND gzip -9nkf changelog
