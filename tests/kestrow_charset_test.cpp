@@ -37,7 +37,7 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "kestrow 0.4.0\n"},
+      {{"--version"}, 0, "kestrow " KESTROW_VERSION "\n"},
       {{"--frob", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: unknown option --frob\n" + USAGE},
       {{"--charset"}, EXIT_USAGE, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
       {{"--charset", "utf8", "in.bdf", "out.fnt"}, EXIT_USAGE,
@@ -67,7 +67,8 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
   }
   const ProcessResult help = runProcess({KESTROW, "--help"});
   EXPECT_EQ(help.status, EXIT_WRITTEN);
-  EXPECT_EQ(help.out.rfind("Usage: kestrow [OPTION]... <in> <out>\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: kestrow [OPTION]... <in> <out>\n\nExamples:\n  kestrow examples/sample.bdf sample.fnt\n", 0), 0u);
+  EXPECT_LT(help.out.find("kestrow-dump --pair HALF.FNT FULL.FNT"), help.out.find("\nOptions"));
   // Options after <in> are no options: they are the output path and what is ignored.
   EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, EXIT_WRITTEN);
 }

@@ -151,6 +151,8 @@ TEST(KestrowDump, AbsentCodesAndWrongArguments) {
   const ProcessResult help = runProcess({DUMP, "--help"});
   EXPECT_EQ(help.status, DUMP_OK);
   EXPECT_EQ(help.out.rfind("usage: kestrow-dump FILE [CODE...]\n", 0), 0u);
+  EXPECT_LT(help.out.find("\nExamples:\n  kestrow-dump sample.fnt "), help.out.find("\nOptions:\n  FILE [CODE...] "));
+  EXPECT_NE(help.out.find("\nOptions:\n  FILE [CODE...] "), std::string::npos);
   for (const auto& args : {std::vector<std::string>{DUMP}, std::vector<std::string>{DUMP, "s.fnt", "xyz"},
                            std::vector<std::string>{DUMP, "--png", "s.fnt"},
                            std::vector<std::string>{DUMP, "--frobnicate", "s.fnt"}}) {
@@ -210,8 +212,10 @@ TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
   const ProcessResult result = runProcess(
       {KESTROW_CMAKE_COMMAND, "--install", KESTROW_BINARY_DIR, "--prefix", prefix.path()});
   ASSERT_EQ(result.status, DUMP_OK) << result.out << result.err;
-  for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1",
-                           "share/man/man1/kestrow-dump.1"})
+  for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1.gz",
+                           "share/man/man1/kestrow-dump.1.gz", "share/bash-completion/completions/kestrow",
+                           "share/bash-completion/completions/kestrow-dump", "share/doc/kestrow/README.md",
+                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
   EXPECT_EQ(runProcess({prefix.file("bin/kestrow")}).out, "kestrow <in> <out>\n");
 }

@@ -20,12 +20,19 @@ namespace {
 constexpr std::string_view USAGE = "kestrow <in> <out>\n";
 static_assert(USAGE.size() == EXIT_USAGE, "the usage status is the usage line's length");
 
+// Examples first, then the options; the first line stays the usage, which tests and scripts read.
 constexpr std::string_view HELP =
     "Usage: kestrow [OPTION]... <in> <out>\n"
-    "Converts the font <in> (BDF, PCF, either gzipped, or a TrueType or OpenType font) into the\n"
-    "FONTX2 font <out>: double-byte with Shift_JIS codes, or single-byte for a single-byte font.\n"
-    "<in> may be - for standard input, <out> - for standard output.\n"
     "\n"
+    "Examples:\n"
+    "  kestrow examples/sample.bdf sample.fnt\n"
+    "                         convert the sample BDF font into a FONTX2 file\n"
+    "  kestrow --size 16 --only text.txt ipag.ttf IPAG16.FNT\n"
+    "                         an outline font at 16 pixels, cut to the characters of text.txt\n"
+    "  kestrow-dump --pair HALF.FNT FULL.FNT\n"
+    "                         check that two files make a pair for a display library\n"
+    "\n"
+    "Options (before <in>):\n"
     "  --charset jis|unicode|single\n"
     "                         read ENCODING values as JIS X 0208 codes, Unicode code points or\n"
     "                         single bytes (by default as the font's CHARSET_REGISTRY says)\n"
@@ -41,8 +48,11 @@ constexpr std::string_view HELP =
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "\n"
-    "A Unicode font, or one cut with --only, is laid out by code, in at most 255 blocks. A\n"
-    "single-byte font (JIS X 0201, ISO 8859, ASCII) becomes a single-byte file of 256 glyphs.\n";
+    "Converts the font <in> (BDF, PCF, either gzipped, or a TrueType or OpenType font) into the\n"
+    "FONTX2 font <out>: double-byte with Shift_JIS codes, or single-byte for a single-byte font.\n"
+    "<in> may be - for standard input, <out> - for standard output. A Unicode font, or one cut\n"
+    "with --only, is laid out by code, in at most 255 blocks. A single-byte font (JIS X 0201,\n"
+    "ISO 8859, ASCII) becomes a single-byte file of 256 glyphs. man kestrow has the details.\n";
 
 // What a subset kept, and which of its characters the font has no glyph for.
 void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSink& out) {

@@ -20,19 +20,31 @@
 
 namespace {
 
+// The usage, examples and options: printed for --help and for wrong arguments alike.
 constexpr std::string_view USAGE =
     "usage: kestrow-dump FILE [CODE...]\n"
     "       kestrow-dump --png OUT.png FILE\n"
     "       kestrow-dump --pair HALF FULL\n"
     "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
     "       kestrow-dump --c-array NAME FILE\n"
-    "Checks a FONTX2 font file and prints its header and code blocks, with notes on what a device\n"
-    "may trip on. With CODEs (hex, such as 82a2), also draws those glyphs as text. With --png,\n"
-    "renders every glyph into a PNG contact sheet, in code order, 32 glyphs a row. With --pair,\n"
-    "checks that HALF (single-byte) and FULL (double-byte) make a pair that a display library\n"
-    "loads together. With --text, draws the UTF-8 TEXT with the file or the pair as a display\n"
-    "library does, as text or into a PNG. With --c-array, prints the file as a C header of a\n"
-    "uint8_t array called NAME.\n";
+    "\n"
+    "Examples:\n"
+    "  kestrow-dump sample.fnt                   check a file: header, code blocks, notes\n"
+    "  kestrow-dump --pair HALF.FNT FULL.FNT     check that two files make a pair\n"
+    "  kestrow-dump --text '日本語 OK' HALF.FNT FULL.FNT\n"
+    "                                            draw a text with the pair, as a device does\n"
+    "\n"
+    "Options:\n"
+    "  FILE [CODE...]       check a FONTX2 file and print its header and code blocks, with notes\n"
+    "                       on what a device may trip on; draw the glyphs of the CODEs (hex,\n"
+    "                       such as 82a2) with # and .\n"
+    "  --png OUT.png FILE   render every glyph into a PNG contact sheet, 32 glyphs a row\n"
+    "  --pair HALF FULL     check that HALF (single-byte) and FULL (double-byte) make a pair\n"
+    "                       that a display library loads together\n"
+    "  --text TEXT          draw the UTF-8 TEXT with the file or the pair as a display library\n"
+    "                       does, as text or, with --png, into a PNG\n"
+    "  --c-array NAME FILE  print the file as a C header of a uint8_t array called NAME\n"
+    "  --help               show this help\n";
 
 // Where most display libraries stop, and what an ESP32's SPIFFS holds comfortably.
 constexpr int LARGEST_COMMON_CELL = 32;

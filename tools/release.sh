@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes the release binary, build-release/kestrow-<version>-linux-x86_64.tar.gz: kestrow and
+# kestrow-dump linked fully statically (glibc, libstdc++, FreeType, brotli, libpng, zlib), so they
+# run on any x86-64 Linux with nothing else installed, with their man pages, README.md, LICENSE
+# and CREDITS. Needs Debian's cmake g++ pkg-config libfreetype-dev libbrotli-dev libpng-dev
+# zlib1g-dev. The build folder may be given: bash tools/release.sh [BUILD].
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$source_dir/build-release}")
+
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROW_STATIC=ON -DKESTROW_STATIC_DUMP=ON \
+  -DKESTROW_TESTS=OFF -DCMAKE_REQUIRE_FIND_PACKAGE_PNG=ON -DCMAKE_REQUIRE_FIND_PACKAGE_ZLIB=ON
+# A release that reads no PCF or outline fonts is no release.
+if ! grep -q '^FREETYPE_FOUND:INTERNAL=1$' "$build/CMakeCache.txt"; then
+  echo "release.sh: FreeType not found (Debian: libfreetype-dev libbrotli-dev pkg-config)" >&2
+  exit 1
+fi
+cmake --build "$build" -j2 --target kestrow kestrow-dump kestrow_documents
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+name=kestrow-$version-linux-x86_64
+for program in kestrow kestrow-dump; do
+  # No program interpreter and no shared library: the kernel runs it as it is.
+  if readelf -lW "$build/$program" | grep -q INTERP || readelf -dW "$build/$program" | grep -q NEEDED; then
+    echo "release.sh: $build/$program is not linked statically" >&2
+    exit 1
+  fi
+done
+
+stage=$build/stage
+rm -rf "$stage"
+mkdir -p "$stage/$name"
+install -m 755 -s "$build/kestrow" "$build/kestrow-dump" "$stage/$name/"
+install -m 644 "$build/man/kestrow.1" "$build/man/kestrow-dump.1" "$source_dir/README.md" \
+  "$source_dir/LICENSE" "$source_dir/CREDITS" "$stage/$name/"
+# The same sources give the same bytes: names sorted, no owner, the last commit's time.
+epoch=${SOURCE_DATE_EPOCH:-$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
+tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$stage" -cf - "$name" |
+  gzip -9n > "$build/$name.tar.gz"
+rm -rf "$stage"
+echo "$build/$name.tar.gz"
