@@ -13,7 +13,8 @@ const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00
 
 let kestrow = null;    // the instantiated module, null while (re)starting
 let current = null;    // the job whose progress is posted
-let lastFiles = null;  // {half, full} bytes of the last conversion, for previews
+let lastFiles = null;  // {job, half, full} of the last conversion: for previews and C headers
+let headerParts = null;  // the pieces of the C header being made (Blobs)
 let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
 let busy = false;
 
@@ -23,6 +24,7 @@ function start() {
     onProgress: (fraction) => {
       if (current !== null) postMessage({type: 'progress', job: current, fraction: Math.min(1, Math.max(0, fraction))});
     },
+    onHeaderPart: (bytes) => headerParts.push(new Blob([bytes])),  // copied before WebAssembly goes on
     print: () => {},
     printErr: () => {},
   }).then((module) => {
@@ -68,10 +70,19 @@ function runKestrow(args) {
   }
 }
 
-function describe(name, arrayName) {
-  const info = JSON.parse(call('kestrow_describe', [name, arrayName]));
-  info.headerText = kestrow.UTF8ToString(kestrow._kestrow_header());
-  return info;
+function describe(name) {
+  return JSON.parse(call('kestrow_describe', [name]));
+}
+
+// `kestrow-dump --c-array` of a file on the file system, as a Blob of its UTF-8 bytes, or {error}.
+function cHeader(name, arrayName) {
+  headerParts = [];
+  try {
+    const made = JSON.parse(call('kestrow_header', [name, arrayName]));
+    return made.error !== undefined ? made : {blob: new Blob(headerParts, {type: 'text/x-c'})};
+  } finally {
+    headerParts = null;
+  }
 }
 
 function drawPreview(text, halfName, fullName) {
@@ -131,22 +142,22 @@ function arrayNameOf(name) {
 // A file kestrow wrote, as the page gets it; the file is removed from the file system afterwards.
 function takeFile(path, fontName, status) {
   const FS = kestrow.FS;
-  const header = headerOf(path);
-  const kind = header.singleByte ? 'half' : 'full';
-  const stem = shortName(fontName, header.height, kind);
+  const fields = fontxFields(path);
+  const kind = fields.singleByte ? 'half' : 'full';
+  const stem = shortName(fontName, fields.height, kind);
   const name = stem + '.FNT';
   FS.rename(path, OUTPUT_DIR + '/' + name);
-  FS.chdir(OUTPUT_DIR);  // so that the C header names the file as the page does
+  FS.chdir(OUTPUT_DIR);  // so that kestrow-dump names the file as the page does
   let info;
   try {
-    info = describe(name, arrayNameOf(stem));
+    info = describe(name);
   } finally {
     FS.chdir(INPUT_DIR);
   }
   if (info.error !== undefined) throw new Error(info.error);
   return {
     kind, name, bytes: FS.readFile(OUTPUT_DIR + '/' + name),
-    header: {name: stem + '.H', text: info.headerText},
+    header: {name: stem + '.H'},  // made when the page asks for it (a 'header' request)
     cell: info.cell, glyphs: info.glyphs, blocks: kind === 'full' ? info.blocks : 0,
     notes: info.notes, status,
   };
@@ -200,7 +211,7 @@ async function convert(request) {
     }
     const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run.status));
     files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
-    lastFiles = {half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
+    lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
     const preview = previewOf(text);
     return {ok: true, outline: full.outline, strikes: full.strikes, baseline: full.outline ? full.baseline : null,
             files, messages, preview, millis};
@@ -213,7 +224,7 @@ async function convert(request) {
 }
 
 // A FONTX2 file's cell height and code kind: bytes 15 and 16 of its header (0: single-byte).
-function headerOf(path) {
+function fontxFields(path) {
   const stream = kestrow.FS.open(path, 'r');
   try {
     const bytes = new Uint8Array(2);
@@ -242,6 +253,23 @@ function previewOf(text) {
   }
 }
 
+// The C header of a file of the last conversion: the file written back to the file system and
+// given to kestrow-dump --c-array by its 8.3 name in its folder, as the page names it.
+function headerFor(request) {
+  const file = lastFiles !== null && lastFiles.job === request.job ? lastFiles[request.kind] : undefined;
+  if (!file) return {error: 'no such file: the files have been converted again since'};
+  const FS = kestrow.FS;
+  FS.writeFile(OUTPUT_DIR + '/' + file.name, file.bytes);
+  FS.chdir(OUTPUT_DIR);
+  try {
+    const made = cHeader(file.name, arrayNameOf(file.name.replace(/\.FNT$/, '')));
+    return {name: file.header.name, ...made};
+  } finally {
+    FS.chdir('/');
+    removeOutputs();
+  }
+}
+
 // The type of a C++ exception thrown out of WebAssembly (built without catching them, emscripten
 // throws the exception's address): its mangled name, from the type_info that emscripten 3.1's
 // exception header (16 bytes before it) points to.
@@ -263,6 +291,8 @@ async function failed(request, error) {
   if (request.type === 'convert') {
     postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
                  messages, preview: null, millis: 0});
+  } else if (request.type === 'header') {
+    postMessage({type: 'header', job: request.job, kind: request.kind, error: messages.trim()});
   } else {
     postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
   }
@@ -277,6 +307,8 @@ async function handle(request) {
     } else if (request.type === 'preview') {
       const text = typeof request.text === 'string' ? request.text : '';
       postMessage({type: 'preview', job: request.job, preview: previewOf(text)});
+    } else if (request.type === 'header') {
+      postMessage({type: 'header', job: request.job, kind: request.kind, ...headerFor(request)});
     }
   } catch (error) {
     await failed(request, error);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -25,6 +26,12 @@
 // WebAssembly with this error, which the worker reports as kestrow does ("out of memory") before it
 // starts a fresh module.
 EM_JS(void, throwOutOfMemory, (), { throw new Error('out of memory'); });
+
+// Hands the worker a piece of a C header: the bytes are copied into a Blob there at once, so the
+// header never becomes a JavaScript string nor a second copy inside WebAssembly.
+EM_JS(void, postHeaderPart, (const char* data, std::size_t size), {
+  Module['onHeaderPart'](HEAPU8.subarray(data, data + size));
+});
 
 // Hands the page the fraction of the input read so far.
 EM_JS(void, postProgress, (double fraction), {
@@ -87,6 +94,12 @@ class StringSink : public MessageSink {
  public:
   void print(std::string_view text) override { text_ += text; }
   std::string text_;
+};
+
+// Hands everything printed to the worker as it comes (see postHeaderPart).
+class HeaderSink : public MessageSink {
+ public:
+  void print(std::string_view text) override { postHeaderPart(text.data(), text.size()); }
 };
 
 // The converter's messages as the page shows them. Its per-glyph progress entries ("%x", sixteen
@@ -168,7 +181,6 @@ class WebMessages : public MessageSink {
 
 // The answer of the last call; the worker reads it before the next.
 std::string reply;
-std::string headerText;
 std::vector<std::uint8_t> previewPixels;
 
 }  // namespace
@@ -196,9 +208,9 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
 }
 
 // A written FONTX2 file as kestrow-dump sees it: answers {cell:{width,height}, glyphs, blocks,
-// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}; the C header of
-// `kestrow-dump --c-array NAME FILE` is left for kestrow_header().
-EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* arrayName) {
+// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}. The C header is made only when
+// asked for, by kestrow_header().
+EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path) {
   std::set_new_handler(throwOutOfMemory);
   FontxContents font;
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
@@ -215,20 +227,25 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* 
     if (note.starts_with("note: ")) notes += (notes.empty() ? "" : ",") + jsonString(note);
     at = end + 1;
   }
-  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
-  StringSink header, headerMessages;
-  if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
-    headerText = std::move(header.text_);
-  else
-    headerText = std::move(headerMessages.text_);
   reply = "{\"cell\":{\"width\":" + std::to_string(font.cell.width) + ",\"height\":" + std::to_string(font.cell.height) +
           "},\"glyphs\":" + std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(font.blocks.size()) +
           ",\"notes\":[" + notes + "]}";
   return reply.c_str();
 }
 
-// The C header of the last kestrow_describe().
-EMSCRIPTEN_KEEPALIVE const char* kestrow_header() { return headerText.c_str(); }
+// `kestrow-dump --c-array ARRAYNAME PATH`: its text goes to the worker's onHeaderPart as UTF-8
+// bytes, piece by piece; answers {} or {error} (kestrow-dump's words).
+EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path, const char* arrayName) {
+  std::set_new_handler(throwOutOfMemory);
+  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
+  HeaderSink header;
+  StringSink headerMessages;
+  if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
+    reply = "{}";
+  else
+    reply = "{\"error\":" + jsonString(headerMessages.text_) + "}";
+  return reply.c_str();
+}
 
 // Draws the UTF-8 `text` with the single-byte file `halfPath` and the double-byte file
 // `fullPath` (either may be empty) as `kestrow-dump --text` does; answers {width, height,

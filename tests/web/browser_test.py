@@ -274,10 +274,24 @@ class Page:
                                     {'behavior': 'allow', 'downloadPath': str(folder)})
         got = {}
         for id, name in self.offered().items():
-            self.element(id).click()
+            link = self.element(id)
+            if id.endswith('-h'):
+                # The C header is made when its link is first followed: no blob before, then the
+                # link gets one and is followed. Activated by the keyboard and by a script.
+                check(not link.get_attribute('href').startswith('blob:'),
+                      f'{name}: the C header is made only when asked for')
+                if id == 'download-full-h':
+                    from selenium.webdriver.common.keys import Keys
+                    link.send_keys(Keys.ENTER)
+                else:
+                    self.js('arguments[0].click()', link)
+            else:
+                link.click()
             self.wait(lambda: (folder / name).is_file() and not list(folder.glob('*.crdownload')),
                       f'{name} downloaded', 30)
             got[id] = (name, (folder / name).read_bytes())
+            if id.endswith('-h'):
+                check(link.get_attribute('href').startswith('blob:'), f'{name}: the link keeps the header made')
         return got
 
 

@@ -99,15 +99,25 @@ function previewAsText(preview) {
   return text;
 }
 
-function checkFile(file, nativeArgs) {
+// The C header of a file of the result, asked for as the page asks: {name, blob} or {error}.
+async function header(result, kind) {
+  self.onmessage({data: {type: 'header', job: result.job, kind}});
+  return reply((m) => m.type === 'header' && m.job === result.job && m.kind === kind && !m.seen && (m.seen = true));
+}
+
+async function checkFile(result, file, nativeArgs) {
   const expected = nativeFile(nativeArgs);
   assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
   assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, file.bytes);
   const arrayName = file.header.name.replace(/\.H$/, '').toLowerCase().replace(/^([0-9])/, 'f$1');
-  const header = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
-  assert.strictEqual(file.header.text, header, `${file.header.name} differs from kestrow-dump --c-array`);
+  const expectedHeader = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30});
+  assert.strictEqual(file.header.text, undefined, 'the C header is made only when asked for');
+  const made = await header(result, file.kind);
+  assert.strictEqual(made.name, file.header.name);
+  assert.ok(Buffer.from(await made.blob.arrayBuffer()).equals(expectedHeader),
+            `${file.header.name} differs from kestrow-dump --c-array`);
   return saved;
 }
 
@@ -133,7 +143,7 @@ async function main() {
     assert.deepStrictEqual([result.outline, result.strikes, result.baseline], [false, [], null]);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNMK16Z.FNT']);
     const args = only ? ['--only', 'the text', SHINONOME] : [SHINONOME];
-    const saved = checkFile(result.files[0], args);
+    const saved = await checkFile(result, result.files[0], args);
     checkPreview(result, [saved]);
     const nativeText = native([...args, path.join(scratch, 'x.fnt')]).out.replace(/[0-9a-f]+ {16}\r/g, '');
     assert.strictEqual(result.messages.replace(/converted [0-9]+ glyphs/, ''), nativeText);
@@ -149,8 +159,8 @@ async function main() {
     assert.deepStrictEqual(result.files.map((f) => f.name), ['IPAG16Z.FNT', 'IPAG16H.FNT']);
     const given = baseline === null ? [] : ['--baseline', String(baseline)];
     const fullArgs = ['--size', '16', ...given, ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
-    const full = checkFile(result.files[0], fullArgs);
-    const half = checkFile(result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
+    const full = await checkFile(result, result.files[0], fullArgs);
+    const half = await checkFile(result, result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
     checkPreview(result, [half, full]);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
@@ -181,7 +191,10 @@ async function main() {
   const odd = await convert(SHINONOME, {}, '--odd name.pcf.gz');
   assert.ok(odd.ok, odd.messages);
   assert.deepStrictEqual([odd.files[0].name, odd.files[0].header.name], ['ODDNA16Z.FNT', 'ODDNA16Z.H']);
-  assert.ok(odd.files[0].header.text.includes('static const uint8_t oddna16z['));
+  const oddHeader = await header(odd, 'full');
+  assert.ok((await oddHeader.blob.text()).includes('static const uint8_t oddna16z['));
+  // The files of an earlier conversion are gone: the worker says so.
+  assert.ok((await header({job: odd.job - 1}, 'full')).error);
   console.log('the worker agrees with the native programs');
 }
 
