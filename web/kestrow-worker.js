@@ -303,7 +303,11 @@ async function failed(request, error) {
 async function handle(request) {
   try {
     if (request.type === 'convert') {
-      postMessage({type: 'result', job: request.job, ...(await convert(request))});
+      // The files' bytes go to the page as copies it is handed (transferred, not cloned on its
+      // thread: a 255x255 font's file is 72 MB); the worker keeps its own for headers and previews.
+      const result = await convert(request);
+      const files = result.files.map((f) => ({...f, bytes: f.bytes.slice()}));
+      postMessage({type: 'result', job: request.job, ...result, files}, files.map((f) => f.bytes.buffer));
     } else if (request.type === 'preview') {
       const text = typeof request.text === 'string' ? request.text : '';
       postMessage({type: 'preview', job: request.job, preview: previewOf(text)});
