@@ -358,7 +358,21 @@ async function warmUp() {
   lastFiles = null;
 }
 
-start().then(warmUp).catch(() => start()).then(() => {
+// 'ready' as soon as the module is instantiated; the warm-up runs after it, and a request that
+// comes meanwhile waits for it in `pending` (its millis count its own conversion only).
+async function boot() {
+  await start().catch(() => start());
   postMessage({type: 'ready'});
+  busy = true;
+  try {
+    await warmUp();
+  } catch (error) {
+    lastFiles = null;
+    await start();  // a module that failed its warm-up is not trusted with a font
+  } finally {
+    busy = false;
+  }
   drain();
-});
+}
+
+boot();

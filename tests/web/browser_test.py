@@ -482,7 +482,8 @@ def main():
     check(code <= LIMIT_GZIPPED_BYTES, f'WebAssembly and JavaScript gzipped within {LIMIT_GZIPPED_BYTES:,} bytes')
     print('navigation to ready: ' + ', '.join(f'{t:.0f} ms' for t in ready_times) +
           ' (a fresh profile, then without the cache)')
-    check(min(ready_times) <= LIMIT_READY_MILLIS, f'ready within {LIMIT_READY_MILLIS} ms')
+    check(ready_times[0] <= LIMIT_READY_MILLIS,
+          f'ready within {LIMIT_READY_MILLIS} ms in a fresh profile ({ready_times[0]:.0f} ms)')
 
     if failures:
         print(f'\n{len(failures)} checks failed:\n  ' + '\n  '.join(failures))
