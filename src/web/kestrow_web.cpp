@@ -102,8 +102,10 @@ class HeaderSink : public MessageSink {
   void print(std::string_view text) override { postHeaderPart(text.data(), text.size()); }
 };
 
-// The converter's messages as the page shows them. Its per-glyph progress entries ("%x", sixteen
-// spaces and a carriage return) are left out and counted, and the run of them becomes one line;
+// The converter's messages as the page shows them: its output with each run of per-glyph progress
+// entries ("%x", sixteen spaces and a carriage return) replaced by one line, "converted N glyphs"
+// and a newline (N counts the entries so far), and nothing else changed: the newline the
+// converter prints after the run stays, so the blank lines are the command line's;
 // every PROGRESS_CHECK entries the clock is read, and at most every PROGRESS_INTERVAL the page is
 // told how much of the input has been read, so that a glyph costs no call out of WebAssembly.
 class WebMessages : public MessageSink {
@@ -118,14 +120,11 @@ class WebMessages : public MessageSink {
     }
     endProgress();
     text_ += text;
-    lineOpen_ = false;
   }
 
   // The whole text, the count of the progress entries included.
   std::string text() {
     endProgress();
-    if (lineOpen_) text_ += "\n";
-    lineOpen_ = false;
     return text_;
   }
 
@@ -139,12 +138,10 @@ class WebMessages : public MessageSink {
     return text.size() >= 17 && text.back() == '\r' && text[text.size() - 2] == ' ';
   }
 
-  // In a terminal, the text after the progress entries begins on the last entry's line.
   void endProgress() {
     if (!inProgress_) return;
     inProgress_ = false;
-    text_ += "converted " + std::to_string(glyphs_) + " glyphs";
-    lineOpen_ = true;
+    text_ += "converted " + std::to_string(glyphs_) + " glyphs\n";
   }
 
   void maybePostProgress() {
@@ -175,7 +172,6 @@ class WebMessages : public MessageSink {
   std::string text_;
   std::int64_t glyphs_ = 0;
   bool inProgress_ = false;
-  bool lineOpen_ = false;  // the count's line, when nothing came after it
   double lastPost_ = emscripten_get_now();
 };
 

@@ -71,6 +71,16 @@ function nativeFile(args) {
   return {...run, bytes: run.status === 0 ? fs.readFileSync(out) : null};
 }
 
+// The native messages as the worker gives them: each run of per-glyph progress entries replaced
+// by the line "converted N glyphs" (N the entries so far), and nothing else changed.
+function messagesOf(nativeOut) {
+  let entries = 0;
+  return nativeOut.replace(/(?:[0-9a-f]+ {16}\r)+/g, (run) => {
+    entries += run.split('\r').length - 1;
+    return `converted ${entries} glyphs\n`;
+  });
+}
+
 function nativeMillis(args) {
   let best = Infinity;
   for (let i = 0; i < 5; ++i) {
@@ -145,8 +155,7 @@ async function main() {
     const args = only ? ['--only', 'the text', SHINONOME] : [SHINONOME];
     const saved = await checkFile(result, result.files[0], args);
     checkPreview(result, [saved]);
-    const nativeText = native([...args, path.join(scratch, 'x.fnt')]).out.replace(/[0-9a-f]+ {16}\r/g, '');
-    assert.strictEqual(result.messages.replace(/converted [0-9]+ glyphs/, ''), nativeText);
+    assert.strictEqual(result.messages, messagesOf(native([...args, path.join(scratch, 'x.fnt')]).out));
     console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ` +
                 `${await workerMillis(result, SHINONOME, {only})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
   }
@@ -163,6 +172,9 @@ async function main() {
     const half = await checkFile(result, result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
     checkPreview(result, [half, full]);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
+    const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', IPA_GOTHIC];
+    assert.strictEqual(result.messages, messagesOf(native([...fullArgs, path.join(scratch, 'x.fnt')]).out) +
+                                        messagesOf(native([...halfArgs, path.join(scratch, 'x.fnt')]).out));
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
     console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
                 `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline})} in the worker ` +
