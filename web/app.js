@@ -249,7 +249,9 @@ function showFiles(result) {
     const row = $(`row-${f.kind}`);
     row.querySelector('.file-kind').textContent = f.name;
     row.querySelector('.cell').textContent = `${f.cell.width}x${f.cell.height}`;
-    row.querySelector('.glyphs').textContent = numbers.format(f.glyphs);
+    // A single-byte file has a slot for each of its 256 codes: shown as kestrow counts them, "158 of 256".
+    row.querySelector('.glyphs').textContent = Number.isInteger(f.codes)
+      ? `${numbers.format(f.codes)} of ${numbers.format(f.glyphs)}` : numbers.format(f.glyphs);
     row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
     row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
     row.hidden = false;

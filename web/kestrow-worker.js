@@ -140,7 +140,7 @@ function arrayNameOf(name) {
 }
 
 // A file kestrow wrote, as the page gets it; the file is removed from the file system afterwards.
-function takeFile(path, fontName, status) {
+function takeFile(path, fontName, run) {
   const FS = kestrow.FS;
   const fields = fontxFields(path);
   const kind = fields.singleByte ? 'half' : 'full';
@@ -159,7 +159,9 @@ function takeFile(path, fontName, status) {
     kind, name, bytes: FS.readFile(OUTPUT_DIR + '/' + name),
     header: {name: stem + '.H'},  // made when the page asks for it (a 'header' request)
     cell: info.cell, glyphs: info.glyphs, blocks: kind === 'full' ? info.blocks : 0,
-    notes: info.notes, status,
+    notes: info.notes, status: run.status,
+    // A single-byte file has 256 slots; kestrow's `single-byte:N` says how many hold a glyph.
+    ...(kind === 'half' && run.singleByteCodes !== null ? {codes: run.singleByteCodes} : {}),
   };
 }
 
@@ -209,7 +211,7 @@ async function convert(request) {
       lastFiles = null;
       return {ok: false, outline: full.outline, strikes: full.strikes, baseline: null, files: [], messages, preview: null, millis};
     }
-    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run.status));
+    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run));
     files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
     lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
     const preview = previewOf(text);

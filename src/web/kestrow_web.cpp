@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,6 +121,16 @@ class WebMessages : public MessageSink {
     }
     endProgress();
     text_ += text;
+    // The line a single-byte run ends with: the codes that hold a glyph, in kestrow's own count.
+    constexpr std::string_view SINGLE_BYTE = "\nsingle-byte:";
+    if (text.starts_with(SINGLE_BYTE)) {
+      std::int64_t codes = 0;
+      for (const char c : text.substr(SINGLE_BYTE.size())) {
+        if (c < '0' || c > '9') break;
+        codes = codes * 10 + (c - '0');
+      }
+      singleByteCodes_ = codes;
+    }
   }
 
   // The whole text, the count of the progress entries included.
@@ -129,6 +140,7 @@ class WebMessages : public MessageSink {
   }
 
   std::int64_t glyphs() const { return glyphs_; }
+  std::optional<std::int64_t> singleByteCodes() const { return singleByteCodes_; }
 
  private:
   static constexpr std::int64_t PROGRESS_CHECK = 16;
@@ -172,6 +184,7 @@ class WebMessages : public MessageSink {
   std::string text_;
   std::int64_t glyphs_ = 0;
   bool inProgress_ = false;
+  std::optional<std::int64_t> singleByteCodes_;
   double lastPost_ = emscripten_get_now();
 };
 
@@ -185,8 +198,9 @@ extern "C" {
 
 // Runs kestrow with `argv` (its first entry the program's name; the last two the input and the
 // output) as the command line would, and answers {status, outline, strikes, baseline, glyphs,
-// messages}: the exit status, what was learnt of the font (baseline null but for an outline font
-// drawn), the glyphs converted and the messages.
+// singleByteCodes, messages}: the exit status, what was learnt of the font (baseline null but for
+// an outline font drawn), the glyphs converted, the N of its `single-byte:N` line (null when it
+// printed none) and the messages.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* argv) {
   // Emscripten starts with a umask of 0777, which would leave the files written with no
   // permission bits at all: the usual one of a shell.
@@ -199,7 +213,9 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
   reply = "{\"status\":" + std::to_string(status) + ",\"outline\":" + (facts.outline ? "true" : "false") +
           ",\"strikes\":" + jsonNumbers(facts.strikes) +
           ",\"baseline\":" + (facts.baseline ? std::to_string(*facts.baseline) : "null") +
-          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"messages\":" + jsonString(messages.text()) + "}";
+          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"singleByteCodes\":" +
+          (messages.singleByteCodes() ? std::to_string(*messages.singleByteCodes()) : "null") +
+          ",\"messages\":" + jsonString(messages.text()) + "}";
   return reply.c_str();
 }
 

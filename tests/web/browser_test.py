@@ -344,6 +344,13 @@ def check_font(args, page, font, outline, work):
               and 'chosen by the rule' in page.element('baseline-note').text,
               f'{label}: the baseline field shows the rule\'s choice')
 
+    if outline:
+        # The single-byte file's glyphs as kestrow counts them (its single-byte:N line), of 256 slots.
+        done, _ = run([*native_commands(args, font, True, [])['half'], 'counted.fnt'], work)
+        codes = re.search(r'\nsingle-byte:(\d+)\n', done.stdout.decode())
+        shown = page.js("return document.querySelector('#row-half .glyphs').textContent")
+        check(codes and shown == f'{codes[1]} of 256',
+              f'{label}: the single-byte file shows {shown!r} glyphs; kestrow says single-byte:{codes and codes[1]}')
     for only in (False, True):
         if only:
             page.set_only(True)

@@ -173,8 +173,13 @@ async function main() {
     checkPreview(result, [half, full]);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
     const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', IPA_GOTHIC];
+    const halfOut = native([...halfArgs, path.join(scratch, 'x.fnt')]).out;
     assert.strictEqual(result.messages, messagesOf(native([...fullArgs, path.join(scratch, 'x.fnt')]).out) +
-                                        messagesOf(native([...halfArgs, path.join(scratch, 'x.fnt')]).out));
+                                        messagesOf(halfOut));
+    // The single-byte file's glyphs as kestrow counts them, beside its 256 slots.
+    assert.deepStrictEqual([result.files[1].codes, result.files[1].glyphs],
+                           [Number(/\nsingle-byte:([0-9]+)\n/.exec(halfOut)[1]), 256]);
+    assert.strictEqual(result.files[0].codes, undefined);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
     console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
                 `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline})} in the worker ` +
