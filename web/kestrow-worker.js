@@ -347,15 +347,21 @@ self.onmessage = (event) => {
   setTimeout(drain, 0);
 };
 
-// Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font),
-// so that the code of every path is compiled before the first font the user gives; WebAssembly
-// is compiled a function at a time, on its first call.
+// Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font,
+// a hinted TrueType font of 1,000 glyphs), so that the code of every path is compiled before the
+// first font the user gives: WebAssembly is compiled a function at a time, on its first call,
+// by a quick compiler, and its busy functions again, optimized, once they have run a while. The
+// hinted font, at two sizes, runs FreeType's TrueType interpreter and rasterizer long enough for
+// that: a hinted font's first conversion then takes about 1.3 times its later ones, not twice.
 async function warmUp() {
   const FS = kestrow.FS;
   for (const name of FS.readdir('/warm-up')) {
     if (name === '.' || name === '..') continue;
     const file = Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
-    for (const only of [false, true]) await convert({job: null, file, size: 16, baseline: null, text: '日本語 OK', only});
+    const sizes = name === 'hinted.ttf' ? [16, 32] : [16];
+    for (const size of sizes) {
+      for (const only of [false, true]) await convert({job: null, file, size, baseline: null, text: '日本語 OK', only});
+    }
   }
   lastFiles = null;
 }

@@ -378,7 +378,7 @@ def check_font(args, page, font, outline, work):
         if outline and not only and os.environ.get('KESTROW_SCREENSHOT'):
             save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
     page.set_only(False)
-    return min(page_millis), min(trips), best_native
+    return min(page_millis), page_millis[0], min(trips), best_native
 
 
 def check_choices(args, page, work):
@@ -472,11 +472,12 @@ def main():
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
 
-    print('\n== figures (best of %d runs each)' % RUNS)
-    for name, (page_millis, round_trip, native_millis) in figures.items():
+    print('\n== figures (best of %d runs each; the first in the page also, as a person meets it)' % RUNS)
+    for name, (page_millis, first_millis, round_trip, native_millis) in figures.items():
         native = sum(native_millis.values())  # the best of each file's runs
         ratio = page_millis / native
-        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis), '
+        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis; the first '
+              f'conversion {first_millis:.1f} ms, {first_millis / native:.2f}x native), '
               f'{round_trip:.1f} ms from the choice to the result shown; native command line {native:.1f} ms ('
               + ' + '.join(f'{kind} {took:.1f}' for kind, took in native_millis.items()) +
               f'); page / native {ratio:.2f}')
