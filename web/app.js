@@ -77,6 +77,9 @@ function onWorkerMessage(message) {
     case 'result':
       if (message.job === convertJob) onResult(message);
       break;
+    case 'header':
+      onHeader(message);
+      break;
     case 'preview':
       if (message.job === previewJob && previewJob > convertJob) {
         showPreview(message.preview);
@@ -230,6 +233,9 @@ function clearFiles() {
       const link = $(id);
       link.hidden = true;
       link.onclick = null;
+      delete link.dataset.job;
+      delete link.dataset.asked;
+      link.removeAttribute('aria-busy');
       link.removeAttribute('href');
       link.removeAttribute('download');
     }
@@ -243,12 +249,18 @@ function showFiles(result) {
     const row = $(`row-${f.kind}`);
     row.querySelector('.file-kind').textContent = f.name;
     row.querySelector('.cell').textContent = `${f.cell.width}x${f.cell.height}`;
-    row.querySelector('.glyphs').textContent = numbers.format(f.glyphs);
+    // A single-byte file has a slot for each of its 256 codes: shown as kestrow counts them, "158 of 256".
+    row.querySelector('.glyphs').textContent = Number.isInteger(f.codes)
+      ? `${numbers.format(f.codes)} of ${numbers.format(f.glyphs)}` : numbers.format(f.glyphs);
     row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
     row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
     row.hidden = false;
     offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
-    offerDownload($(`download-${f.kind}-h`), f.header.name, headerBlob(f.header));
+    if (f.header.blob || f.header.bytes || f.header.text !== undefined) {
+      offerDownload($(`download-${f.kind}-h`), f.header.name, headerBlob(f.header));
+    } else {
+      offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
+    }
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
     if (f.status) appendItem($('notes'), `${f.name}: the converter ended with status ${f.status}`);
   }
@@ -283,6 +295,42 @@ function offerDownload(link, name, blob) {
   link.download = name;
   link.textContent = name;
   link.hidden = false;
+}
+
+// A C header made only when asked for (a 255x255 font's is 430 MB): the link is a real link with
+// its file name; its first activation (a click, the keyboard, a script's click()) is held back
+// while the worker makes the header, then the link gets the header's blob: URL and is followed
+// again. Later activations follow it at once.
+function offerHeader(link, name, job, kind) {
+  link.href = '#';
+  link.download = name;
+  link.textContent = name;
+  link.hidden = false;
+  link.dataset.job = String(job);
+  link.onclick = (event) => {
+    event.preventDefault();
+    if (link.dataset.asked) return;  // asked already: the answer follows the link
+    link.dataset.asked = 'yes';
+    link.setAttribute('aria-busy', 'true');
+    worker.postMessage({type: 'header', job, kind});
+  };
+}
+
+// The worker's answer to a 'header' request: {job, kind, name, blob} or {job, kind, error}.
+function onHeader(message) {
+  const link = $(`download-${message.kind}-h`);
+  if (!lastResult || link.hidden || link.dataset.job !== String(message.job)) return;  // files converted again since
+  delete link.dataset.asked;
+  link.removeAttribute('aria-busy');
+  if (message.error !== undefined) {
+    appendItem($('notes'), `${link.download}: the C header was not made: ${message.error}`);
+    return;
+  }
+  const url = URL.createObjectURL(message.blob);
+  downloadUrls.push(url);
+  link.onclick = null;
+  link.href = url;
+  link.click();
 }
 
 function appendItem(list, text) {

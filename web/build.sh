@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds kestrow for the browser into build-web/site/: the converter and the viewer's pieces compiled
 # to WebAssembly (kestrow.js, kestrow.wasm) beside the page and its worker. Needs Debian's
-# emscripten, cmake, pkg-config and dpkg-dev. FreeType, zlib and brotli are Debian's own source
+# emscripten, cmake, pkg-config, dpkg-dev and python3-fonttools. FreeType, zlib and brotli are Debian's own source
 # packages, fetched once into build-web/sources/ and built into build-web/prefix/.
 set -euo pipefail
 
@@ -24,6 +24,10 @@ for tool in emcmake cmake pkg-config dpkg-source; do
     exit 1
   fi
 done
+if ! /usr/bin/python3 -c 'import fontTools' 2>/dev/null; then
+  echo "web/build.sh: fontTools is missing, which draws the warm-up font (Debian: apt-get install python3-fonttools)" >&2
+  exit 1
+fi
 
 # --- The sources: Debian's packages, with a sources list of our own (the system's apt stays as it is).
 fetch_sources() {
@@ -91,6 +95,17 @@ build_dependencies() {
   fi
 }
 
+# The hinted TrueType font the worker converts before the user's first font (see
+# web/make_warm_up_font.py), drawn into the build, where the link takes it from.
+make_warm_up_font() {
+  local font=$out/kestrow/warm-up/hinted.ttf
+  if [[ ! -e $font || $root/web/make_warm_up_font.py -nt $font ]]; then
+    step "drawing the warm-up font $font"
+    mkdir -p "$(dirname "$font")"
+    /usr/bin/python3 "$root/web/make_warm_up_font.py" "$font.new" && mv "$font.new" "$font"
+  fi
+}
+
 # --- kestrow itself, from the root CMakeLists.txt: its libraries and the web target.
 build_kestrow() {
   step "building kestrow.js and kestrow.wasm"
@@ -113,5 +128,6 @@ copy_site() {
 
 fetch_sources
 build_dependencies
+make_warm_up_font
 build_kestrow
 copy_site

@@ -13,7 +13,8 @@ const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00
 
 let kestrow = null;    // the instantiated module, null while (re)starting
 let current = null;    // the job whose progress is posted
-let lastFiles = null;  // {half, full} bytes of the last conversion, for previews
+let lastFiles = null;  // {job, half, full} of the last conversion: for previews and C headers
+let headerParts = null;  // the pieces of the C header being made (Blobs)
 let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
 let busy = false;
 
@@ -23,6 +24,7 @@ function start() {
     onProgress: (fraction) => {
       if (current !== null) postMessage({type: 'progress', job: current, fraction: Math.min(1, Math.max(0, fraction))});
     },
+    onHeaderPart: (bytes) => headerParts.push(new Blob([bytes])),  // copied before WebAssembly goes on
     print: () => {},
     printErr: () => {},
   }).then((module) => {
@@ -68,10 +70,19 @@ function runKestrow(args) {
   }
 }
 
-function describe(name, arrayName) {
-  const info = JSON.parse(call('kestrow_describe', [name, arrayName]));
-  info.headerText = kestrow.UTF8ToString(kestrow._kestrow_header());
-  return info;
+function describe(name) {
+  return JSON.parse(call('kestrow_describe', [name]));
+}
+
+// `kestrow-dump --c-array` of a file on the file system, as a Blob of its UTF-8 bytes, or {error}.
+function cHeader(name, arrayName) {
+  headerParts = [];
+  try {
+    const made = JSON.parse(call('kestrow_header', [name, arrayName]));
+    return made.error !== undefined ? made : {blob: new Blob(headerParts, {type: 'text/x-c'})};
+  } finally {
+    headerParts = null;
+  }
 }
 
 function drawPreview(text, halfName, fullName) {
@@ -129,26 +140,28 @@ function arrayNameOf(name) {
 }
 
 // A file kestrow wrote, as the page gets it; the file is removed from the file system afterwards.
-function takeFile(path, fontName, status) {
+function takeFile(path, fontName, run) {
   const FS = kestrow.FS;
-  const header = headerOf(path);
-  const kind = header.singleByte ? 'half' : 'full';
-  const stem = shortName(fontName, header.height, kind);
+  const fields = fontxFields(path);
+  const kind = fields.singleByte ? 'half' : 'full';
+  const stem = shortName(fontName, fields.height, kind);
   const name = stem + '.FNT';
   FS.rename(path, OUTPUT_DIR + '/' + name);
-  FS.chdir(OUTPUT_DIR);  // so that the C header names the file as the page does
+  FS.chdir(OUTPUT_DIR);  // so that kestrow-dump names the file as the page does
   let info;
   try {
-    info = describe(name, arrayNameOf(stem));
+    info = describe(name);
   } finally {
     FS.chdir(INPUT_DIR);
   }
   if (info.error !== undefined) throw new Error(info.error);
   return {
     kind, name, bytes: FS.readFile(OUTPUT_DIR + '/' + name),
-    header: {name: stem + '.H', text: info.headerText},
+    header: {name: stem + '.H'},  // made when the page asks for it (a 'header' request)
     cell: info.cell, glyphs: info.glyphs, blocks: kind === 'full' ? info.blocks : 0,
-    notes: info.notes, status,
+    notes: info.notes, status: run.status,
+    // A single-byte file has 256 slots; kestrow's `single-byte:N` says how many hold a glyph.
+    ...(kind === 'half' && run.singleByteCodes !== null ? {codes: run.singleByteCodes} : {}),
   };
 }
 
@@ -198,9 +211,9 @@ async function convert(request) {
       lastFiles = null;
       return {ok: false, outline: full.outline, strikes: full.strikes, baseline: null, files: [], messages, preview: null, millis};
     }
-    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run.status));
+    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run));
     files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
-    lastFiles = {half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
+    lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
     const preview = previewOf(text);
     return {ok: true, outline: full.outline, strikes: full.strikes, baseline: full.outline ? full.baseline : null,
             files, messages, preview, millis};
@@ -213,7 +226,7 @@ async function convert(request) {
 }
 
 // A FONTX2 file's cell height and code kind: bytes 15 and 16 of its header (0: single-byte).
-function headerOf(path) {
+function fontxFields(path) {
   const stream = kestrow.FS.open(path, 'r');
   try {
     const bytes = new Uint8Array(2);
@@ -242,6 +255,23 @@ function previewOf(text) {
   }
 }
 
+// The C header of a file of the last conversion: the file written back to the file system and
+// given to kestrow-dump --c-array by its 8.3 name in its folder, as the page names it.
+function headerFor(request) {
+  const file = lastFiles !== null && lastFiles.job === request.job ? lastFiles[request.kind] : undefined;
+  if (!file) return {error: 'no such file: the files have been converted again since'};
+  const FS = kestrow.FS;
+  FS.writeFile(OUTPUT_DIR + '/' + file.name, file.bytes);
+  FS.chdir(OUTPUT_DIR);
+  try {
+    const made = cHeader(file.name, arrayNameOf(file.name.replace(/\.FNT$/, '')));
+    return {name: file.header.name, ...made};
+  } finally {
+    FS.chdir('/');
+    removeOutputs();
+  }
+}
+
 // The type of a C++ exception thrown out of WebAssembly (built without catching them, emscripten
 // throws the exception's address): its mangled name, from the type_info that emscripten 3.1's
 // exception header (16 bytes before it) points to.
@@ -263,6 +293,8 @@ async function failed(request, error) {
   if (request.type === 'convert') {
     postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
                  messages, preview: null, millis: 0});
+  } else if (request.type === 'header') {
+    postMessage({type: 'header', job: request.job, kind: request.kind, error: messages.trim()});
   } else {
     postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
   }
@@ -273,10 +305,16 @@ async function failed(request, error) {
 async function handle(request) {
   try {
     if (request.type === 'convert') {
-      postMessage({type: 'result', job: request.job, ...(await convert(request))});
+      // The files' bytes go to the page as copies it is handed (transferred, not cloned on its
+      // thread: a 255x255 font's file is 72 MB); the worker keeps its own for headers and previews.
+      const result = await convert(request);
+      const files = result.files.map((f) => ({...f, bytes: f.bytes.slice()}));
+      postMessage({type: 'result', job: request.job, ...result, files}, files.map((f) => f.bytes.buffer));
     } else if (request.type === 'preview') {
       const text = typeof request.text === 'string' ? request.text : '';
       postMessage({type: 'preview', job: request.job, preview: previewOf(text)});
+    } else if (request.type === 'header') {
+      postMessage({type: 'header', job: request.job, kind: request.kind, ...headerFor(request)});
     }
   } catch (error) {
     await failed(request, error);
@@ -309,20 +347,40 @@ self.onmessage = (event) => {
   setTimeout(drain, 0);
 };
 
-// Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font),
-// so that the code of every path is compiled before the first font the user gives; WebAssembly
-// is compiled a function at a time, on its first call.
+// Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font,
+// a hinted TrueType font of 1,000 glyphs), so that the code of every path is compiled before the
+// first font the user gives: WebAssembly is compiled a function at a time, on its first call,
+// by a quick compiler, and its busy functions again, optimized, once they have run a while. The
+// hinted font, at two sizes, runs FreeType's TrueType interpreter and rasterizer long enough for
+// that: a hinted font's first conversion then takes about 1.3 times its later ones, not twice.
 async function warmUp() {
   const FS = kestrow.FS;
   for (const name of FS.readdir('/warm-up')) {
     if (name === '.' || name === '..') continue;
     const file = Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
-    for (const only of [false, true]) await convert({job: null, file, size: 16, baseline: null, text: '日本語 OK', only});
+    const sizes = name === 'hinted.ttf' ? [16, 32] : [16];
+    for (const size of sizes) {
+      for (const only of [false, true]) await convert({job: null, file, size, baseline: null, text: '日本語 OK', only});
+    }
   }
   lastFiles = null;
 }
 
-start().then(warmUp).catch(() => start()).then(() => {
+// 'ready' as soon as the module is instantiated; the warm-up runs after it, and a request that
+// comes meanwhile waits for it in `pending` (its millis count its own conversion only).
+async function boot() {
+  await start().catch(() => start());
   postMessage({type: 'ready'});
+  busy = true;
+  try {
+    await warmUp();
+  } catch (error) {
+    lastFiles = null;
+    await start();  // a module that failed its warm-up is not trusted with a font
+  } finally {
+    busy = false;
+  }
   drain();
-});
+}
+
+boot();

@@ -99,7 +99,7 @@ std::string cArrayNameProblem(std::string_view name) {
   return "";
 }
 
-std::string cArrayHeader(const std::string& name, const FontxContents& font, const std::string& path) {
+void printCArrayHeader(const std::string& name, const FontxContents& font, const std::string& path, MessageSink& out) {
   const std::string guard = upper(name) + "_FONTX2_H";
   const std::string size = std::to_string(font.bytes.size());
   std::string kind = font.codeKind == FontxCodeKind::SingleByte
@@ -112,16 +112,24 @@ std::string cArrayHeader(const std::string& name, const FontxContents& font, con
   text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
   text += "#define " + upper(name) + "_SIZE " + size + "\n\n";
   text += "static const uint8_t " + name + "[" + size + "] = {\n";
-  // "0x%02x," a byte, 16 to a line: written digit by digit, as a font runs to megabytes.
+  // "0x%02x," a byte, 16 to a line: written digit by digit, as a font runs to megabytes, and
+  // printed a piece at a time, as its text is some six times as large.
   constexpr char DIGITS[] = "0123456789abcdef";
-  text.reserve(text.size() + font.bytes.size() * 6 + (font.bytes.size() / 16 + 1) * 4 + 16);
+  constexpr std::size_t PIECE = 1 << 20;
+  text.reserve(text.size() + std::min(font.bytes.size() * 6 + (font.bytes.size() / 16 + 1) * 4, PIECE + 128) + 16);
   for (std::size_t i = 0; i < font.bytes.size(); ++i) {
     text += i % 16 == 0 ? "    0x" : " 0x";
     text += DIGITS[font.bytes[i] >> 4];
     text += DIGITS[font.bytes[i] & 0xF];
     text += ',';
-    if (i % 16 == 15 || i + 1 == font.bytes.size()) text += '\n';
+    if (i % 16 == 15 || i + 1 == font.bytes.size()) {
+      text += '\n';
+      if (text.size() >= PIECE) {
+        out.print(text);
+        text.clear();
+      }
+    }
   }
   text += "};\n\n#endif\n";
-  return text;
+  out.print(text);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/message_sink.h"
 #include "fontx/fontx_reader.h"
 
 // Why `name` cannot name the array, as "--c-array NAME: reason"; empty when it can. It must be
@@ -13,5 +14,6 @@ std::string cArrayNameProblem(std::string_view name);
 
 // The header: a comment with the path and the font's cell, code kind and glyphs, an include
 // guard NAME_FONTX2_H (in upper case), `#define NAME_SIZE N` and the bytes as
-// `static const uint8_t NAME[N]`, 16 to a line in hex.
-std::string cArrayHeader(const std::string& name, const FontxContents& font, const std::string& path);
+// `static const uint8_t NAME[N]`, 16 to a line in hex; printed to `out` a piece (about 1 MiB) at a
+// time, as a large font's header, some six bytes of text a byte, need never be held whole.
+void printCArrayHeader(const std::string& name, const FontxContents& font, const std::string& path, MessageSink& out);

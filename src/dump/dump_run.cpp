@@ -204,7 +204,7 @@ int drawText(const std::string& text, const std::vector<std::string>& paths, con
 int printCArray(const std::string& name, const std::string& path, MessageSink& data, MessageSink& out) {
   FontxContents font;
   if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
-  data.print(cArrayHeader(name, font, path));
+  printCArrayHeader(name, font, path, data);
   return DUMP_OK;
 }
 

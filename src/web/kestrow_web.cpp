@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +27,12 @@
 // WebAssembly with this error, which the worker reports as kestrow does ("out of memory") before it
 // starts a fresh module.
 EM_JS(void, throwOutOfMemory, (), { throw new Error('out of memory'); });
+
+// Hands the worker a piece of a C header: the bytes are copied into a Blob there at once, so the
+// header never becomes a JavaScript string nor a second copy inside WebAssembly.
+EM_JS(void, postHeaderPart, (const char* data, std::size_t size), {
+  Module['onHeaderPart'](HEAPU8.subarray(data, data + size));
+});
 
 // Hands the page the fraction of the input read so far.
 EM_JS(void, postProgress, (double fraction), {
@@ -89,8 +97,16 @@ class StringSink : public MessageSink {
   std::string text_;
 };
 
-// The converter's messages as the page shows them. Its per-glyph progress entries ("%x", sixteen
-// spaces and a carriage return) are left out and counted, and the run of them becomes one line;
+// Hands everything printed to the worker as it comes (see postHeaderPart).
+class HeaderSink : public MessageSink {
+ public:
+  void print(std::string_view text) override { postHeaderPart(text.data(), text.size()); }
+};
+
+// The converter's messages as the page shows them: its output with each run of per-glyph progress
+// entries ("%x", sixteen spaces and a carriage return) replaced by one line, "converted N glyphs"
+// and a newline (N counts the entries so far), and nothing else changed: the newline the
+// converter prints after the run stays, so the blank lines are the command line's;
 // every PROGRESS_CHECK entries the clock is read, and at most every PROGRESS_INTERVAL the page is
 // told how much of the input has been read, so that a glyph costs no call out of WebAssembly.
 class WebMessages : public MessageSink {
@@ -105,18 +121,26 @@ class WebMessages : public MessageSink {
     }
     endProgress();
     text_ += text;
-    lineOpen_ = false;
+    // The line a single-byte run ends with: the codes that hold a glyph, in kestrow's own count.
+    constexpr std::string_view SINGLE_BYTE = "\nsingle-byte:";
+    if (text.starts_with(SINGLE_BYTE)) {
+      std::int64_t codes = 0;
+      for (const char c : text.substr(SINGLE_BYTE.size())) {
+        if (c < '0' || c > '9') break;
+        codes = codes * 10 + (c - '0');
+      }
+      singleByteCodes_ = codes;
+    }
   }
 
   // The whole text, the count of the progress entries included.
   std::string text() {
     endProgress();
-    if (lineOpen_) text_ += "\n";
-    lineOpen_ = false;
     return text_;
   }
 
   std::int64_t glyphs() const { return glyphs_; }
+  std::optional<std::int64_t> singleByteCodes() const { return singleByteCodes_; }
 
  private:
   static constexpr std::int64_t PROGRESS_CHECK = 16;
@@ -126,12 +150,10 @@ class WebMessages : public MessageSink {
     return text.size() >= 17 && text.back() == '\r' && text[text.size() - 2] == ' ';
   }
 
-  // In a terminal, the text after the progress entries begins on the last entry's line.
   void endProgress() {
     if (!inProgress_) return;
     inProgress_ = false;
-    text_ += "converted " + std::to_string(glyphs_) + " glyphs";
-    lineOpen_ = true;
+    text_ += "converted " + std::to_string(glyphs_) + " glyphs\n";
   }
 
   void maybePostProgress() {
@@ -162,13 +184,12 @@ class WebMessages : public MessageSink {
   std::string text_;
   std::int64_t glyphs_ = 0;
   bool inProgress_ = false;
-  bool lineOpen_ = false;  // the count's line, when nothing came after it
+  std::optional<std::int64_t> singleByteCodes_;
   double lastPost_ = emscripten_get_now();
 };
 
 // The answer of the last call; the worker reads it before the next.
 std::string reply;
-std::string headerText;
 std::vector<std::uint8_t> previewPixels;
 
 }  // namespace
@@ -177,8 +198,9 @@ extern "C" {
 
 // Runs kestrow with `argv` (its first entry the program's name; the last two the input and the
 // output) as the command line would, and answers {status, outline, strikes, baseline, glyphs,
-// messages}: the exit status, what was learnt of the font (baseline null but for an outline font
-// drawn), the glyphs converted and the messages.
+// singleByteCodes, messages}: the exit status, what was learnt of the font (baseline null but for
+// an outline font drawn), the glyphs converted, the N of its `single-byte:N` line (null when it
+// printed none) and the messages.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* argv) {
   // Emscripten starts with a umask of 0777, which would leave the files written with no
   // permission bits at all: the usual one of a shell.
@@ -191,14 +213,16 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
   reply = "{\"status\":" + std::to_string(status) + ",\"outline\":" + (facts.outline ? "true" : "false") +
           ",\"strikes\":" + jsonNumbers(facts.strikes) +
           ",\"baseline\":" + (facts.baseline ? std::to_string(*facts.baseline) : "null") +
-          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"messages\":" + jsonString(messages.text()) + "}";
+          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"singleByteCodes\":" +
+          (messages.singleByteCodes() ? std::to_string(*messages.singleByteCodes()) : "null") +
+          ",\"messages\":" + jsonString(messages.text()) + "}";
   return reply.c_str();
 }
 
 // A written FONTX2 file as kestrow-dump sees it: answers {cell:{width,height}, glyphs, blocks,
-// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}; the C header of
-// `kestrow-dump --c-array NAME FILE` is left for kestrow_header().
-EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* arrayName) {
+// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}. The C header is made only when
+// asked for, by kestrow_header().
+EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path) {
   std::set_new_handler(throwOutOfMemory);
   FontxContents font;
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
@@ -215,20 +239,25 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path, const char* 
     if (note.starts_with("note: ")) notes += (notes.empty() ? "" : ",") + jsonString(note);
     at = end + 1;
   }
-  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
-  StringSink header, headerMessages;
-  if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
-    headerText = std::move(header.text_);
-  else
-    headerText = std::move(headerMessages.text_);
   reply = "{\"cell\":{\"width\":" + std::to_string(font.cell.width) + ",\"height\":" + std::to_string(font.cell.height) +
           "},\"glyphs\":" + std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(font.blocks.size()) +
           ",\"notes\":[" + notes + "]}";
   return reply.c_str();
 }
 
-// The C header of the last kestrow_describe().
-EMSCRIPTEN_KEEPALIVE const char* kestrow_header() { return headerText.c_str(); }
+// `kestrow-dump --c-array ARRAYNAME PATH`: its text goes to the worker's onHeaderPart as UTF-8
+// bytes, piece by piece; answers {} or {error} (kestrow-dump's words).
+EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path, const char* arrayName) {
+  std::set_new_handler(throwOutOfMemory);
+  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
+  HeaderSink header;
+  StringSink headerMessages;
+  if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
+    reply = "{}";
+  else
+    reply = "{\"error\":" + jsonString(headerMessages.text_) + "}";
+  return reply.c_str();
+}
 
 // Draws the UTF-8 `text` with the single-byte file `halfPath` and the double-byte file
 // `fullPath` (either may be empty) as `kestrow-dump --text` does; answers {width, height,

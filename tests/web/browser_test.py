@@ -274,10 +274,24 @@ class Page:
                                     {'behavior': 'allow', 'downloadPath': str(folder)})
         got = {}
         for id, name in self.offered().items():
-            self.element(id).click()
+            link = self.element(id)
+            if id.endswith('-h'):
+                # The C header is made when its link is first followed: no blob before, then the
+                # link gets one and is followed. Activated by the keyboard and by a script.
+                check(not link.get_attribute('href').startswith('blob:'),
+                      f'{name}: the C header is made only when asked for')
+                if id == 'download-full-h':
+                    from selenium.webdriver.common.keys import Keys
+                    link.send_keys(Keys.ENTER)
+                else:
+                    self.js('arguments[0].click()', link)
+            else:
+                link.click()
             self.wait(lambda: (folder / name).is_file() and not list(folder.glob('*.crdownload')),
                       f'{name} downloaded', 30)
             got[id] = (name, (folder / name).read_bytes())
+            if id.endswith('-h'):
+                check(link.get_attribute('href').startswith('blob:'), f'{name}: the link keeps the header made')
         return got
 
 
@@ -330,6 +344,13 @@ def check_font(args, page, font, outline, work):
               and 'chosen by the rule' in page.element('baseline-note').text,
               f'{label}: the baseline field shows the rule\'s choice')
 
+    if outline:
+        # The single-byte file's glyphs as kestrow counts them (its single-byte:N line), of 256 slots.
+        done, _ = run([*native_commands(args, font, True, [])['half'], 'counted.fnt'], work)
+        codes = re.search(r'\nsingle-byte:(\d+)\n', done.stdout.decode())
+        shown = page.js("return document.querySelector('#row-half .glyphs').textContent")
+        check(codes and shown == f'{codes[1]} of 256',
+              f'{label}: the single-byte file shows {shown!r} glyphs; kestrow says single-byte:{codes and codes[1]}')
     for only in (False, True):
         if only:
             page.set_only(True)
@@ -357,7 +378,7 @@ def check_font(args, page, font, outline, work):
         if outline and not only and os.environ.get('KESTROW_SCREENSHOT'):
             save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
     page.set_only(False)
-    return min(page_millis), min(trips), best_native
+    return min(page_millis), page_millis[0], min(trips), best_native
 
 
 def check_choices(args, page, work):
@@ -451,11 +472,12 @@ def main():
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
 
-    print('\n== figures (best of %d runs each)' % RUNS)
-    for name, (page_millis, round_trip, native_millis) in figures.items():
+    print('\n== figures (best of %d runs each; the first in the page also, as a person meets it)' % RUNS)
+    for name, (page_millis, first_millis, round_trip, native_millis) in figures.items():
         native = sum(native_millis.values())  # the best of each file's runs
         ratio = page_millis / native
-        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis), '
+        print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis; the first '
+              f'conversion {first_millis:.1f} ms, {first_millis / native:.2f}x native), '
               f'{round_trip:.1f} ms from the choice to the result shown; native command line {native:.1f} ms ('
               + ' + '.join(f'{kind} {took:.1f}' for kind, took in native_millis.items()) +
               f'); page / native {ratio:.2f}')
@@ -468,7 +490,8 @@ def main():
     check(code <= LIMIT_GZIPPED_BYTES, f'WebAssembly and JavaScript gzipped within {LIMIT_GZIPPED_BYTES:,} bytes')
     print('navigation to ready: ' + ', '.join(f'{t:.0f} ms' for t in ready_times) +
           ' (a fresh profile, then without the cache)')
-    check(min(ready_times) <= LIMIT_READY_MILLIS, f'ready within {LIMIT_READY_MILLIS} ms')
+    check(ready_times[0] <= LIMIT_READY_MILLIS,
+          f'ready within {LIMIT_READY_MILLIS} ms in a fresh profile ({ready_times[0]:.0f} ms)')
 
     if failures:
         print(f'\n{len(failures)} checks failed:\n  ' + '\n  '.join(failures))

@@ -71,6 +71,16 @@ function nativeFile(args) {
   return {...run, bytes: run.status === 0 ? fs.readFileSync(out) : null};
 }
 
+// The native messages as the worker gives them: each run of per-glyph progress entries replaced
+// by the line "converted N glyphs" (N the entries so far), and nothing else changed.
+function messagesOf(nativeOut) {
+  let entries = 0;
+  return nativeOut.replace(/(?:[0-9a-f]+ {16}\r)+/g, (run) => {
+    entries += run.split('\r').length - 1;
+    return `converted ${entries} glyphs\n`;
+  });
+}
+
 function nativeMillis(args) {
   let best = Infinity;
   for (let i = 0; i < 5; ++i) {
@@ -99,15 +109,25 @@ function previewAsText(preview) {
   return text;
 }
 
-function checkFile(file, nativeArgs) {
+// The C header of a file of the result, asked for as the page asks: {name, blob} or {error}.
+async function header(result, kind) {
+  self.onmessage({data: {type: 'header', job: result.job, kind}});
+  return reply((m) => m.type === 'header' && m.job === result.job && m.kind === kind && !m.seen && (m.seen = true));
+}
+
+async function checkFile(result, file, nativeArgs) {
   const expected = nativeFile(nativeArgs);
   assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
   assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, file.bytes);
   const arrayName = file.header.name.replace(/\.H$/, '').toLowerCase().replace(/^([0-9])/, 'f$1');
-  const header = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
-  assert.strictEqual(file.header.text, header, `${file.header.name} differs from kestrow-dump --c-array`);
+  const expectedHeader = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30});
+  assert.strictEqual(file.header.text, undefined, 'the C header is made only when asked for');
+  const made = await header(result, file.kind);
+  assert.strictEqual(made.name, file.header.name);
+  assert.ok(Buffer.from(await made.blob.arrayBuffer()).equals(expectedHeader),
+            `${file.header.name} differs from kestrow-dump --c-array`);
   return saved;
 }
 
@@ -133,10 +153,9 @@ async function main() {
     assert.deepStrictEqual([result.outline, result.strikes, result.baseline], [false, [], null]);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNMK16Z.FNT']);
     const args = only ? ['--only', 'the text', SHINONOME] : [SHINONOME];
-    const saved = checkFile(result.files[0], args);
+    const saved = await checkFile(result, result.files[0], args);
     checkPreview(result, [saved]);
-    const nativeText = native([...args, path.join(scratch, 'x.fnt')]).out.replace(/[0-9a-f]+ {16}\r/g, '');
-    assert.strictEqual(result.messages.replace(/converted [0-9]+ glyphs/, ''), nativeText);
+    assert.strictEqual(result.messages, messagesOf(native([...args, path.join(scratch, 'x.fnt')]).out));
     console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ` +
                 `${await workerMillis(result, SHINONOME, {only})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
   }
@@ -149,10 +168,18 @@ async function main() {
     assert.deepStrictEqual(result.files.map((f) => f.name), ['IPAG16Z.FNT', 'IPAG16H.FNT']);
     const given = baseline === null ? [] : ['--baseline', String(baseline)];
     const fullArgs = ['--size', '16', ...given, ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
-    const full = checkFile(result.files[0], fullArgs);
-    const half = checkFile(result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
+    const full = await checkFile(result, result.files[0], fullArgs);
+    const half = await checkFile(result, result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
     checkPreview(result, [half, full]);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
+    const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', IPA_GOTHIC];
+    const halfOut = native([...halfArgs, path.join(scratch, 'x.fnt')]).out;
+    assert.strictEqual(result.messages, messagesOf(native([...fullArgs, path.join(scratch, 'x.fnt')]).out) +
+                                        messagesOf(halfOut));
+    // The single-byte file's glyphs as kestrow counts them, beside its 256 slots.
+    assert.deepStrictEqual([result.files[1].codes, result.files[1].glyphs],
+                           [Number(/\nsingle-byte:([0-9]+)\n/.exec(halfOut)[1]), 256]);
+    assert.strictEqual(result.files[0].codes, undefined);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
     console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
                 `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline})} in the worker ` +
@@ -181,7 +208,10 @@ async function main() {
   const odd = await convert(SHINONOME, {}, '--odd name.pcf.gz');
   assert.ok(odd.ok, odd.messages);
   assert.deepStrictEqual([odd.files[0].name, odd.files[0].header.name], ['ODDNA16Z.FNT', 'ODDNA16Z.H']);
-  assert.ok(odd.files[0].header.text.includes('static const uint8_t oddna16z['));
+  const oddHeader = await header(odd, 'full');
+  assert.ok((await oddHeader.blob.text()).includes('static const uint8_t oddna16z['));
+  // The files of an earlier conversion are gone: the worker says so.
+  assert.ok((await header({job: odd.job - 1}, 'full')).error);
   console.log('the worker agrees with the native programs');
 }
 
