@@ -2,6 +2,12 @@
 // says: it converts the dropped font with the converter's own code and draws the preview with
 // kestrow-dump's. The font is mounted with WORKERFS (read where it lies, never copied into the
 // WebAssembly memory); the files made are written to MEMFS and removed once read.
+// Beyond the protocol's words: a convert's `charset` ('jis', 'unicode', 'single' or null) is
+// passed as --charset for a bitmap font; `size` null means the page's size or baseline field is
+// wrong: a bitmap font is converted all the same, an outline font is not (the result has
+// `fields: 'invalid'`); a File the browser can no longer read gives `unreadable: true` and the
+// message "cannot read NAME any more: ...". With `only`, a single-byte bitmap font, which
+// kestrow does not cut, is converted whole.
 'use strict';
 
 importScripts('kestrow.js');
