@@ -8,8 +8,11 @@
 
 const DEBOUNCE_MS = 150;
 const COMMON_SIZES = [8, 10, 12, 14, 16, 20, 24, 32, 48, 64];
-// Canvases much larger than this are refused by browsers; the enlarged preview stays below.
-const MAX_LARGE_WIDTH = 16384;
+// Browsers refuse larger canvases (Chromium: about 64K pixels a side, 268M pixels in all) and
+// leave them blank: the 1:1 picture is drawn only within these, the enlarged one shrinks its
+// scale to fit (down to 1) and is left out beyond them.
+const MAX_CANVAS_SIDE = 32767;
+const MAX_CANVAS_PIXELS = 268435456;
 const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
 // A C header given as text is about six times its font's size (430 MB for a 255x255 font of
 // 72 MB), and encoding that much text blocks the page for seconds: above this it is encoded only
@@ -17,7 +20,7 @@ const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
 const LARGE_HEADER_TEXT = 8 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
-const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'text', 'only'].map($);
+const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'charset', 'text', 'only'].map($);
 
 let worker = null;
 let file = null;           // the chosen File
@@ -26,6 +29,7 @@ let nextJob = 1;
 let convertJob = 0;        // the latest convert sent: only its result is shown
 let previewJob = 0;        // the latest preview sent: only its answer is shown
 let convertText = '';      // the text the latest convert drew
+let convertProblem = null; // what is wrong with the size or baseline field, when the latest convert was sent
 let converting = false;
 let downloadUrls = [];
 let debounceTimer = 0;
@@ -89,10 +93,13 @@ function onWorkerMessage(message) {
   }
 }
 
+// A bitmap font uses neither the size nor the baseline: it is converted whatever the fields hold.
+// With a field wrong, size goes as null and the worker converts no outline font (the result then
+// says so, and the page names the field).
 function convert() {
   const size = readSize();
   const baseline = readBaseline();
-  if (size === undefined || baseline === undefined) return;  // the field says what is wrong
+  convertProblem = size === undefined ? SIZE_PROBLEM : baseline === undefined ? BASELINE_PROBLEM : null;
   convertJob = nextJob++;
   convertText = $('text').value;
   converting = true;
@@ -102,7 +109,8 @@ function convert() {
   progress.hidden = false;
   progress.removeAttribute('value');  // indeterminate until the worker reports
   $('summary').textContent = `Converting ${file.name}…`;
-  worker.postMessage({type: 'convert', job: convertJob, file, size, baseline,
+  worker.postMessage({type: 'convert', job: convertJob, file, size: convertProblem ? null : size,
+                      baseline: convertProblem ? null : baseline, charset: $('charset').value || null,
                       text: convertText, only: $('only').checked});
 }
 
@@ -128,7 +136,9 @@ function later(action) {
 // the files there are (none after a failure).
 function textAction() {
   if (!file) return null;
-  if ($('only').checked) return convert;
+  // A single-byte bitmap font is converted whole (the box is about a double-byte file).
+  const cut = !lastResult || lastResult.files.some((f) => f.kind === 'full');
+  if ($('only').checked && (cut || converting)) return convert;
   return lastResult || converting ? requestPreview : null;
 }
 
@@ -143,14 +153,16 @@ function optionsChanged() {
 
 // --- Reading the fields -----------------------------------------------------------------------
 
-// The size, or undefined when the field holds no size (the field is marked and says why).
+const SIZE_PROBLEM = 'the pixel size is a whole number from 1 to 255';
+const BASELINE_PROBLEM = 'the baseline is a whole number of rows from 0 to 255, or empty for the rule';
+
+// The size, or undefined when the field holds no size (the field is marked).
 function readSize() {
   const field = $('size');
   field.setCustomValidity('');
   const size = Number(field.value);
-  const ok = Number.isInteger(size) && size >= 1 && size <= 255;
+  const ok = field.value.trim() !== '' && Number.isInteger(size) && size >= 1 && size <= 255;
   field.setCustomValidity(ok ? '' : 'a size is 1 to 255 pixels');
-  if (!ok) showFieldError('The pixel size is a whole number from 1 to 255.');
   return ok ? size : undefined;
 }
 
@@ -162,24 +174,21 @@ function readBaseline() {
   const rows = Number(field.value);
   const ok = field.value.trim() !== '' && Number.isInteger(rows) && rows >= 0 && rows <= 255;
   field.setCustomValidity(ok ? '' : 'the baseline is 0 to 255 rows, or empty for the rule');
-  if (!ok) showFieldError('The baseline is a whole number of rows from 0 to 255, or empty for the rule.');
   return ok ? rows : undefined;
-}
-
-function showFieldError(text) {
-  $('summary').textContent = text;
-  if (!converting) setState(lastResult ? 'done' : 'failed');
 }
 
 function setControlsEnabled(enabled) {
   for (const control of controls) control.disabled = !enabled;
-  if (enabled && lastResult && !lastResult.outline) setOutlineControls(false);
+  if (enabled && lastResult) setOutlineControls(lastResult.outline);
 }
 
-// Size and baseline mean something only for outline fonts.
-function setOutlineControls(enabled) {
+// Size and baseline mean something only for outline fonts, the character set only for bitmap
+// fonts (`undefined`: not known, all enabled).
+function setOutlineControls(enabled, bitmap = !enabled) {
   $('size').disabled = !enabled;
   $('baseline').disabled = !enabled;
+  $('charset').disabled = !bitmap;
+  $('charset-note').textContent = bitmap ? 'bitmap fonts: how to read their codes' : 'an outline font is read by its Unicode map';
   $('size-note').textContent = enabled ? "outline fonts: the cell's height" : 'a bitmap font keeps its own size';
   $('baseline-note').textContent = enabled ? 'empty: chosen by the rule' : 'a bitmap font keeps its own baseline';
 }
@@ -193,8 +202,17 @@ function onResult(result) {
   document.body.dataset.millis = String(result.millis ?? 0);
   if (!result.ok) {
     lastResult = null;
-    setOutlineControls(true);
-    showFailure(`${file.name} was not converted: the converter's message is below.`, result.messages);
+    if (result.fields === 'invalid') {
+      showFailure(`${file.name} was not converted: ${convertProblem ?? SIZE_PROBLEM}.`, '');
+      setOutlineControls(true);
+    } else if (result.unreadable) {
+      showFailure(joinLines(result.messages).trim(), result.messages);
+      setOutlineControls(true, true);
+    } else {
+      showFailure(`${file.name} was not converted: the converter's message is below.`, result.messages);
+      // An outline font's strikes are the sizes it can be drawn at (it may have no outlines).
+      if (result.outline) showOutlineChoices(result); else setOutlineControls(true, true);
+    }
     return;
   }
   lastResult = result;
@@ -203,6 +221,8 @@ function onResult(result) {
   $('messages').textContent = joinLines(result.messages);
   const names = result.files.map((f) => f.name).join(' and ');
   $('summary').textContent = `${file.name}: ${names}, converted in ${Math.round(result.millis ?? 0)} ms.`;
+  const whole = $('only').checked && !result.outline && !result.files.some((f) => f.kind === 'full');
+  $('only-note').textContent = whole ? 'a single-byte font is converted whole: nothing was cut' : '';
   showPreview(result.preview);
   // The text may have changed while the worker was busy: follow it before saying 'done'.
   const action = $('text').value !== convertText ? textAction() : null;
@@ -213,6 +233,7 @@ function showFailure(summary, messages) {
   $('progress').hidden = true;
   $('summary').textContent = summary;
   $('messages').textContent = joinLines(messages);
+  $('only-note').textContent = '';
   clearFiles();
   showPreview(null);
   setState('failed');
@@ -357,6 +378,7 @@ function showOutlineChoices(result) {
   $('size-note').textContent = strikes.length
     ? `bitmap strikes in this font: ${strikes.join(', ')} (drawn by its maker)`
     : 'no bitmap strikes: every size is drawn from the outlines';
+  if (!result.ok) return;
   const field = $('baseline');
   field.placeholder = String(result.baseline);
   $('baseline-note').textContent = field.value.trim() === ''
@@ -364,19 +386,34 @@ function showOutlineChoices(result) {
     : 'as asked; empty it to go back to the rule';
 }
 
-// Draws the picture 1:1 (black ink, white paper) and enlarged by a whole number.
+function fitsCanvas(width, height, maxPixels) {
+  return width <= MAX_CANVAS_SIDE && height <= MAX_CANVAS_SIDE && width * height <= maxPixels;
+}
+
+// Draws the picture 1:1 (black ink, white paper) and enlarged by a whole number, each only
+// within what browsers draw; the canvases are emptied first, so none stays in a refused size.
 function showPreview(preview) {
   const small = $('preview');
   const large = $('preview-large');
   const missing = $('missing');
+  const note = $('preview-note');
   missing.replaceChildren();
   $('missing-title').hidden = true;
+  note.textContent = '';
+  note.hidden = true;
+  small.width = small.height = large.width = large.height = 0;
   if (!preview || preview.error) {
-    small.width = small.height = large.width = large.height = 0;
     if (preview) appendItem(missing, `The text cannot be drawn: ${preview.error}`);
     return;
   }
   const {width, height, pixels} = preview;
+  const tell = (text) => { note.textContent = text; note.hidden = false; };
+  if (!fitsCanvas(width, height, MAX_CANVAS_PIXELS)) {
+    tell(`The picture is too large to show (${width}x${height} pixels; a browser draws at most ` +
+         `${MAX_CANVAS_SIDE} a side): the files are still offered. A shorter text shows.`);
+    listMissing(preview.missing);
+    return;
+  }
   small.width = width;
   small.height = height;
   if (width > 0 && height > 0) {
@@ -388,15 +425,25 @@ function showPreview(preview) {
   }
   const room = large.parentElement.clientWidth - 8;
   let scale = Math.max(1, Math.min(8, Math.floor(room / Math.max(width, 1))));
-  while (scale > 1 && (width * scale > MAX_LARGE_WIDTH || width * height * scale * scale > MAX_LARGE_PIXELS)) scale--;
-  large.width = width * scale;
-  large.height = height * scale;
-  if (width > 0 && height > 0) {
-    const context = large.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.drawImage(small, 0, 0, large.width, large.height);
+  while (scale > 1 && !fitsCanvas(width * scale, height * scale, MAX_LARGE_PIXELS)) scale--;
+  if (!fitsCanvas(width * scale, height * scale, MAX_LARGE_PIXELS)) {
+    tell(`The enlarged picture is left out: ${width}x${height} pixels are too many to enlarge.`);
+  } else {
+    large.width = width * scale;
+    large.height = height * scale;
+    if (width > 0 && height > 0) {
+      const context = large.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(small, 0, 0, large.width, large.height);
+    }
   }
-  for (const character of preview.missing ?? []) {
+  listMissing(preview.missing);
+}
+
+// The characters the files lack, each boxed with its code point.
+function listMissing(characters) {
+  const missing = $('missing');
+  for (const character of characters ?? []) {
     const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
     const item = appendItem(missing, ` U+${code}`);
     const shown = document.createElement('span');  // boxed, so a space shows too
@@ -415,19 +462,24 @@ function chooseFont(chosen) {
   clearTimeout(debounceTimer);
   waiting = false;
   $('file-name').textContent = `${file.name} (${new Intl.NumberFormat('en').format(file.size)} bytes)`;
-  $('baseline').value = '';  // a new font: its own rule
+  $('baseline').value = '';  // a new font: its own rule and its own character set
   $('baseline').placeholder = 'rule';
+  $('charset').value = '';
   convert();
 }
 
 function wireEvents() {
   const picker = $('font-file');
-  picker.addEventListener('change', () => chooseFont(picker.files[0]));
+  picker.addEventListener('change', () => {
+    chooseFont(picker.files[0]);
+    picker.value = '';  // so that choosing the same file again (changed on disk) is a new choice
+  });
   $('drop-zone').addEventListener('click', () => picker.click());
   $('text').addEventListener('input', textChanged);
   $('only').addEventListener('change', optionsChanged);
   $('size').addEventListener('input', optionsChanged);
   $('baseline').addEventListener('input', optionsChanged);
+  $('charset').addEventListener('change', optionsChanged);
 
   // The whole page takes a dropped font, so a near miss does not open the file in the tab.
   const zone = $('drop-zone');

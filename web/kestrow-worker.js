@@ -2,6 +2,12 @@
 // says: it converts the dropped font with the converter's own code and draws the preview with
 // kestrow-dump's. The font is mounted with WORKERFS (read where it lies, never copied into the
 // WebAssembly memory); the files made are written to MEMFS and removed once read.
+// Beyond the protocol's words: a convert's `charset` ('jis', 'unicode', 'single' or null) is
+// passed as --charset for a bitmap font; `size` null means the page's size or baseline field is
+// wrong: a bitmap font is converted all the same, an outline font is not (the result has
+// `fields: 'invalid'`); a File the browser can no longer read gives `unreadable: true` and the
+// message "cannot read NAME any more: ...". With `only`, a single-byte bitmap font, which
+// kestrow does not cut, is converted whole.
 'use strict';
 
 importScripts('kestrow.js');
@@ -9,6 +15,7 @@ importScripts('kestrow.js');
 const INPUT_DIR = '/input';
 const OUTPUT_DIR = '/out';
 const TEXT_NAME = 'the text';  // the --only file: the messages then speak of "the characters of the text"
+const USAGE_STATUS = 19;  // kestrow's status for options it refuses together
 const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00'];
 
 let kestrow = null;    // the instantiated module, null while (re)starting
@@ -173,28 +180,65 @@ async function isOutline(file) {
   return OUTLINE_MAGIC.includes(magic);
 }
 
+// The text as UTF-8 would carry it: a lone UTF-16 surrogate (a paste can bring one) becomes
+// U+FFFD, as the --only file's Blob makes it, so the preview and the cut read the same characters.
+function wellFormed(text) {
+  return typeof text === 'string' ? new TextDecoder().decode(new TextEncoder().encode(text)) : '';
+}
+
+// The result when the page's size or baseline field holds no valid value (size null): a bitmap
+// font, which uses neither, is converted; an outline font is not.
+function fieldsMissing(strikes) {
+  return {ok: false, outline: true, strikes, baseline: null, files: [], messages: '', preview: null, millis: 0,
+          fields: 'invalid'};
+}
+
 async function convert(request) {
   const {job, file} = request;
-  const size = Number.isInteger(request.size) ? request.size : 16;
-  const text = typeof request.text === 'string' ? request.text : '';
+  const sizeGiven = Number.isInteger(request.size);
+  const size = sizeGiven ? request.size : 16;
+  const text = wellFormed(request.text);
   const fontName = (file.name || 'font').replace(/\//g, '_');
+  // The font's path for kestrow: `-` alone would be standard input; `./-` names the file, as on
+  // the command line in its folder.
+  const fontPath = fontName === '-' ? './-' : fontName;
   const textName = fontName === TEXT_NAME ? 'the text.txt' : TEXT_NAME;
+  const charset = ['jis', 'unicode', 'single'].includes(request.charset) ? ['--charset', request.charset] : [];
   const FS = kestrow.FS;
+  lastFiles = null;  // a new font: the earlier files are no longer shown
   removeOutputs();
   unmountInput();
+  let outline;
+  try {
+    outline = await isOutline(file);  // the first read of the File: it tells whether it can still be read
+  } catch (error) {
+    if (!isUnreadable(error)) throw error;
+    return {ok: false, outline: false, strikes: [], baseline: null, files: [], messages: unreadableMessage(file),
+            preview: null, millis: 0, unreadable: true};
+  }
+  if (outline && !sizeGiven) return fieldsMissing([]);
   await mountInput(file, fontName, request.only ? text : null);
   current = job;
   FS.chdir(INPUT_DIR);
-  let outline = await isOutline(file);
   const started = performance.now();
   try {
     const only = request.only ? ['--only', textName] : [];
     const outlineAsked = (outline, baseline) =>
-      outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])] : [];
-    let full = runKestrow([...outlineAsked(outline, request.baseline), ...only, '--', fontName, OUTPUT_DIR + '/full']);
+      outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])]
+              : charset;
+    const fullRun = (outline, only) =>
+      runKestrow([...outlineAsked(outline, request.baseline), ...only, '--', fontPath, OUTPUT_DIR + '/full']);
+    let full = fullRun(outline, only);
     if (full.outline && !outline) {  // an outline font inside gzip data
       outline = true;
-      full = runKestrow([...outlineAsked(true, request.baseline), ...only, '--', fontName, OUTPUT_DIR + '/full']);
+      if (!sizeGiven) return fieldsMissing(full.strikes);
+      full = fullRun(true, only);
+    }
+    if (!outline && only.length > 0 && full.status === USAGE_STATUS) {
+      // kestrow refuses --only for a single-byte font: its file is made whole, as the outline
+      // font's single-byte file is. Taken only when that run makes a single-byte file.
+      const whole = fullRun(false, []);
+      if (whole.status === 0 && fontxFields(OUTPUT_DIR + '/full').singleByte) full = whole;
     }
     const runs = [{path: OUTPUT_DIR + '/full', run: full}];
     if (full.outline && full.status === 0) {
@@ -203,7 +247,7 @@ async function convert(request) {
       // characters, so the single-byte file is made whole.
       runs.push({path: OUTPUT_DIR + '/half',
                  run: runKestrow(['--size', String(size), '--baseline', String(full.baseline), '--single-byte',
-                                  '--', fontName, OUTPUT_DIR + '/half'])});
+                                  '--', fontPath, OUTPUT_DIR + '/half'])});
     }
     const millis = performance.now() - started;
     const messages = runs.map((r) => r.run.messages).join('');
@@ -284,15 +328,26 @@ function thrownTypeName(address) {
   }
 }
 
+// The browser can no longer read the File: it was changed or removed on disk since it was chosen.
+function isUnreadable(error) {
+  return Boolean(error) && ['NotReadableError', 'NotFoundError'].includes(error.name);
+}
+
+function unreadableMessage(file) {
+  return `cannot read ${file.name} any more: it was changed or removed since it was chosen; choose it again\n`;
+}
+
 // A trap, an abort or an exception out of WebAssembly leaves the module unusable: it is reported
 // (a failed allocation as kestrow reports it), and the module started again.
 async function failed(request, error) {
   const words = typeof error === 'number' ? 'C++ exception ' + thrownTypeName(error) : String(error && error.message || error);
-  const messages = /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n'
-                                                                             : 'kestrow stopped: ' + words + '\n';
+  const unreadable = request.type === 'convert' && isUnreadable(error);
+  const messages = unreadable
+    ? unreadableMessage(request.file)
+    : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
     postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
-                 messages, preview: null, millis: 0});
+                 messages, preview: null, millis: 0, ...(unreadable ? {unreadable: true} : {})});
   } else if (request.type === 'header') {
     postMessage({type: 'header', job: request.job, kind: request.kind, error: messages.trim()});
   } else {
@@ -311,8 +366,7 @@ async function handle(request) {
       const files = result.files.map((f) => ({...f, bytes: f.bytes.slice()}));
       postMessage({type: 'result', job: request.job, ...result, files}, files.map((f) => f.bytes.buffer));
     } else if (request.type === 'preview') {
-      const text = typeof request.text === 'string' ? request.text : '';
-      postMessage({type: 'preview', job: request.job, preview: previewOf(text)});
+      postMessage({type: 'preview', job: request.job, preview: previewOf(wellFormed(request.text))});
     } else if (request.type === 'header') {
       postMessage({type: 'header', job: request.job, kind: request.kind, ...headerFor(request)});
     }

@@ -106,7 +106,10 @@ class HeaderSink : public MessageSink {
 // The converter's messages as the page shows them: its output with each run of per-glyph progress
 // entries ("%x", sixteen spaces and a carriage return) replaced by one line, "converted N glyphs"
 // and a newline (N counts the entries so far), and nothing else changed: the newline the
-// converter prints after the run stays, so the blank lines are the command line's;
+// converter prints after the run stays, so the blank lines are the command line's. An `error :`
+// line among the glyphs does not end the run: it is kept where it comes, without the newline
+// before it (which on a terminal ends the glyph's code line), and the run's one line follows;
+// otherwise a font with many such lines would get a count before each.
 // every PROGRESS_CHECK entries the clock is read, and at most every PROGRESS_INTERVAL the page is
 // told how much of the input has been read, so that a glyph costs no call out of WebAssembly.
 class WebMessages : public MessageSink {
@@ -117,6 +120,11 @@ class WebMessages : public MessageSink {
     if (isProgressEntry(text)) {
       if (++glyphs_ % PROGRESS_CHECK == 0) maybePostProgress();
       inProgress_ = true;
+      return;
+    }
+    constexpr std::string_view GLYPH_ERROR = "\nerror : ";
+    if (inProgress_ && text.starts_with(GLYPH_ERROR)) {
+      text_ += text.substr(1);
       return;
     }
     endProgress();

@@ -30,6 +30,11 @@ CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
 SHINONOME = '/usr/share/fonts/X11/misc/shnmk16.pcf.gz'
 IPA_GOTHIC = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
+SHINONOME_SINGLE = '/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz'
+SHINONOME_12 = '/usr/share/fonts/X11/misc/shnm6x12r.pcf.gz'  # made a bitmap-only sfnt with fonttosfnt
+JIS_X_0212 = '/usr/share/fonts/X11/misc/jksp16.pcf.gz'  # xfonts-intl-japanese
+UNIFONT = '/usr/share/fonts/X11/misc/unifont.pcf.gz'  # xfonts-unifont
+FONTTOSFNT = '/usr/bin/fonttosfnt'  # xfonts-utils
 SITE_FILES = ['index.html', 'style.css', 'app.js', 'kestrow-worker.js', 'kestrow.js', 'kestrow.wasm']
 # Kana, kanji, full-width punctuation, ASCII, and U+2603, which has no CP932 code: no file holds it.
 TEXT = 'こんにちは、世界！ 漢字 OK ☃'
@@ -69,7 +74,8 @@ def missing_prerequisites(args):
     for program in (args.kestrow, args.dump):
         if not os.access(program, os.X_OK):
             missing.append(f'{program} (build it first)')
-    for font, package in ((SHINONOME, 'xfonts-shinonome'), (IPA_GOTHIC, 'fonts-ipafont-gothic')):
+    for font, package in ((SHINONOME, 'xfonts-shinonome'), (IPA_GOTHIC, 'fonts-ipafont-gothic'),
+                          (JIS_X_0212, 'xfonts-intl-japanese'), (FONTTOSFNT, 'xfonts-utils')):
         if not os.path.isfile(font):
             missing.append(f'{font} (Debian: {package})')
     return missing
@@ -209,7 +215,8 @@ class Page:
         time from the choice to the result shown."""
         before = self.conversions()
         picker = self.element('font-file')
-        self.js("arguments[0].value = ''", picker)  # the same file again is a new choice
+        # The page empties the picker after each choice, so the same file again is a new choice.
+        check(self.js('return arguments[0].value', picker) == '', 'the picker is emptied after a choice')
         picker.send_keys(path)
         self.wait(lambda: self.conversions() > before and self.state() in ('done', 'failed'),
                   f'{path} converted', 120)
@@ -253,6 +260,25 @@ class Page:
               rows.push(row);
             }
             return rows;""")
+
+    def set_text(self, text_script):
+        """Sets the text as a paste would (a script's expression: it may hold lone surrogates)."""
+        self.js(f"const area = document.getElementById('text'); area.value = {text_script};"
+                "area.dispatchEvent(new Event('input'))")
+        return self.wait_settled(120)
+
+    def ink(self, id, rows=64):
+        """Ink pixels in the canvas's top rows, or None when it is empty (0x0)."""
+        return self.js("""
+            const canvas = document.getElementById(arguments[0]);
+            if (!canvas.width || !canvas.height) return null;
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, Math.min(canvas.height, arguments[1])).data;
+            let ink = 0;
+            for (let i = 0; i < data.length; i += 4) if (data[i] < 128 && data[i + 3] === 255) ink++;
+            return ink;""", id, rows)
+
+    def messages(self):
+        return self.js("return document.getElementById('messages').textContent")
 
     def missing(self):
         return self.js("return [...document.querySelectorAll('#missing li')].map(li => li.textContent)")
@@ -407,6 +433,139 @@ def check_choices(args, page, work):
     type_into('size', str(SIZE))
 
 
+def page_messages_of(native_out):
+    """The native messages as the page shows them: each run of progress entries (with the `error :`
+    lines among them, kept before it without their leading newline) replaced by one count line."""
+    entries = 0
+    def replace(run):
+        nonlocal entries
+        entries += run[0].count('\r')
+        return ''.join(re.findall(r'error : [^\n]*\n', run[0])) + f'converted {entries} glyphs\n'
+    return re.sub(r'(?:[0-9a-f]+ {16}\r(?:\nerror : [^\n]*\n)*)+', replace, native_out)
+
+
+def check_preview_limits(page):
+    """Texts too tall for a canvas: no canvas is left blank or broken, the page says so, and a
+    short text draws again (ipag.ttf is shown)."""
+    for lines in (1200, 2000, 4000):
+        state = page.set_text(f"'メニュー項目\\n'.repeat({lines})")
+        case = f'a text of {lines} lines'
+        check(state == 'done' and page.offered(), f'{case}: the files still offered (state {state})')
+        sizes = page.js("return ['preview', 'preview-large'].map(id => document.getElementById(id))"
+                        ".map(c => [c.width, c.height])")
+        check(all(side <= 32767 for size in sizes for side in size), f'{case}: the canvases within a browser\'s limit {sizes}')
+        for id in ('preview', 'preview-large'):
+            ink = page.ink(id)
+            check(ink is None or ink > 0, f'{case}: the canvas {id} is left out or drawn ({ink} ink pixels)')
+        left_out = [id for id in ('preview', 'preview-large') if page.ink(id) is None]
+        note = page.js("const n = document.getElementById('preview-note'); return n.hidden ? '' : n.textContent")
+        check(not left_out or 'too large' in note or 'left out' in note,
+              f'{case}: the page says the picture is not shown ({left_out} left out, note {note!r})')
+    page.set_text("'漢字\\nOK\\nメニュー'")
+    for id in ('preview', 'preview-large'):
+        check((page.ink(id) or 0) > 0, f'a short text after a long one: the canvas {id} drawn again')
+
+
+def check_edge_cases(args, page, work):
+    """What a person can run into: lone surrogates, fields emptied, a single-byte font cut, a
+    font's other character set, a bitmap-only sfnt, a file named -, a file changed on disk."""
+    # ipag.ttf is shown at 16 pixels. A paste with a lone surrogate: the preview and the cut read
+    # it as U+FFFD, both.
+    page.set_only(True)
+    state = page.set_text("'漢' + String.fromCharCode(0xD83D) + '字'")
+    expected = native_files(args, IPA_GOTHIC, True, '漢\ufffd字', work / 'native-surrogate')
+    got = page.download_all(work / 'downloads-surrogate')
+    check(state == 'done' and got.get('download-full', ('', b''))[1] == expected['download-full'][1],
+          'a lone surrogate: the file cut as kestrow --only cuts a text with U+FFFD for it')
+    rows, _ = native_picture(args, expected, '漢\ufffd字', work / 'picture-surrogate')
+    check(page.picture() == rows, 'a lone surrogate: the preview is kestrow-dump --text\'s with U+FFFD for it')
+    page.set_only(False)
+    page.type_text(TEXT)
+    check(not page.element('charset').is_enabled(), 'the character set disabled for an outline font')
+
+    # The size emptied with an outline font shown: nothing stale offered; then a bitmap font is
+    # converted whatever the size field holds.
+    page.js("const f = document.getElementById('size'); f.value = ''; f.dispatchEvent(new Event('input'))")
+    state = page.wait_settled()
+    check(state == 'failed' and not page.offered() and page.ink('preview') is None
+          and 'pixel size' in page.element('summary').text,
+          f'the size emptied: failed, no files and no preview left (state {state}, {page.offered()})')
+    state, _, _ = page.load_font(SHINONOME)
+    check(state == 'done' and page.offered().get('download-full') == 'SHNMK16Z.FNT',
+          f'a bitmap font chosen with the size emptied: converted (state {state}, {page.offered()})')
+    page.js("document.getElementById('size').value = '16'")
+
+    # A single-byte bitmap font with "Keep only": converted whole.
+    page.set_only(True)
+    state, _, _ = page.load_font(SHINONOME_SINGLE)
+    folder = work / 'native-single'
+    folder.mkdir()
+    run([args.kestrow, SHINONOME_SINGLE, 'SHNM816H.FNT'], folder)
+    got = page.download_all(work / 'downloads-single')
+    check(state == 'done' and got.get('download-half', ('', b''))[1] == (folder / 'SHNM816H.FNT').read_bytes()
+          and 'whole' in page.element('only-note').text,
+          f'a single-byte font with only on: the whole file, as the command line makes it (state {state})')
+    page.set_only(False)
+
+    # A font of another character set: the converter's advice can be followed on the page.
+    state, _, _ = page.load_font(JIS_X_0212)
+    check(state == 'failed' and '--charset' in page.messages() and page.element('charset').is_enabled(),
+          f'jksp16.pcf.gz: refused with the advice, the character set offered (state {state})')
+    from selenium.webdriver.support.ui import Select
+    before = page.conversions()
+    Select(page.element('charset')).select_by_value('jis')
+    page.wait(lambda: page.conversions() > before and page.state() in ('done', 'failed'), 'jksp16.pcf.gz as JIS X 0208')
+    folder = work / 'native-charset'
+    folder.mkdir()
+    run([args.kestrow, '--charset', 'jis', JIS_X_0212, 'JKSP16Z.FNT'], folder)
+    got = page.download_all(work / 'downloads-charset')
+    check(got.get('download-full', ('', b''))[1] == (folder / 'JKSP16Z.FNT').read_bytes(),
+          'jksp16.pcf.gz with the character set JIS X 0208: the command line\'s --charset jis file')
+
+    # A bitmap-only sfnt without a 16-pixel strike: its strikes offered beside the converter's words.
+    check('.otb' in page.element('font-file').get_attribute('accept'), 'the picker takes .otb')
+    otb = work / 'shnm12.otb'
+    subprocess.run([FONTTOSFNT, '-o', str(otb), SHINONOME_12], check=True, capture_output=True)
+    native, _ = run([args.kestrow, '--size', '16', str(otb), 'x.fnt'], work)
+    state, _, _ = page.load_font(str(otb))
+    strikes = page.js("return [...document.querySelectorAll('#size-list option')].filter(o => o.label)"
+                      ".map(o => o.value)")
+    check(state == 'failed' and strikes == ['12'] and '12' in page.element('size-note').text
+          and native.stdout.decode().strip().splitlines()[-1].replace(str(otb), otb.name) in page.messages(),
+          f'a bitmap-only sfnt at 16 pixels: its strikes {strikes} offered with the converter\'s message')
+
+    # A font file named -: the file, not standard input.
+    dash = work / 'dash'
+    dash.mkdir()
+    shutil.copy(SHINONOME, dash / '-')
+    state, _, _ = page.load_font(str(dash / '-'))
+    check(state == 'done' and page.offered().get('download-full') == '16Z.FNT',
+          f'a font file named -: converted (state {state}, {page.offered()})')
+
+    # unifont: the error lines among its glyphs as the command line prints them, one count line.
+    if os.path.isfile(UNIFONT):
+        native, _ = run([args.kestrow, UNIFONT, 'x.fnt'], work)
+        state, _, _ = page.load_font(UNIFONT)
+        check(state == 'done' and page.messages() == page_messages_of(native.stdout.decode()),
+              'unifont.pcf.gz: the messages are the command line\'s with one count line for the glyphs')
+    else:
+        print(f'not checked: the messages of {UNIFONT} (Debian: xfonts-unifont)')
+
+    # A font changed on disk after it was chosen: said plainly; chosen again, converted.
+    changing = work / 'changing.pcf.gz'
+    shutil.copy(SHINONOME, changing)
+    page.load_font(str(changing))
+    changing.write_bytes(changing.read_bytes())
+    os.utime(changing, (time.time() + 10, time.time() + 10))
+    page.set_only(True)
+    check(page.state() == 'failed' and
+          'cannot read changing.pcf.gz any more: it was changed or removed since it was chosen; choose it again'
+          in page.element('summary').text, f'a font changed on disk: said plainly ({page.element("summary").text!r})')
+    state, _, _ = page.load_font(str(changing))
+    check(state == 'done', f'a font changed on disk, chosen again: converted (state {state})')
+    page.set_only(False)
+
+
 def check_not_a_font(args, page, work):
     folder = work / 'not-a-font'
     folder.mkdir()
@@ -464,6 +623,8 @@ def main():
         for font, outline in ((SHINONOME, False), (IPA_GOTHIC, True)):
             figures[Path(font).name] = check_font(args, page, font, outline, work)
         check_choices(args, page, work)
+        check_preview_limits(page)
+        check_edge_cases(args, page, work)
         check_not_a_font(args, page, work)
         late = server.requests[requests_at_ready:]
         check(not late, f'no request after the page was ready (the server saw {late})')

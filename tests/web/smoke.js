@@ -72,12 +72,14 @@ function nativeFile(args) {
 }
 
 // The native messages as the worker gives them: each run of per-glyph progress entries replaced
-// by the line "converted N glyphs" (N the entries so far), and nothing else changed.
+// by the line "converted N glyphs" (N the entries so far), the `error :` lines among them kept
+// before it (each without the newline that ends a glyph's code line), and nothing else changed.
 function messagesOf(nativeOut) {
   let entries = 0;
-  return nativeOut.replace(/(?:[0-9a-f]+ {16}\r)+/g, (run) => {
+  return nativeOut.replace(/(?:[0-9a-f]+ {16}\r(?:\nerror : [^\n]*\n)*)+/g, (run) => {
     entries += run.split('\r').length - 1;
-    return `converted ${entries} glyphs\n`;
+    const errors = run.match(/error : [^\n]*\n/g) || [];
+    return `${errors.join('')}converted ${entries} glyphs\n`;
   });
 }
 
