@@ -215,7 +215,8 @@ TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
   for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1.gz",
                            "share/man/man1/kestrow-dump.1.gz", "share/bash-completion/completions/kestrow",
                            "share/bash-completion/completions/kestrow-dump", "share/doc/kestrow/README.md",
-                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz"})
+                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz",
+                           "share/doc/kestrow/examples/sample.bdf"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
   EXPECT_EQ(runProcess({prefix.file("bin/kestrow")}).out, "kestrow <in> <out>\n");
 }

@@ -76,6 +76,7 @@ expected="/usr/bin/kestrow 755
 /usr/share/doc/kestrow/README.md 644
 /usr/share/doc/kestrow/changelog.gz 644
 /usr/share/doc/kestrow/copyright 644
+/usr/share/doc/kestrow/examples/sample.bdf 644
 /usr/share/man/man1/kestrow-dump.1.gz 644
 /usr/share/man/man1/kestrow.1.gz 644"
 installed=$(cd "$root" && find usr -type f -printf '/%p %m\n' | sort)
@@ -114,9 +115,15 @@ done
 kestrow=$root/usr/bin/kestrow
 dump=$root/usr/bin/kestrow-dump
 [[ $("$kestrow" --version) == "kestrow $version" ]] || fail "kestrow --version"
-"$kestrow" "$source_dir/examples/sample.bdf" "$scratch/sample.fnt" > /dev/null || fail "kestrow converts the sample"
-grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/sample.fnt")" || fail "kestrow-dump checks the sample"
 [[ $("$kestrow" --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help: examples first"
+# --help's first example, run in the folder where the package keeps its font, as the help says.
+read -ra example <<< "$("$kestrow" --help | sed -n 4p)"
+samples=/usr/share/doc/kestrow/$(dirname "${example[1]}")/
+[[ ${example[0]} == kestrow ]] && grep -qF "$samples" <<< "$("$kestrow" --help)" || fail "kestrow --help: where the sample is"
+cmp -s "$root/usr/share/doc/kestrow/${example[1]}" "$source_dir/examples/sample.bdf" || fail "the package's sample"
+(cd "$root/usr/share/doc/kestrow" && "$kestrow" "${example[1]}" "$scratch/${example[2]}") > /dev/null ||
+  fail "kestrow --help's first example"
+grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/${example[2]}")" || fail "kestrow-dump checks the sample"
 
 # The completion, as bash calls it: COMP_WORDS and COMP_CWORD set, the function that `complete`
 # names for the program called, COMPREPLY read back.
