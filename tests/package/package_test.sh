@@ -102,6 +102,8 @@ for page in kestrow kestrow-dump; do
   [[ $(od -An -tx1 -N9 "$gz" | tr -d ' \n') == 1f8b08000000000002 ]] || fail "$page.1.gz is not gzip -9n"
   zcat "$gz" | cmp -s - <(sed "s/@PROJECT_VERSION@/$version/" "$source_dir/man/$page.1") ||
     fail "$page.1.gz is not man/$page.1 with the version"
+  # .I or .B with a word and a lone mark prints them apart ("the font in , whose"): .IR and .BR join.
+  if grep -nE '^\.(I|B) ([^"]* )?[,.;:]+$' "$source_dir/man/$page.1"; then fail "$page.1: a mark apart from its word"; fi
   rendered=$(MANWIDTH=80 man --warnings -l "$gz" 2> "$scratch/man.err")
   [[ ! -s $scratch/man.err ]] || { cat "$scratch/man.err"; fail "man warns on $page"; }
   title=${page^^}
