@@ -89,8 +89,16 @@ echo "installed: every file where it belongs"
 # credit, Debian's changelog of this version.
 cmp -s "$root/usr/share/doc/kestrow/README.md" "$source_dir/README.md" || fail "README.md differs"
 grep -q '^Copyright: 2026 the kestrow developers$' "$root/usr/share/doc/kestrow/copyright" || fail "copyright: kestrow"
-grep -q 'Portions of this software are copyright © 2022 The FreeType Project' "$root/usr/share/doc/kestrow/copyright" ||
-  fail "copyright: FreeType's credit"
+# FreeType's credit in the words its licence gives, and its site in that one form, wherever named.
+credit='Portions of this software are copyright © 2022 The FreeType Project (www.freetype.org). All rights reserved.'
+for document in "$root/usr/share/doc/kestrow/copyright" "$root/usr/share/doc/kestrow/README.md" \
+  "$source_dir/LICENSE" "$source_dir/man/kestrow.1"; do
+  words=$(sed 's/^ *\. *$//; s/\\(co/©/g' "$document" | tr -s ' \n' '  ')
+  grep -qF "$credit" <<< "$words" || fail "$document: FreeType's credit"
+  if grep -oE '[a-z/:.]*freetype\.org' <<< "$words" | grep -vx 'www\.freetype\.org'; then
+    fail "$document: FreeType's site as above, not www.freetype.org"
+  fi
+done
 [[ $(zcat "$root/usr/share/doc/kestrow/changelog.gz" | head -n 1) == "kestrow ($version) unstable; urgency=medium" ]] ||
   fail "changelog"
 

@@ -69,7 +69,8 @@ grep -q ' T FT_Init_FreeType$' "$scratch/kestrow.symbols" || fail "kestrow holds
 grep -q ' T BrotliDecoderDecompressStream$' "$scratch/kestrow.symbols" || fail "kestrow holds no brotli"
 grep -q ' T inflate$' "$scratch/kestrow.symbols" || fail "kestrow holds no zlib"
 grep -q ' T png_create_write_struct$' "$scratch/kestrow-dump.symbols" || fail "kestrow-dump holds no libpng"
-grep -q 'Portions of this software are copyright © 2022 The FreeType Project' "$root/$name/LICENSE" ||
+tr -s ' \n' '  ' < "$root/$name/LICENSE" |
+  grep -qF 'Portions of this software are copyright © 2022 The FreeType Project (www.freetype.org). All rights reserved.' ||
   fail "LICENSE: FreeType's credit"
 echo "tarball: $(tar -tzf "$tarball" | wc -l) entries, both programs static"
 
