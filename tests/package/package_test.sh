@@ -141,7 +141,8 @@ cmp -s "$root/usr/share/bash-completion/completions/kestrow" "$root/usr/share/ba
   fail "the two completion files differ"
 fonts=$scratch/fonts
 mkdir -p "$fonts/folder"
-(cd "$fonts" && touch a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf g.ttc h.woff i.woff2 notes.txt out.fnt OUT2.FNT sheet.png)
+(cd "$fonts" && touch a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf g.ttc h.woff i.woff2 j.otb K.OTB notes.txt out.fnt OUT2.FNT \
+  sheet.png)
 completions() {  # PROGRAM WORD...: the words offered for the last WORD, one a line, sorted
   (cd "$fonts" && bash --norc --noprofile -c '
     source "$1/usr/share/bash-completion/completions/$2"
@@ -164,13 +165,20 @@ expect_completion "unicode" kestrow --charset u
 expect_completion "unicode" kestrow --charset = u
 expect_completion "--single-byte --size" kestrow --size 16 --s
 expect_completion "-- $(options_of "$kestrow")" kestrow -
-expect_completion "a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2" kestrow ""
-expect_completion "a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2" kestrow --only text --size 16 ""
+expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2 j.otb" kestrow ""
+expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2 j.otb" kestrow --only text --size 16 ""
 expect_completion "$(cd "$fonts" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" kestrow a.bdf ""
 expect_completion "" kestrow a.bdf out.fnt ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --pair out.fnt ""
 expect_completion "$(options_of "$dump")" kestrow-dump -
 expect_completion "folder sheet.png" kestrow-dump --png ""
+# README names the fonts completed, each suffix as the completion has it.
+readme_suffixes=$(grep -A1 'fonts as kestrow.s input' "$source_dir/README.md" | tr '\n' ' ' | sed -n 's/.*input (`\([^`]*\)`.*/\1/p' |
+  tr ' ' '\n' | sed -n 's/^\*//p' | sort)
+completed_suffixes=$(sed -n 's/.*_kestrow_files "$word" \(\.bdf .*\)/\1/p' "$root/usr/share/bash-completion/completions/kestrow" |
+  tr ' ' '\n' | sort)
+[[ -n $readme_suffixes && $readme_suffixes == "$completed_suffixes" ]] ||
+  fail "README's fonts completed: $(echo $readme_suffixes); the completion's: $(echo $completed_suffixes)"
 echo "completion: --charset's values, the options of --help, fonts and FONTX2 files"
 echo "package test passed"
