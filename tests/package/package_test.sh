@@ -125,6 +125,7 @@ done
 kestrow=$root/usr/bin/kestrow
 dump=$root/usr/bin/kestrow-dump
 [[ $("$kestrow" --version) == "kestrow $version" ]] || fail "kestrow --version"
+[[ $("$dump" --version) == "kestrow-dump $version" ]] || fail "kestrow-dump --version"
 [[ $("$kestrow" --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help: examples first"
 # --help's first example, run in the folder where the package keeps its font, as the help says.
 read -ra example <<< "$("$kestrow" --help | sed -n 4p)"

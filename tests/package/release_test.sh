@@ -84,6 +84,7 @@ fi
   fail "the chroot holds more than the tarball"
 in_chroot() { chroot "$root" "/$name/$@"; }
 [[ $(in_chroot kestrow --version) == "kestrow $version" ]] || fail "kestrow --version in the chroot"
+[[ $(in_chroot kestrow-dump --version) == "kestrow-dump $version" ]] || fail "kestrow-dump --version in the chroot"
 [[ $(in_chroot kestrow --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help in the chroot"
 grep -q '^Examples:$' <<< "$(in_chroot kestrow-dump --help)" || fail "kestrow-dump --help in the chroot"
 # --help's first example, run in the tarball's folder: here the root of a chroot of its own.
