@@ -1,6 +1,6 @@
 # What `cmake --install` and CPack put where: the programs, their man pages (with the version of
-# project(), gzipped as Debian wants them), bash completion and the documents; and the Debian
-# package of them, `cpack -G DEB` in a build configured with -DKESTROW_STATIC=OFF.
+# project(), gzipped as Debian wants them), bash completion, the documents and the sample font;
+# and the Debian package of them, `cpack -G DEB` in a build configured with -DKESTROW_STATIC=OFF.
 include(GNUInstallDirs)
 
 # The committed pages name the version as @PROJECT_VERSION@ on their .TH line, so that it is kept
@@ -32,6 +32,8 @@ foreach(program IN LISTS KESTROW_PROGRAMS)
 endforeach()
 install(FILES README.md packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The font of `kestrow --help`'s first example, where Debian keeps a package's examples.
+install(FILES examples/sample.bdf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME kestrow)
 set(CPACK_PACKAGE_VENDOR "the kestrow developers")

@@ -37,9 +37,11 @@ TEST(DumpCommandLine, EachInvocationGivesItsActionAndFields) {
       {{"--c-array", "font", "f.fnt"}, Action::CArray, {"f.fnt"}, {}, "", "", "font"},
       {{"--help"}, Action::Help, {}, {}, "", "", ""},
       {{"-h"}, Action::Help, {}, {}, "", "", ""},
+      {{"--version"}, Action::Version, {}, {}, "", "", ""},
       // Refused: each a usage error.
       {{}, Action::Usage, {}, {}, "", "", ""},
       {{"--help", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
+      {{"--version", "f.fnt"}, Action::Usage, {}, {}, "", "", ""},
       {{"f.fnt", "82a0", "xyz"}, Action::Usage, {}, {}, "", "", ""},
       {{"f.fnt", "12345"}, Action::Usage, {}, {}, "", "", ""},
       {{"f.fnt", "0x"}, Action::Usage, {}, {}, "", "", ""},

@@ -153,6 +153,9 @@ TEST(KestrowDump, AbsentCodesAndWrongArguments) {
   EXPECT_EQ(help.out.rfind("usage: kestrow-dump FILE [CODE...]\n", 0), 0u);
   EXPECT_LT(help.out.find("\nExamples:\n  kestrow-dump sample.fnt "), help.out.find("\nOptions:\n  FILE [CODE...] "));
   EXPECT_NE(help.out.find("\nOptions:\n  FILE [CODE...] "), std::string::npos);
+  const ProcessResult version = runProcess({DUMP, "--version"});
+  EXPECT_EQ(version.status, DUMP_OK);
+  EXPECT_EQ(version.out, "kestrow-dump " KESTROW_VERSION "\n");
   for (const auto& args : {std::vector<std::string>{DUMP}, std::vector<std::string>{DUMP, "s.fnt", "xyz"},
                            std::vector<std::string>{DUMP, "--png", "s.fnt"},
                            std::vector<std::string>{DUMP, "--frobnicate", "s.fnt"}}) {
@@ -215,7 +218,8 @@ TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
   for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1.gz",
                            "share/man/man1/kestrow-dump.1.gz", "share/bash-completion/completions/kestrow",
                            "share/bash-completion/completions/kestrow-dump", "share/doc/kestrow/README.md",
-                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz"})
+                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz",
+                           "share/doc/kestrow/examples/sample.bdf"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
   EXPECT_EQ(runProcess({prefix.file("bin/kestrow")}).out, "kestrow <in> <out>\n");
 }

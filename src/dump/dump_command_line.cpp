@@ -68,6 +68,8 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
   const std::string first = args.empty() ? "" : args[0];
   if (args.size() == 1 && (first == "--help" || first == "-h")) {
     line.action = Action::Help;
+  } else if (args.size() == 1 && first == "--version") {
+    line.action = Action::Version;
   } else if (first == "--pair") {
     if (args.size() != 3) return line;
     line.paths = {args[1], args[2]};

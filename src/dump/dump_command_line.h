@@ -12,6 +12,7 @@ struct DumpCommandLine {
     Text,          // --text TEXT [--png OUT.png] FILE [FILE2]
     CArray,        // --c-array NAME FILE
     Help,          // --help or -h, alone
+    Version,       // --version, alone
     Usage,         // wrong arguments; `problem` says what is wrong when the usage alone does not
   };
   Action action = Action::Usage;

@@ -44,7 +44,8 @@ constexpr std::string_view USAGE =
     "  --text TEXT          draw the UTF-8 TEXT with the file or the pair as a display library\n"
     "                       does, as text or, with --png, into a PNG\n"
     "  --c-array NAME FILE  print the file as a C header of a uint8_t array called NAME\n"
-    "  --help               show this help\n";
+    "  --help               show this help\n"
+    "  --version            show the version\n";
 
 // Where most display libraries stop, and what an ESP32's SPIFFS holds comfortably.
 constexpr int LARGEST_COMMON_CELL = 32;
@@ -243,6 +244,9 @@ int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {
   switch (line.action) {
     case DumpCommandLine::Action::Help:
       out.print(USAGE);
+      return DUMP_OK;
+    case DumpCommandLine::Action::Version:
+      out.print("kestrow-dump " KESTROW_VERSION "\n");
       return DUMP_OK;
     case DumpCommandLine::Action::Usage:
       if (!line.problem.empty()) out.print("kestrow-dump: " + line.problem + "\n");

@@ -76,6 +76,7 @@ expected="/usr/bin/kestrow 755
 /usr/share/doc/kestrow/README.md 644
 /usr/share/doc/kestrow/changelog.gz 644
 /usr/share/doc/kestrow/copyright 644
+/usr/share/doc/kestrow/examples/sample.bdf 644
 /usr/share/man/man1/kestrow-dump.1.gz 644
 /usr/share/man/man1/kestrow.1.gz 644"
 installed=$(cd "$root" && find usr -type f -printf '/%p %m\n' | sort)
@@ -88,8 +89,16 @@ echo "installed: every file where it belongs"
 # credit, Debian's changelog of this version.
 cmp -s "$root/usr/share/doc/kestrow/README.md" "$source_dir/README.md" || fail "README.md differs"
 grep -q '^Copyright: 2026 the kestrow developers$' "$root/usr/share/doc/kestrow/copyright" || fail "copyright: kestrow"
-grep -q 'Portions of this software are copyright © 2022 The FreeType Project' "$root/usr/share/doc/kestrow/copyright" ||
-  fail "copyright: FreeType's credit"
+# FreeType's credit in the words its licence gives, and its site in that one form, wherever named.
+credit='Portions of this software are copyright © 2022 The FreeType Project (www.freetype.org). All rights reserved.'
+for document in "$root/usr/share/doc/kestrow/copyright" "$root/usr/share/doc/kestrow/README.md" \
+  "$source_dir/LICENSE" "$source_dir/man/kestrow.1"; do
+  words=$(sed 's/^ *\. *$//; s/\\(co/©/g' "$document" | tr -s ' \n' '  ')
+  grep -qF "$credit" <<< "$words" || fail "$document: FreeType's credit"
+  if grep -oE '[a-z/:.]*freetype\.org' <<< "$words" | grep -vx 'www\.freetype\.org'; then
+    fail "$document: FreeType's site as above, not www.freetype.org"
+  fi
+done
 [[ $(zcat "$root/usr/share/doc/kestrow/changelog.gz" | head -n 1) == "kestrow ($version) unstable; urgency=medium" ]] ||
   fail "changelog"
 
@@ -101,6 +110,8 @@ for page in kestrow kestrow-dump; do
   [[ $(od -An -tx1 -N9 "$gz" | tr -d ' \n') == 1f8b08000000000002 ]] || fail "$page.1.gz is not gzip -9n"
   zcat "$gz" | cmp -s - <(sed "s/@PROJECT_VERSION@/$version/" "$source_dir/man/$page.1") ||
     fail "$page.1.gz is not man/$page.1 with the version"
+  # .I or .B with a word and a lone mark prints them apart ("the font in , whose"): .IR and .BR join.
+  if grep -nE '^\.(I|B) ([^"]* )?[,.;:]+$' "$source_dir/man/$page.1"; then fail "$page.1: a mark apart from its word"; fi
   rendered=$(MANWIDTH=80 man --warnings -l "$gz" 2> "$scratch/man.err")
   [[ ! -s $scratch/man.err ]] || { cat "$scratch/man.err"; fail "man warns on $page"; }
   title=${page^^}
@@ -114,9 +125,16 @@ done
 kestrow=$root/usr/bin/kestrow
 dump=$root/usr/bin/kestrow-dump
 [[ $("$kestrow" --version) == "kestrow $version" ]] || fail "kestrow --version"
-"$kestrow" "$source_dir/examples/sample.bdf" "$scratch/sample.fnt" > /dev/null || fail "kestrow converts the sample"
-grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/sample.fnt")" || fail "kestrow-dump checks the sample"
+[[ $("$dump" --version) == "kestrow-dump $version" ]] || fail "kestrow-dump --version"
 [[ $("$kestrow" --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help: examples first"
+# --help's first example, run in the folder where the package keeps its font, as the help says.
+read -ra example <<< "$("$kestrow" --help | sed -n 4p)"
+samples=/usr/share/doc/kestrow/$(dirname "${example[1]}")/
+[[ ${example[0]} == kestrow ]] && grep -qF "$samples" <<< "$("$kestrow" --help)" || fail "kestrow --help: where the sample is"
+cmp -s "$root/usr/share/doc/kestrow/${example[1]}" "$source_dir/examples/sample.bdf" || fail "the package's sample"
+(cd "$root/usr/share/doc/kestrow" && "$kestrow" "${example[1]}" "$scratch/${example[2]}") > /dev/null ||
+  fail "kestrow --help's first example"
+grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/${example[2]}")" || fail "kestrow-dump checks the sample"
 
 # The completion, as bash calls it: COMP_WORDS and COMP_CWORD set, the function that `complete`
 # names for the program called, COMPREPLY read back.
@@ -124,7 +142,8 @@ cmp -s "$root/usr/share/bash-completion/completions/kestrow" "$root/usr/share/ba
   fail "the two completion files differ"
 fonts=$scratch/fonts
 mkdir -p "$fonts/folder"
-(cd "$fonts" && touch a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf g.ttc h.woff i.woff2 notes.txt out.fnt OUT2.FNT sheet.png)
+(cd "$fonts" && touch a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf g.ttc h.woff i.woff2 j.otb K.OTB notes.txt out.fnt OUT2.FNT \
+  sheet.png)
 completions() {  # PROGRAM WORD...: the words offered for the last WORD, one a line, sorted
   (cd "$fonts" && bash --norc --noprofile -c '
     source "$1/usr/share/bash-completion/completions/$2"
@@ -147,13 +166,20 @@ expect_completion "unicode" kestrow --charset u
 expect_completion "unicode" kestrow --charset = u
 expect_completion "--single-byte --size" kestrow --size 16 --s
 expect_completion "-- $(options_of "$kestrow")" kestrow -
-expect_completion "a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2" kestrow ""
-expect_completion "a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2" kestrow --only text --size 16 ""
+expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2 j.otb" kestrow ""
+expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2 j.otb" kestrow --only text --size 16 ""
 expect_completion "$(cd "$fonts" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" kestrow a.bdf ""
 expect_completion "" kestrow a.bdf out.fnt ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --pair out.fnt ""
 expect_completion "$(options_of "$dump")" kestrow-dump -
 expect_completion "folder sheet.png" kestrow-dump --png ""
+# README names the fonts completed, each suffix as the completion has it.
+readme_suffixes=$(grep -A1 'fonts as kestrow.s input' "$source_dir/README.md" | tr '\n' ' ' | sed -n 's/.*input (`\([^`]*\)`.*/\1/p' |
+  tr ' ' '\n' | sed -n 's/^\*//p' | sort)
+completed_suffixes=$(sed -n 's/.*_kestrow_files "$word" \(\.bdf .*\)/\1/p' "$root/usr/share/bash-completion/completions/kestrow" |
+  tr ' ' '\n' | sort)
+[[ -n $readme_suffixes && $readme_suffixes == "$completed_suffixes" ]] ||
+  fail "README's fonts completed: $(echo $readme_suffixes); the completion's: $(echo $completed_suffixes)"
 echo "completion: --charset's values, the options of --help, fonts and FONTX2 files"
 echo "package test passed"

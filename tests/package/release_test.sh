@@ -43,6 +43,8 @@ expected="$name/
 $name/CREDITS
 $name/LICENSE
 $name/README.md
+$name/examples/
+$name/examples/sample.bdf
 $name/kestrow
 $name/kestrow-dump
 $name/kestrow-dump.1
@@ -67,7 +69,8 @@ grep -q ' T FT_Init_FreeType$' "$scratch/kestrow.symbols" || fail "kestrow holds
 grep -q ' T BrotliDecoderDecompressStream$' "$scratch/kestrow.symbols" || fail "kestrow holds no brotli"
 grep -q ' T inflate$' "$scratch/kestrow.symbols" || fail "kestrow holds no zlib"
 grep -q ' T png_create_write_struct$' "$scratch/kestrow-dump.symbols" || fail "kestrow-dump holds no libpng"
-grep -q 'Portions of this software are copyright © 2022 The FreeType Project' "$root/$name/LICENSE" ||
+tr -s ' \n' '  ' < "$root/$name/LICENSE" |
+  grep -qF 'Portions of this software are copyright © 2022 The FreeType Project (www.freetype.org). All rights reserved.' ||
   fail "LICENSE: FreeType's credit"
 echo "tarball: $(tar -tzf "$tarball" | wc -l) entries, both programs static"
 
@@ -81,8 +84,16 @@ fi
   fail "the chroot holds more than the tarball"
 in_chroot() { chroot "$root" "/$name/$@"; }
 [[ $(in_chroot kestrow --version) == "kestrow $version" ]] || fail "kestrow --version in the chroot"
+[[ $(in_chroot kestrow-dump --version) == "kestrow-dump $version" ]] || fail "kestrow-dump --version in the chroot"
 [[ $(in_chroot kestrow --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help in the chroot"
 grep -q '^Examples:$' <<< "$(in_chroot kestrow-dump --help)" || fail "kestrow-dump --help in the chroot"
+# --help's first example, run in the tarball's folder: here the root of a chroot of its own.
+read -ra example <<< "$(in_chroot kestrow --help | sed -n 4p)"
+[[ ${example[0]} == kestrow ]] || fail "kestrow --help's first example: ${example[*]}"
+chroot "$root/$name" /kestrow "${example[@]:1}" > /dev/null || fail "kestrow --help's first example in the tarball"
+"$host_kestrow" "$source_dir/examples/sample.bdf" "$scratch/sample.fnt" > /dev/null
+cmp "$root/$name/${example[2]}" "$scratch/sample.fnt" || fail "kestrow --help's first example: the file differs"
+rm "$root/$name/${example[2]}"
 mkdir "$scratch/host"
 # BDF, PCF and BDF in gzip (zlib), an outline font as WOFF (FreeType, zlib), its single-byte file.
 cases=("sample.bdf|" "tiny.pcf.gz|" "tiny.bdf.gz|--place" "tiny.woff|--size 8" "tiny.ttf|--size 8 --single-byte")
