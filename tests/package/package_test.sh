@@ -7,22 +7,9 @@ set -euo pipefail
 source_dir=$1
 work=$2
 
-missing=()
-for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian man readelf; do
-  command -v "$tool" > /dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  echo "skipped: needs ${missing[*]} (Debian: dpkg-dev lintian man-db binutils)"
-  exit 77
-fi
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-mkdir -p "$work"
-scratch=$(mktemp -d "$work/scratch.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$source_dir/tests/package/test_support.sh"
+require_tools "dpkg-dev lintian man-db binutils" dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian man readelf
+make_scratch "$work"
 
 build=$work/build-deb
 if ! bash "$source_dir/tools/package.sh" "$build" > "$work/package-build.log" 2>&1; then

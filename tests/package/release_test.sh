@@ -11,22 +11,9 @@ work=$2
 host_kestrow=$3
 host_dump=$4
 
-missing=()
-for tool in readelf nm tar gzip chroot; do
-  command -v "$tool" > /dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  echo "skipped: needs ${missing[*]} (Debian: binutils tar gzip coreutils)"
-  exit 77
-fi
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-mkdir -p "$work"
-scratch=$(mktemp -d "$work/scratch.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$source_dir/tests/package/test_support.sh"
+require_tools "binutils tar gzip coreutils" readelf nm tar gzip chroot
+make_scratch "$work"
 
 build=$work/build-release
 if ! bash "$source_dir/tools/release.sh" "$build" > "$work/release-build.log" 2>&1; then
