@@ -12,11 +12,7 @@ require_tools "dpkg-dev lintian man-db binutils" dpkg dpkg-deb dpkg-shlibdeps dp
 make_scratch "$work"
 
 build=$work/build-deb
-if ! bash "$source_dir/tools/package.sh" "$build" > "$work/package-build.log" 2>&1; then
-  tail -n 40 "$work/package-build.log"
-  fail "tools/package.sh (log: $work/package-build.log)"
-fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+build_with package.sh "$build"
 deb=$build/kestrow_${version}_amd64.deb
 [[ -f $deb ]] || fail "no $deb"
 echo "built $deb"

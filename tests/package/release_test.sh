@@ -16,11 +16,7 @@ require_tools "binutils tar gzip coreutils" readelf nm tar gzip chroot
 make_scratch "$work"
 
 build=$work/build-release
-if ! bash "$source_dir/tools/release.sh" "$build" > "$work/release-build.log" 2>&1; then
-  tail -n 40 "$work/release-build.log"
-  fail "tools/release.sh (log: $work/release-build.log)"
-fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+build_with release.sh "$build"
 name=kestrow-$version-linux-x86_64
 tarball=$build/$name.tar.gz
 [[ -f $tarball ]] || fail "no $tarball"
