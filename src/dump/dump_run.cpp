@@ -93,7 +93,8 @@ std::string orderNote(const BlockTable& blocks) {
   return "";
 }
 
-// What a device may trip on, each a line of its own.
+}  // namespace
+
 std::string deviceNotes(const FontxContents& font) {
   std::string notes;
   if (font.cell.width > LARGEST_COMMON_CELL || font.cell.height > LARGEST_COMMON_CELL)
@@ -110,6 +111,8 @@ std::string deviceNotes(const FontxContents& font) {
   notes += orderNote(font.blocks);
   return notes;
 }
+
+namespace {
 
 std::string describe(const FontxContents& font, const std::string& path) {
   std::string text = "file: " + path + "\nmagic: FONTX2\nfont name: " + font.fontName + "\n";

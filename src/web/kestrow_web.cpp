@@ -228,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* ar
 }
 
 // A written FONTX2 file as kestrow-dump sees it: answers {cell:{width,height}, glyphs, blocks,
-// notes} (the `note:` lines of `kestrow-dump FILE`), or {error}. The C header is made only when
+// notes} (the `note:` lines that `kestrow-dump FILE` prints), or {error}. The C header is made only when
 // asked for, by kestrow_header().
 EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path) {
   std::set_new_handler(throwOutOfMemory);
@@ -237,14 +237,11 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path) {
     reply = "{\"error\":" + jsonString(read.message()) + "}";
     return reply.c_str();
   }
-  const char* describeArgs[] = {"kestrow-dump", path};
-  StringSink data, out;
-  (void)runDump(parseDumpCommandLine(2, describeArgs), data, out);
+  const std::string deviceNoteLines = deviceNotes(font);
   std::string notes;
-  for (std::size_t at = 0; at < out.text_.size();) {
-    const std::size_t end = std::min(out.text_.find('\n', at), out.text_.size());
-    const std::string_view note = std::string_view(out.text_).substr(at, end - at);
-    if (note.starts_with("note: ")) notes += (notes.empty() ? "" : ",") + jsonString(note);
+  for (std::size_t at = 0; at < deviceNoteLines.size();) {
+    const std::size_t end = deviceNoteLines.find('\n', at);
+    notes += (notes.empty() ? "" : ",") + jsonString(std::string_view(deviceNoteLines).substr(at, end - at));
     at = end + 1;
   }
   reply = "{\"cell\":{\"width\":" + std::to_string(font.cell.width) + ",\"height\":" + std::to_string(font.cell.height) +
