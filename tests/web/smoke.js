@@ -123,6 +123,10 @@ async function checkFile(result, file, nativeArgs) {
   assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, file.bytes);
+  // The notes are the `note:` lines of kestrow-dump's check of the file.
+  const check = execFileSync(KESTROW_DUMP, [file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
+  assert.deepStrictEqual(file.notes, check.split('\n').filter((line) => line.startsWith('note: ')),
+                         `${file.name}: the notes differ from kestrow-dump's`);
   const arrayName = file.header.name.replace(/\.H$/, '').toLowerCase().replace(/^([0-9])/, 'f$1');
   const expectedHeader = execFileSync(KESTROW_DUMP, ['--c-array', arrayName, file.name], {cwd: scratch, maxBuffer: 1 << 30});
   assert.strictEqual(file.header.text, undefined, 'the C header is made only when asked for');
@@ -193,6 +197,14 @@ async function main() {
   self.onmessage({data: {type: 'preview', job: 99, text: 'ABC'}});
   const redrawn = await reply((m) => m.type === 'preview' && m.job === 99);
   assert.deepStrictEqual([redrawn.preview.width, redrawn.preview.height, redrawn.preview.missing], [24, 16, []]);
+
+  // IPA Gothic at 40, cut to the text: a cell above 32x32, which kestrow-dump notes.
+  {
+    const result = await convert(IPA_GOTHIC, {only: true, size: 40});
+    assert.ok(result.ok, result.messages);
+    await checkFile(result, result.files[0], ['--size', '40', '--only', 'the text', IPA_GOTHIC]);
+    assert.ok(result.files[0].notes.some((note) => note.startsWith('note: the cell is 40x40')), result.files[0].notes);
+  }
 
   // Fonts kestrow refuses: its own words, and the worker goes on.
   const notAFont = path.join(scratch, 'notes.txt');
