@@ -86,4 +86,25 @@ TEST(DeviceCodes, ATextInPiecesReadsAsTheWholeText) {
   }
 }
 
+// Coded in Unicode, a character's code is its code point: below U+0100 from the single-byte file
+// (ASCII and Latin-1, not half-width katakana), up to U+FFFF from the double-byte file, none
+// above; a text reads the same in that coding.
+TEST(DeviceCodes, UnicodeCodingGivesTheCodePoint) {
+  const std::vector<CodedCharacter> expected = {
+      {U'\n', {CodeWidth::SingleByte, 0x0A}},     {U'A', {CodeWidth::SingleByte, 0x41}},
+      {0xFF, {CodeWidth::SingleByte, 0xFF}},      {0x100, {CodeWidth::DoubleByte, 0x100}},
+      {0x3B1, {CodeWidth::DoubleByte, 0x3B1}},    {0xFF76, {CodeWidth::DoubleByte, 0xFF76}},
+      {0xFFFF, {CodeWidth::DoubleByte, 0xFFFF}},  {0x10000, {}},
+      {0x20B9F, {}}};
+  std::string text;
+  for (const CodedCharacter& c : expected) {
+    EXPECT_EQ(deviceCodeOf(c.character, DeviceCoding::Unicode), c.code) << static_cast<unsigned>(c.character);
+    appendUtf8(text, c.character);
+  }
+  std::vector<CodedCharacter> characters;
+  std::size_t fault = 0;
+  ASSERT_TRUE(deviceCodesOf(text, characters, fault, DeviceCoding::Unicode));
+  EXPECT_EQ(characters, expected);
+}
+
 }  // namespace

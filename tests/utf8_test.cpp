@@ -71,3 +71,26 @@ TEST(Utf8, AgreesWithIconvOnEveryShortSequence) {
 }
 
 }  // namespace
+
+// Every code point, of each length, encodes to what the decoder reads back as it.
+TEST(Utf8, EncodesEveryCodePointAsTheDecoderReadsIt) {
+  std::string text;
+  std::vector<char32_t> points;
+  for (char32_t c = 0; c <= 0x10FFFF; c += (c < 0x800 ? 1 : 7)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    appendUtf8(text, c);
+    points.push_back(c);
+  }
+  for (const char32_t edge : {char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800}, char32_t{0xFFFF},
+                              char32_t{0x10000}, char32_t{0x10FFFF}}) {
+    appendUtf8(text, edge);
+    points.push_back(edge);
+  }
+  std::vector<char32_t> decoded;
+  std::size_t bad = 0;
+  ASSERT_TRUE(decodeUtf8(text, decoded, bad)) << bad;
+  EXPECT_EQ(decoded, points);
+  std::string euro;
+  appendUtf8(euro, 0x20AC);
+  EXPECT_EQ(euro, "\xE2\x82\xAC");
+}

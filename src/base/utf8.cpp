@@ -1,4 +1,5 @@
-// A strict UTF-8 decoder: what it accepts is what the Unicode standard calls well-formed.
+// A strict UTF-8 decoder: what it accepts is what the Unicode standard calls well-formed; and
+// its encoder.
 #include "base/utf8.h"
 
 namespace {
@@ -61,4 +62,23 @@ bool decodeUtf8(std::string_view text, std::vector<char32_t>& codePoints, std::s
   decoder.finish();
   if (decoder.failed()) badOffset = decoder.faultOffset();
   return !decoder.failed();
+}
+
+void appendUtf8(std::string& text, char32_t codePoint) {
+  const auto byte = [&](char32_t value) { text.push_back(static_cast<char>(value)); };
+  if (codePoint < 0x80) {
+    byte(codePoint);
+  } else if (codePoint < 0x800) {
+    byte(0xC0 | codePoint >> 6);
+    byte(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    byte(0xE0 | codePoint >> 12);
+    byte(0x80 | (codePoint >> 6 & 0x3F));
+    byte(0x80 | (codePoint & 0x3F));
+  } else {
+    byte(0xF0 | codePoint >> 18);
+    byte(0x80 | (codePoint >> 12 & 0x3F));
+    byte(0x80 | (codePoint >> 6 & 0x3F));
+    byte(0x80 | (codePoint & 0x3F));
+  }
 }

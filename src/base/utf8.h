@@ -1,7 +1,8 @@
-// UTF-8 text to code points, whole or a byte at a time.
+// UTF-8 text to code points, whole or a byte at a time, and code points to UTF-8.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,3 +35,6 @@ class Utf8Decoder {
 // Decodes the whole text. False at the first byte that does not begin a well-formed character,
 // whose offset goes to `badOffset`.
 bool decodeUtf8(std::string_view text, std::vector<char32_t>& codePoints, std::size_t& badOffset);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate) to `text`.
+void appendUtf8(std::string& text, char32_t codePoint);

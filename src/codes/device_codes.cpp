@@ -1,4 +1,5 @@
-// Characters to the codes of a FONTX2 pair: the single-byte file's, then CP932's two-byte codes.
+// Characters to the codes of a FONTX2 pair: Shift_JIS (the single-byte file's, then CP932's two-byte
+// codes) or Unicode code points.
 #include "codes/device_codes.h"
 
 #include "codes/charset.h"
@@ -12,7 +13,12 @@ constexpr std::int32_t HALF_WIDTH_FIRST_CODE = 0xA1;
 
 }  // namespace
 
-DeviceCode deviceCodeOf(char32_t character) {
+DeviceCode deviceCodeOf(char32_t character, DeviceCoding coding) {
+  if (coding == DeviceCoding::Unicode) {
+    if (character < 0x100) return {CodeWidth::SingleByte, static_cast<std::int32_t>(character)};
+    if (character <= 0xFFFF) return {CodeWidth::DoubleByte, static_cast<std::int32_t>(character)};
+    return {};
+  }
   if (character < 0x80) return {CodeWidth::SingleByte, static_cast<std::int32_t>(character)};
   if (character >= HALF_WIDTH_FIRST && character <= HALF_WIDTH_LAST)
     return {CodeWidth::SingleByte, static_cast<std::int32_t>(character - HALF_WIDTH_FIRST) + HALF_WIDTH_FIRST_CODE};
@@ -24,7 +30,7 @@ DeviceCode deviceCodeOf(char32_t character) {
 bool DeviceCodeReader::read(std::string_view piece, std::vector<CodedCharacter>& characters) {
   for (const char byte : piece) {
     if (decoder_.take(static_cast<std::uint8_t>(byte)))
-      characters.push_back({decoder_.character(), deviceCodeOf(decoder_.character())});
+      characters.push_back({decoder_.character(), deviceCodeOf(decoder_.character(), coding_)});
     else if (decoder_.failed())
       return false;
   }
@@ -36,8 +42,9 @@ bool DeviceCodeReader::finish() {
   return !decoder_.failed();
 }
 
-bool deviceCodesOf(std::string_view text, std::vector<CodedCharacter>& characters, std::size_t& faultOffset) {
-  DeviceCodeReader reader;
+bool deviceCodesOf(std::string_view text, std::vector<CodedCharacter>& characters, std::size_t& faultOffset,
+                   DeviceCoding coding) {
+  DeviceCodeReader reader(coding);
   if (reader.read(text, characters) && reader.finish()) return true;
   faultOffset = reader.faultOffset();
   return false;
