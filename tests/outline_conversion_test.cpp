@@ -16,6 +16,7 @@ class SquareDrawer final : public GlyphDrawer {
  public:
   explicit SquareDrawer(std::set<char32_t> points, std::int32_t top = 2) : points_(std::move(points)), top_(top) {}
   bool hasGlyph(char32_t point) const override { return points_.count(point) == 1; }
+  std::vector<char32_t> codePoints() const override { return {points_.begin(), points_.end()}; }
   Status draw(char32_t point, DrawnGlyph& glyph) override {
     glyph = DrawnGlyph{2, 2, 1, top_, 1, {0xC0, 0xC0}, point != 0x4E00};
     ++draws;
@@ -40,6 +41,8 @@ Converted convertWith(SquareDrawer& drawer, OutlineSettings settings) {
   ConversionOptions options;
   options.charset = settings.singleByte ? Charset::SingleByte : Charset::Unicode;
   options.place = true;
+  options.coding = settings.coding;
+  options.singleBytesAreLatin1 = true;
   StringSink out;
   Conversion conversion(options, out);
   EXPECT_TRUE(convertOutlineFont(drawer, settings, conversion).isOk());

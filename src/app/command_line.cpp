@@ -68,7 +68,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string_view name;
     std::optional<std::string_view> value;
     splitOption(argument, name, value);
-    const bool takesValue = name == "--charset" || name == "--only" || name == "--name";
+    const bool takesValue = name == "--charset" || name == "--only" || name == "--name" || name == "--codes";
     const std::optional<NumberOption> number = numberOption(name);
     if ((takesValue || number) && !value && at + 1 < args.size()) value = args[++at];
     // After a wrong option, the rest is read only for the paths: where the messages go.
@@ -101,9 +101,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!takesValue) {
       line.problem = "unknown option " + std::string(name);
     } else if (!value || value->empty()) {
-      line.problem = std::string(name) + (name == "--only"   ? " needs a file"
-                                          : name == "--name" ? " needs a name"
-                                                             : " needs jis, unicode or single");
+      line.problem = std::string(name) + (name == "--only"    ? " needs a file"
+                                          : name == "--name"  ? " needs a name"
+                                          : name == "--codes" ? " needs sjis or unicode"
+                                                              : " needs jis, unicode or single");
     } else if (name == "--only") {
       line.onlyPath = std::string(*value);
     } else if (name == "--name") {
@@ -111,6 +112,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.name = std::string(*value);
       else
         line.problem = "--name " + std::string(*value) + ": a name is 1 to 8 characters from space to ~";
+    } else if (name == "--codes") {
+      if (*value == "sjis" || *value == "unicode")
+        line.codes = *value == "sjis" ? DeviceCoding::ShiftJis : DeviceCoding::Unicode;
+      else
+        line.problem = "--codes " + std::string(*value) + ": the codes are sjis or unicode";
     } else if (*value == "jis") {
       line.charset = Charset::JisX0208;
     } else if (*value == "unicode") {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codes/charset.h"
+#include "codes/device_codes.h"
 
 struct CommandLine {
   enum class Action {
@@ -18,6 +19,7 @@ struct CommandLine {
   std::string inputPath;
   std::string outputPath;  // also set with a problem: the messages must not go where the font would
   std::optional<Charset> charset;       // --charset jis|unicode|single
+  DeviceCoding codes = DeviceCoding::ShiftJis;  // --codes sjis|unicode: the codes the file gives
   std::optional<std::string> onlyPath;  // --only FILE
   std::optional<std::string> name;      // --name NAME: 1 to 8 characters from space to ~
   bool place = false;                   // --place: bitmap glyphs placed by their own boxes

@@ -147,8 +147,9 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const CommandLine&
     return cannotConvert(line.inputPath, status, false);
   options.charset = line.singleByte ? Charset::SingleByte : Charset::Unicode;
   options.place = true;
+  options.singleBytesAreLatin1 = true;  // its values are code points: 80..FF are U+0080..U+00FF
   Conversion conversion(options, out);
-  const OutlineSettings settings{*line.size, line.width, line.baseline, line.singleByte};
+  const OutlineSettings settings{*line.size, line.width, line.baseline, line.singleByte, line.codes};
   if (const Status status = convertOutlineFont(*drawer, settings, conversion); !status.isOk())
     return cannotConvert(line.inputPath, status, conversion.font().hasCell);
   if (facts != nullptr) facts->baseline = outlineBaselineOf(conversion.font());

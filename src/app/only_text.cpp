@@ -1,4 +1,5 @@
-// Reading the --only text: UTF-8, piece by piece, to the CP932 codes of its characters.
+// Reading the --only text: UTF-8, piece by piece, to the codes of its characters in the file's
+// coding.
 #include "app/only_text.h"
 
 #include <fcntl.h>
@@ -15,10 +16,27 @@ namespace {
 constexpr std::size_t PIECE_SIZE = std::size_t{64} << 10;
 constexpr std::size_t CODE_POINTS = 0x110000;
 
+// C0, DEL and C1: no glyph draws them.
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The double-byte code the file gives a character, or NO_CODE for one it leaves to the
+// single-byte file (or passes over). Coded by code point, a character above U+FFFF has a code
+// of no file: it is listed, so that it is counted among those lacking.
+bool doubleByteCode(const CodedCharacter& c, DeviceCoding coding, std::int32_t& code) {
+  if (coding == DeviceCoding::ShiftJis) {
+    // Only two-byte codes: ASCII, line ends and half-width katakana are the single-byte file's.
+    code = c.code.code;
+    return c.code.width == CodeWidth::DoubleByte;
+  }
+  code = c.code.width == CodeWidth::None ? NO_CODE : static_cast<std::int32_t>(c.character);
+  return !isControl(c.character);
+}
+
 // Takes the text piece by piece into an OnlyText.
 class OnlyTextBuilder {
  public:
-  OnlyTextBuilder(const std::string& path, OnlyText& only) : path_(path), only_(only), seen_(CODE_POINTS, false) {
+  OnlyTextBuilder(const std::string& path, OnlyText& only, DeviceCoding coding)
+      : path_(path), only_(only), coding_(coding), reader_(coding), seen_(CODE_POINTS, false) {
     only_.path = path;
     only_.codes.assign(std::size_t{1} << 16, false);
     only_.characters.clear();
@@ -28,11 +46,11 @@ class OnlyTextBuilder {
     characters_.clear();
     const bool read = reader_.read(piece, characters_);
     for (const CodedCharacter& c : characters_) {
-      // Only two-byte codes: ASCII, line ends and half-width katakana are the single-byte file's.
-      if (c.code.width != CodeWidth::DoubleByte || seen_[c.character]) continue;
+      std::int32_t code = NO_CODE;
+      if (!doubleByteCode(c, coding_, code) || seen_[c.character]) continue;
       seen_[c.character] = true;
-      only_.codes[static_cast<std::size_t>(c.code.code)] = true;
-      only_.characters.emplace_back(c.character, c.code.code);
+      if (code != NO_CODE) only_.codes[static_cast<std::size_t>(code)] = true;
+      only_.characters.emplace_back(c.character, code);
     }
     return read ? Status::ok() : notUtf8();
   }
@@ -49,6 +67,7 @@ class OnlyTextBuilder {
 
   const std::string& path_;
   OnlyText& only_;
+  DeviceCoding coding_;
   DeviceCodeReader reader_;
   std::vector<CodedCharacter> characters_;  // of the piece being taken
   std::vector<bool> seen_;            // by code point
@@ -56,13 +75,13 @@ class OnlyTextBuilder {
 
 }  // namespace
 
-Status readOnlyText(const std::string& path, OnlyText& only) {
+Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding) {
   const bool standardInput = path == "-";
   const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return posixError("cannot read " + path, errno);
   // What the messages call the text.
   const std::string name = standardInput ? "standard input" : path;
-  OnlyTextBuilder builder(name, only);
+  OnlyTextBuilder builder(name, only, coding);
   const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
   Status status = Status::ok();
   for (;;) {
@@ -83,8 +102,8 @@ Status readOnlyText(const std::string& path, OnlyText& only) {
   return status;
 }
 
-Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only) {
-  OnlyTextBuilder builder(path, only);
+Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only, DeviceCoding coding) {
+  OnlyTextBuilder builder(path, only, coding);
   const Status taken = builder.take(text);
   return taken.isOk() ? builder.finish() : taken;
 }

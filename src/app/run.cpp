@@ -37,6 +37,9 @@ constexpr std::string_view HELP =
     "  --charset jis|unicode|single\n"
     "                         read ENCODING values as JIS X 0208 codes, Unicode code points or\n"
     "                         single bytes (by default as the font's CHARSET_REGISTRY says)\n"
+    "  --codes sjis|unicode   the codes the glyphs are found under: Shift_JIS (the default), for\n"
+    "                         libraries that draw Japanese text from the pair, or Unicode code\n"
+    "                         points, for libraries that look a glyph up by its code point\n"
     "  --only FILE            keep only the glyphs for the characters of FILE, a UTF-8 text\n"
     "  --name NAME            the font name in the file's header, 1 to 8 characters\n"
     "  --place                place bitmap glyphs in the cell by their own boxes\n"
@@ -53,7 +56,9 @@ constexpr std::string_view HELP =
     "FONTX2 font <out>: double-byte with Shift_JIS codes, or single-byte for a single-byte font.\n"
     "<in> may be - for standard input, <out> - for standard output. A Unicode font, or one cut\n"
     "with --only, is laid out by code, in at most 255 blocks. A single-byte font (JIS X 0201,\n"
-    "ISO 8859, ASCII) becomes a single-byte file of 256 glyphs. man kestrow has the details.\n";
+    "ISO 8859, ASCII) becomes a single-byte file of 256 glyphs. With --codes unicode every glyph\n"
+    "stands under its code point up to U+FFFF, by code, and a single-byte file holds U+0000..U+00FF.\n"
+    "The file does not record its coding. man kestrow has the details.\n";
 
 // What a subset kept, and which of its characters the font has no glyph for.
 void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSink& out) {
@@ -62,10 +67,11 @@ void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSi
             " glyphs for the characters of " + only.path + "\n");
   std::vector<bool> kept(std::size_t{1} << 16, false);
   for (std::int32_t code : font.glyphs.codes()) kept[static_cast<std::size_t>(code)] = true;
+  for (const CodeAlias& alias : font.aliases) kept[static_cast<std::size_t>(alias.code)] = true;
   std::size_t missing = 0;
   char32_t first = 0;
   for (const auto& [character, code] : only.characters) {
-    if (kept[static_cast<std::size_t>(code)]) continue;
+    if (code != NO_CODE && kept[static_cast<std::size_t>(code)]) continue;
     if (missing++ == 0) first = character;
   }
   if (missing == 0) return;
@@ -79,8 +85,8 @@ void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSi
 // for its own), else the bitmap font's ENCODING.
 std::string valueName(const ConvertedFont& font, std::int32_t value) {
   if (!font.fromOutline) return "ENCODING " + std::to_string(value);
-  const char32_t point =
-      font.charset == Charset::SingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
+  const bool shiftJisSingleByte = font.charset == Charset::SingleByte && font.coding == DeviceCoding::ShiftJis;
+  const char32_t point = shiftJisSingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
   return name;
@@ -89,10 +95,23 @@ std::string valueName(const ConvertedFont& font, std::int32_t value) {
 // The lines that close the reading, each only when it applies.
 void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, const FontLayout& layout,
                        std::size_t blockCount, MessageSink& out) {
-  const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code";
+  const bool byCodePoint = font.coding == DeviceCoding::Unicode;
+  const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code"
+                               : byCodePoint                       ? "Unicode code point"
+                                                                   : "Shift_JIS code";
   if (font.skippedNoCode > 0)
     out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
               ", the first ENCODING " + std::to_string(font.firstSkippedValue) + "\n");
+  if (font.aboveSixteenBits > 0) {
+    char first[16];
+    std::snprintf(first, sizeof first, "U+%X", static_cast<unsigned>(font.firstAboveSixteenBits));
+    out.print("\nleft out " + std::to_string(font.aboveSixteenBits) + " glyphs above U+FFFF, the first " + first +
+              "\n");
+  }
+  if (font.upperHalfLeftOut > 0)
+    out.print("\nleft out " + std::to_string(font.upperHalfLeftOut) + " glyphs at 80..FF, the first " +
+              valueName(font, font.firstUpperHalfValue) +
+              ": only a Latin-1 (ISO8859-1) font has U+0080..U+00FF there\n");
   if (font.skippedRepeated > 0)
     out.print("\nskipped " + std::to_string(font.skippedRepeated) + " glyphs whose " + codeName +
               " an earlier glyph holds, the first " + valueName(font, font.firstRepeatedValue) + "\n");
@@ -110,6 +129,7 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
   if (layout.filledGaps > 0)
     out.print("\nfilled " + std::to_string(layout.filledGaps) + " gaps with " + std::to_string(layout.blankGlyphs) +
               " blank glyphs to stay within " + std::to_string(FONTX_MAX_BLOCKS) + " blocks\n");
+  if (byCodePoint) out.print("\ncodes: Unicode code points (for libraries that look a glyph up by code point)\n");
   if (font.charset == Charset::SingleByte)
     out.print("\nsingle-byte:" + std::to_string(font.glyphs.size()) + "\n");  // codes that hold a glyph
   else
@@ -132,10 +152,10 @@ Status writeOutput(const std::string& outputPath, const FontxHeader& header, con
 }
 
 int convert(const CommandLine& line, MessageSink& out, FontFacts* facts) {
-  ConversionRequest request{line.charset, std::nullopt, line.name, line.place};
+  ConversionRequest request{line.charset, std::nullopt, line.name, line.place, line.codes};
   if (line.onlyPath) {
     request.only.emplace();
-    if (const Status read = readOnlyText(*line.onlyPath, *request.only); !read.isOk()) {
+    if (const Status read = readOnlyText(*line.onlyPath, *request.only, line.codes); !read.isOk()) {
       out.print(read.message() + "\n");
       return EXIT_INPUT_OR_FONT_REFUSED;
     }
@@ -169,6 +189,7 @@ int convert(const CommandLine& line, MessageSink& out, FontFacts* facts) {
 ConversionOptions conversionOptions(const ConversionRequest& request) {
   ConversionOptions options;
   options.charset = request.charset;
+  options.coding = request.codes;
   if (request.only) options.onlyCodes = &request.only->codes;
   options.place = request.place;
   return options;

@@ -25,6 +25,7 @@ struct ConversionRequest {
   std::optional<OnlyText> only;
   std::optional<std::string> name;  // the header's name field
   bool place = false;               // --place: glyphs placed in the cell by their own boxes
+  DeviceCoding codes = DeviceCoding::ShiftJis;  // --codes: the codes the file gives its glyphs
 };
 
 // What the conversion core is asked to keep and how, for a request.

@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view STARTFONT = "STARTFONT";
 constexpr std::string_view FONT = "FONT ";
 constexpr std::string_view CHARSET_REGISTRY = "CHARSET_REGISTRY ";
+constexpr std::string_view CHARSET_ENCODING = "CHARSET_ENCODING ";
 constexpr std::string_view FONTBOUNDINGBOX = "FONTBOUNDINGBOX ";
 constexpr std::string_view CHARS = "CHARS ";
 constexpr std::string_view STARTCHAR = "STARTCHAR";
@@ -209,6 +210,8 @@ class BdfReader {
   // What the header says of the character set; told at the first glyph.
   std::optional<std::string> registryProperty_;
   std::optional<std::string> registryInName_;
+  std::optional<std::string> encodingProperty_;  // CHARSET_ENCODING, and the name's field
+  std::optional<std::string> encodingInName_;
   bool glyphsBegun_ = false;
   bool stopped_ = false;
   bool sawStartFont_ = false;
@@ -287,9 +290,13 @@ void BdfReader::betweenGlyphs(std::string_view line) {
 void BdfReader::takeProperty(std::string_view line) {
   if (startsWith(line, CHARSET_REGISTRY)) {
     if (!registryProperty_) registryProperty_ = std::string(propertyValue(argumentsOf(line, CHARSET_REGISTRY)));
+  } else if (startsWith(line, CHARSET_ENCODING)) {
+    if (!encodingProperty_) encodingProperty_ = std::string(propertyValue(argumentsOf(line, CHARSET_ENCODING)));
   } else if (startsWith(line, FONT)) {
     if (const auto registry = registryOfFontName(argumentsOf(line, FONT)); registry && !registryInName_)
       registryInName_ = std::string(*registry);
+    if (const auto encoding = encodingOfFontName(argumentsOf(line, FONT)); encoding && !encodingInName_)
+      encodingInName_ = std::string(*encoding);
   }
 }
 
@@ -297,6 +304,10 @@ void BdfReader::takeProperty(std::string_view line) {
 // without it may say so in the registry field of its FONT name.
 void BdfReader::declareRegistry() {
   glyphsBegun_ = true;
+  if (encodingProperty_)
+    receiver_.takeCharsetEncoding(*encodingProperty_);
+  else if (encodingInName_)
+    receiver_.takeCharsetEncoding(*encodingInName_);
   if (registryProperty_)
     receiver_.takeRegistry(*registryProperty_);
   else if (registryInName_)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "codes/jis_table.h"
 #include "codes/unicode_table.h"
 
 namespace {
@@ -28,6 +29,17 @@ std::optional<Charset> charsetOfRegistry(std::string_view registry) {
   const bool blank = registry.find_first_not_of(" \t") == std::string_view::npos;
   if (blank || beginsWithName(registry, "JISX0208") || beginsWithName(registry, "JISC6226")) return Charset::JisX0208;
   return std::nullopt;
+}
+
+bool isLatin1(std::string_view registry, std::optional<std::string_view> encoding) {
+  const auto trimmed = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  };
+  registry = trimmed(registry);
+  if (registry.size() == 9 && beginsWithName(registry, "ISO8859-1")) return true;
+  return registry.size() == 7 && beginsWithName(registry, "ISO8859") && encoding && trimmed(*encoding) == "1";
 }
 
 namespace {
@@ -56,4 +68,45 @@ std::int32_t unicodeToShiftJis(std::int32_t codePoint) {
   if (codePoint < 0 || static_cast<std::size_t>(codePoint) >= BMP_SIZE) return NO_CODE;
   const std::uint16_t code = shiftJisByCodePoint()[codePoint];
   return code == 0 ? NO_CODE : code;
+}
+
+namespace {
+
+constexpr std::int32_t GRID_FIRST = 0x21;
+constexpr std::int32_t GRID_SIDE = 94;
+
+// Where a cell of the 94 x 94 grid stands in a table of them, or -1.
+std::int32_t gridIndex(std::int32_t jisCode) {
+  const std::int32_t row = (jisCode >> 8) - GRID_FIRST;
+  const std::int32_t cell = (jisCode & 0xFF) - GRID_FIRST;
+  if (jisCode < 0 || jisCode > 0xFFFF || row < 0 || row >= GRID_SIDE || cell < 0 || cell >= GRID_SIDE) return -1;
+  return row * GRID_SIDE + cell;
+}
+
+// The generated list by grid index, filled at the first call: one load a glyph, as above.
+const JisCellCodePoints* codePointsByCell() {
+  static JisCellCodePoints cells[GRID_SIDE * GRID_SIDE];
+  static const bool filled = [] {
+    for (const JisCellCodePoints& entry : JIS_CELL_CODE_POINTS) cells[gridIndex(entry.cell)] = entry;
+    return true;
+  }();
+  static_cast<void>(filled);
+  return cells;
+}
+
+}  // namespace
+
+JisCodePoints jisToUnicode(std::int32_t jisCode) {
+  const std::int32_t index = gridIndex(jisCode);
+  if (index < 0) return {};
+  const JisCellCodePoints& entry = codePointsByCell()[index];
+  JisCodePoints points;
+  if (entry.cp932 != 0) points.first = entry.cp932;
+  if (entry.shiftJis != 0 && entry.shiftJis != entry.cp932) {
+    if (points.first == NO_CODE)
+      points.first = entry.shiftJis;
+    else
+      points.second = entry.shiftJis;
+  }
+  return points;
 }

@@ -19,8 +19,23 @@ enum class Charset {
 // other set (JIS X 0212, GB 2312, KS C 5601, ...) is none of these.
 std::optional<Charset> charsetOfRegistry(std::string_view registry);
 
+// True when a single-byte font's registry and encoding declare Latin-1 (ISO8859 with encoding 1,
+// or the registry ISO8859-1 itself), compared without regard to case: the one 8-bit set whose
+// upper half is U+0080..U+00FF.
+bool isLatin1(std::string_view registry, std::optional<std::string_view> encoding);
+
 // The two-byte CP932 code of a Unicode code point, or NO_CODE.
 std::int32_t unicodeToShiftJis(std::int32_t codePoint);
+
+// The Unicode code points of a JIS X 0208 cell: what glibc's iconv gives for its Shift_JIS bytes
+// in CP932 (`first`) and, where SHIFT_JIS gives another one, that one too (`second`, as for the
+// wave dash: U+FF5E in CP932, U+301C in SHIFT_JIS). `first` is SHIFT_JIS's where only it has one;
+// NO_CODE where neither has. All lie below U+10000.
+struct JisCodePoints {
+  std::int32_t first = NO_CODE;
+  std::int32_t second = NO_CODE;
+};
+JisCodePoints jisToUnicode(std::int32_t jisCode);
 
 // The code of an ENCODING value in the output file, or NO_CODE: its Shift_JIS code for a
 // double-byte character set, the byte itself (0..255) for a single-byte one.

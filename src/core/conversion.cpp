@@ -34,30 +34,86 @@ void Conversion::takeRegistry(std::optional<std::string_view> registry) {
     else
       font_.unconvertedRegistry = std::string(*registry);
   }
-  font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr;
+  font_.coding = options_.coding;
+  latin1_ = options_.singleBytesAreLatin1 || (registry && isLatin1(*registry, charsetEncoding_));
+  // Code points scatter the cells of JIS X 0208: coded so, every font is laid out by code.
+  font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr ||
+                       options_.coding == DeviceCoding::Unicode;
   if (font_.layoutByCode) codesSeen_.assign(std::size_t{1} << 16, false);
   // In input order codes repeat without end; of a font certain to be refused they are only
   // counted. By code there is one glyph a code at most, and the codes tell the table's size.
   if (!font_.layoutByCode && !cellStorable_) font_.glyphs.stopStoring();
 }
 
-// A glyph with no code in the file, one whose code an earlier glyph had in a layout by code, and
+namespace {
+
+constexpr std::int32_t LAST_SIXTEEN_BIT = 0xFFFF;
+constexpr std::int32_t LAST_CODE_POINT = 0x10FFFF;
+constexpr std::int32_t FIRST_UPPER_HALF = 0x80;
+
+}  // namespace
+
+std::int32_t Conversion::codeOfValue(std::int32_t value, std::int32_t& alias) {
+  alias = NO_CODE;
+  if (options_.coding == DeviceCoding::ShiftJis) return codeOf(font_.charset, value);
+  switch (font_.charset) {
+    case Charset::Unicode:
+      // A FONTX2 code has 16 bits: the planes above the first have no place in the file.
+      if (value > LAST_SIXTEEN_BIT && value <= LAST_CODE_POINT) {
+        if (font_.aboveSixteenBits++ == 0) font_.firstAboveSixteenBits = value;
+        return NO_CODE;
+      }
+      return value >= 0 && value <= LAST_SIXTEEN_BIT ? value : NO_CODE;
+    case Charset::SingleByte:
+      // ASCII is ASCII in every single-byte set; only Latin-1's upper half is U+0080..U+00FF.
+      if (value >= FIRST_UPPER_HALF && value <= 0xFF && !latin1_) {
+        if (font_.upperHalfLeftOut++ == 0) font_.firstUpperHalfValue = value;
+        return NO_CODE;
+      }
+      return codeOf(Charset::SingleByte, value);
+    case Charset::JisX0208:
+      break;
+  }
+  const JisCodePoints points = jisToUnicode(value);
+  alias = points.second;
+  return points.first;
+}
+
+// A glyph with no code in the file, one whose codes earlier glyphs had in a layout by code, and
 // one that the code set leaves out are not kept: no progress line, no box check. Each is counted.
-bool Conversion::leaveOut(std::int32_t value, std::int32_t code) {
+// A glyph with two codes is kept under those that no earlier glyph has and the code set keeps.
+bool Conversion::leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& alias) {
   if (code == NO_CODE) {
     if (font_.skippedNoCode++ == 0) font_.firstSkippedValue = value;
     return true;
   }
+  // Drops the code, the alias taking its place.
+  const auto drop = [&](std::int32_t& which) {
+    if (&which == &code) code = alias;
+    alias = NO_CODE;
+  };
   if (font_.layoutByCode) {
-    if (codesSeen_[static_cast<std::size_t>(code)]) {
+    const bool codeTaken = codesSeen_[static_cast<std::size_t>(code)];
+    const bool aliasTaken = alias != NO_CODE && codesSeen_[static_cast<std::size_t>(alias)];
+    if (codeTaken && (alias == NO_CODE || aliasTaken)) {
       if (font_.skippedRepeated++ == 0) font_.firstRepeatedValue = value;
       return true;
     }
     codesSeen_[static_cast<std::size_t>(code)] = true;
+    if (alias != NO_CODE) codesSeen_[static_cast<std::size_t>(alias)] = true;
+    if (aliasTaken) drop(alias);
+    if (codeTaken) drop(code);
   }
-  if (options_.onlyCodes != nullptr && !(*options_.onlyCodes)[static_cast<std::size_t>(code)]) {
-    ++font_.notSelected;
-    return true;
+  if (options_.onlyCodes != nullptr) {
+    const std::vector<bool>& only = *options_.onlyCodes;
+    if (alias != NO_CODE && !only[static_cast<std::size_t>(alias)]) drop(alias);
+    if (!only[static_cast<std::size_t>(code)]) {
+      if (alias == NO_CODE) {
+        ++font_.notSelected;
+        return true;
+      }
+      drop(code);
+    }
   }
   return false;
 }
@@ -70,9 +126,11 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
     font_.codeSetForSingleByte = true;
     return {GlyphPlace::Action::Stop, {}};
   }
-  const std::int32_t code = codeOf(font_.charset, value);
-  if (leaveOut(value, code)) return {GlyphPlace::Action::LeaveOut, {}};
+  std::int32_t alias = NO_CODE;
+  std::int32_t code = codeOfValue(value, alias);
+  if (leaveOut(value, code, alias)) return {GlyphPlace::Action::LeaveOut, {}};
   code_ = code;
+  alias_ = alias;
   value_ = value;
   boxErrorReported_ = false;
   ownBoxGiven_ = false;
@@ -141,6 +199,7 @@ void Conversion::endGlyph() {
   ownBoxGiven_ = false;
   pending_ = {};
   font_.glyphs.keepPending(code_);
+  if (alias_ != NO_CODE) font_.aliases.push_back({alias_, static_cast<std::uint32_t>(font_.glyphs.size() - 1)});
   blockCount_.add(code_);
   // More blocks than the file holds: the font will be refused, so its glyphs need no memory.
   if (!font_.layoutByCode && blockCount_.count() > FONTX_MAX_BLOCKS) font_.glyphs.stopStoring();
@@ -159,7 +218,16 @@ void Conversion::endFont(const FontEnd& end) {
 FontLayout layoutOf(const ConvertedFont& font) {
   const std::span<const std::int32_t> codes = font.glyphs.codes();
   if (font.charset == Charset::SingleByte) return singleByteLayout(codes);
-  return font.layoutByCode ? compactLayout(codes, FONTX_MAX_BLOCKS) : inputOrderLayout(codes);
+  if (!font.layoutByCode) return inputOrderLayout(codes);
+  if (font.aliases.empty() || !font.glyphs.storing()) return compactLayout(codes, FONTX_MAX_BLOCKS);
+  // The aliases are laid out as glyphs of their own after the list's, then pointed back at the
+  // glyph they repeat: the file holds its bitmap twice, the memory once.
+  std::vector<std::int32_t> allCodes(codes.begin(), codes.end());
+  for (const CodeAlias& alias : font.aliases) allCodes.push_back(alias.code);
+  FontLayout layout = compactLayout(allCodes, FONTX_MAX_BLOCKS);
+  for (std::uint32_t& glyph : layout.glyphOrder)
+    if (glyph != BLANK_GLYPH && glyph >= codes.size()) glyph = font.aliases[glyph - codes.size()].glyph;
+  return layout;
 }
 
 std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout) {
@@ -183,8 +251,14 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
                          " glyphs were read: a glyph has no ENDCHAR before the input ends");
   if (font.cutShort) return Status::error("the input ends before its ENDFONT line: it is cut short");
   // Such a file would be empty, though the font is not.
-  if (font.glyphsInInput > 0 && font.skippedNoCode == font.glyphsInInput)
-    return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a " +
-                         (font.charset == Charset::SingleByte ? "single-byte code" : "Shift_JIS code"));
+  if (font.glyphsInInput > 0 &&
+      font.skippedNoCode + font.aboveSixteenBits + font.upperHalfLeftOut == font.glyphsInInput) {
+    const bool singleByte = font.charset == Charset::SingleByte;
+    if (font.coding == DeviceCoding::ShiftJis)
+      return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a " +
+                           (singleByte ? "single-byte code" : "Shift_JIS code"));
+    return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a code point " +
+                         (singleByte ? "below U+0100 that a single-byte file holds" : "up to U+FFFF"));
+  }
   return Status::ok();
 }

@@ -13,6 +13,7 @@
 #include "base/message_sink.h"
 #include "base/status.h"
 #include "codes/charset.h"
+#include "codes/device_codes.h"
 #include "font/font_receiver.h"
 #include "font/font_types.h"
 #include "font/glyph_list.h"
@@ -22,10 +23,23 @@
 struct ConversionOptions {
   // The character set of the glyphs' values; none: as the font declares it.
   std::optional<Charset> charset;
-  // When given (65536 entries, by double-byte code), only the glyphs whose code is set are kept.
+  // The codes the file gives its glyphs: Shift_JIS (and JIS X 0201's bytes), or code points.
+  DeviceCoding coding = DeviceCoding::ShiftJis;
+  // When given (65536 entries, by double-byte code in the file's coding), only the glyphs whose
+  // code is set are kept.
   const std::vector<bool>* onlyCodes = nullptr;
   // Each glyph is placed in the cell by its own box (--place), without box error lines.
   bool place = false;
+  // A single-byte font's values 80..FF are Latin-1 whatever it declares: an outline font's, which
+  // are code points.
+  bool singleBytesAreLatin1 = false;
+};
+
+// A second code under which a kept glyph is written again (a JIS X 0208 cell that CP932 and
+// SHIFT_JIS give different code points), and the glyph's index in the list.
+struct CodeAlias {
+  std::int32_t code;
+  std::uint32_t glyph;
 };
 
 // A set of double-byte codes (--only) cuts a double-byte font; a single-byte font has no such
@@ -35,16 +49,20 @@ bool codeSetAppliesTo(Charset charset);
 // What the conversion knows of a font once its source has ended.
 //
 // A JIS X 0208 font read whole keeps its glyphs in input order. A Unicode or single-byte font,
-// or a font cut to a set of codes, is laid out by code: a glyph whose code an earlier glyph
-// holds is left out.
+// a font cut to a set of codes, or any font coded by code point, is laid out by code: a glyph
+// whose code an earlier glyph holds is left out.
 struct ConvertedFont {
   bool hasCell = false;  // the source gave a cell
   FontBox cell;
   // How the glyphs' values were read: the option, else the declared registry, else JIS X 0208.
   Charset charset = Charset::JisX0208;
   bool layoutByCode = false;
-  // Every glyph kept, in input order, under its code in the file (Shift_JIS, or the byte).
+  DeviceCoding coding = DeviceCoding::ShiftJis;
+  // Every glyph kept, in input order, under its code in the file (Shift_JIS, or the byte; or
+  // the code point).
   GlyphList glyphs;
+  // The glyphs written under a second code too, in input order; only when coded by code point.
+  std::vector<CodeAlias> aliases;
   // The code of a glyph that the input ended inside; it is not in `glyphs`.
   std::optional<std::int32_t> unfinishedGlyphCode;
   // Blocks of consecutive codes, in input order, over every code kept (the unfinished glyph's
@@ -59,6 +77,13 @@ struct ConvertedFont {
   // Glyphs left out because their value has no code in the file, and the first such value.
   std::int64_t skippedNoCode = 0;
   std::int32_t firstSkippedValue = 0;
+  // Coded by code point: glyphs left out because their code point is above U+FFFF, and the first.
+  std::int64_t aboveSixteenBits = 0;
+  std::int32_t firstAboveSixteenBits = 0;
+  // Coded by code point, a single-byte font that is not Latin-1: glyphs at 80..FF left out
+  // (their characters are not U+0080..U+00FF), and the first one's value.
+  std::int64_t upperHalfLeftOut = 0;
+  std::int32_t firstUpperHalfValue = 0;
   // In a layout by code: glyphs left out because an earlier glyph has their code, and the first
   // such value.
   std::int64_t skippedRepeated = 0;
@@ -88,6 +113,7 @@ class Conversion final : public FontReceiver {
 
   void takeCell(const FontBox& cell) override;
   void takeRegistry(std::optional<std::string_view> registry) override;
+  void takeCharsetEncoding(std::string_view encoding) override { charsetEncoding_ = std::string(encoding); }
   GlyphPlace beginGlyph(std::int32_t value) override;
   std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override;
   void boxDiffers() override;
@@ -106,7 +132,10 @@ class Conversion final : public FontReceiver {
   ConvertedFont takeFont() { return std::move(font_); }
 
  private:
-  bool leaveOut(std::int32_t value, std::int32_t code);
+  // The glyph's code in the file, and a second code for it or NO_CODE; NO_CODE when it has none
+  // (counted here when it is left out for a reason of its own).
+  std::int32_t codeOfValue(std::int32_t value, std::int32_t& alias);
+  bool leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& alias);
   void placeOwnRows();
 
   const ConversionOptions options_;  // a copy: small, and the caller's may be a temporary
@@ -116,8 +145,11 @@ class Conversion final : public FontReceiver {
   // In a layout by code: the codes that glyphs have had so far.
   std::vector<bool> codesSeen_;
   InputOrderBlockCount blockCount_;
+  std::optional<std::string> charsetEncoding_;
+  bool latin1_ = false;  // a single-byte font's upper half is U+0080..U+00FF
   // The glyph being read.
   std::int32_t code_ = 0;
+  std::int32_t alias_ = NO_CODE;
   std::int32_t value_ = 0;
   bool boxErrorReported_ = false;
   std::span<std::uint8_t> pending_;
@@ -128,7 +160,8 @@ class Conversion final : public FontReceiver {
   std::vector<std::uint8_t> ownRows_;
 };
 
-// How the file holds the kept glyphs: in input order, by code, or the 256 single-byte codes.
+// How the file holds the kept glyphs: in input order, by code, or the 256 single-byte codes. A
+// glyph with an alias stands at both its codes; its bitmap is not copied.
 FontLayout layoutOf(const ConvertedFont& font);
 
 // The blocks the file needs: the layout's, or in input order those counted while reading, which

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Every code point a file of either kind could hold, in code point order: the two-byte CP932
-// ones, or the single-byte ones.
+// Every code point a Shift_JIS file of either kind could hold, in code point order: the two-byte
+// CP932 ones, or the single-byte ones.
 std::vector<char32_t> codePointsOf(bool singleByte) {
   std::vector<char32_t> points;
   if (singleByte) {
@@ -24,6 +24,23 @@ std::vector<char32_t> codePointsOf(bool singleByte) {
     for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS) points.push_back(entry.codePoint);
   }
   return points;
+}
+
+constexpr char32_t SINGLE_BYTE_END = 0x100;
+
+// The code points the file holds where the font maps them, in code point order.
+std::vector<char32_t> filePointsOf(const GlyphDrawer& drawer, const OutlineSettings& settings) {
+  if (settings.coding == DeviceCoding::ShiftJis) return codePointsOf(settings.singleByte);
+  if (!settings.singleByte) return drawer.codePoints();
+  std::vector<char32_t> points(SINGLE_BYTE_END);
+  for (char32_t c = 0; c < SINGLE_BYTE_END; ++c) points[c] = c;
+  return points;
+}
+
+// Whether the file holds a code point, for one the font maps.
+bool forFile(char32_t point, bool singleByteCandidate, const OutlineSettings& settings) {
+  if (settings.coding == DeviceCoding::ShiftJis) return singleByteCandidate == settings.singleByte;
+  return !settings.singleByte || point < SINGLE_BYTE_END;
 }
 
 bool inked(const DrawnGlyph& glyph, std::int32_t row) {
@@ -89,12 +106,14 @@ Status measureSome(GlyphDrawer& drawer, std::span<const Candidate> candidates, s
 
 // The baseline at which the most glyphs of both files fit the cell; the glyphs of the file's kind
 // are kept in `cache`. Where there are two processors, a second drawer draws half the glyphs:
-// the result does not depend on it.
+// the result does not depend on it. The candidates are those of the Shift_JIS files in either
+// coding, so that the coding never moves the glyphs in the cell: the same font at the same size
+// stands on the same baseline in both.
 Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std::int32_t& baseline,
                        DrawnCache& cache) {
   std::vector<Candidate> candidates;
   for (const bool singleByte : {false, true})
-    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, singleByte == settings.singleByte});
+    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, forFile(point, singleByte, settings)});
   std::vector<InkRows> inks;
   std::unique_ptr<GlyphDrawer> second;
   if (std::thread::hardware_concurrency() >= 2 && drawer.openAnother(second).isOk() && second) {
@@ -152,9 +171,10 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
 
   std::int64_t drawnFromOutlines = 0;
   DrawnGlyph drawnHere;
-  for (const char32_t point : codePointsOf(settings.singleByte)) {
+  const bool shiftJisSingleByte = settings.singleByte && settings.coding == DeviceCoding::ShiftJis;
+  for (const char32_t point : filePointsOf(drawer, settings)) {
     if (!drawer.hasGlyph(point)) continue;
-    const std::int32_t value = settings.singleByte ? singleByteCodeOf(point) : static_cast<std::int32_t>(point);
+    const std::int32_t value = shiftJisSingleByte ? singleByteCodeOf(point) : static_cast<std::int32_t>(point);
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;

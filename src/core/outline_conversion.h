@@ -13,6 +13,9 @@ struct OutlineSettings {
   std::optional<std::int32_t> width;      // the cell's width: size, or half of it rounded up
   std::optional<std::int32_t> baseline;   // rows above the baseline: chosen by the glyphs
   bool singleByte = false;                // the single-byte companion file
+  // Shift_JIS: the code points with a CP932 code (or JIS X 0201's). Unicode: every code point of
+  // the font's map (below U+0100 for the single-byte file), each under itself.
+  DeviceCoding coding = DeviceCoding::ShiftJis;
 };
 
 // The single-byte code of a code point in a single-byte file, or NO_CODE: 20..7E from
@@ -31,7 +34,8 @@ FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseli
 std::int32_t outlineBaselineOf(const ConvertedFont& font);
 
 // Feeds the font to `conversion`, whose options must read values as Unicode code points (the
-// double-byte file) or single bytes (--single-byte) and place glyphs by their boxes. The glyphs
-// are the code points of the file's kind that the font maps, in code point order; the baseline
-// is chooseBaseline() over every glyph either file could hold. Fails when a glyph cannot be drawn.
+// double-byte file) or single bytes (--single-byte), in the settings' coding, and place glyphs by
+// their boxes. The glyphs are the code points of the file's kind and coding that the font maps,
+// in code point order; the baseline is chooseBaseline() over every glyph either Shift_JIS file
+// could hold, whatever the coding. Fails when a glyph cannot be drawn.
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion);

@@ -7,3 +7,7 @@
 // -FOUNDRY-FAMILY-WEIGHT-SLANT-SETWIDTH-ADDSTYLE-PIXELS-POINTS-RESX-RESY-SPACING-WIDTH-REGISTRY-ENCODING
 // Leading blanks are passed over; none when the name has fewer fields.
 std::optional<std::string_view> registryOfFontName(std::string_view name);
+
+// The 14th field, its character set encoding (the "1" of ISO8859-1); none when the name has fewer
+// fields.
+std::optional<std::string_view> encodingOfFontName(std::string_view name);

@@ -32,7 +32,8 @@ struct FontEnd {
   std::optional<std::int32_t> declaredGlyphCount;
 };
 
-// The calls come in this order: takeCell() at most once; takeRegistry() once, before the first
+// The calls come in this order: takeCell() at most once; takeCharsetEncoding() at most once and
+// takeRegistry() once, before the first
 // glyph (or at the end, for a font without glyphs); then per glyph beginGlyph(), takeGlyphBox()
 // at most once and before any rows, any number of boxDiffers(), endGlyph() when the glyph is
 // complete; finally endFont().
@@ -44,6 +45,9 @@ class FontReceiver {
   // The character set registry the font declares (such as "JISX0208.1983" or "ISO10646"), or
   // none when it declares nothing.
   virtual void takeRegistry(std::optional<std::string_view> registry) = 0;
+  // The character set encoding the font declares beside its registry (the "1" of ISO8859-1),
+  // when it declares one; before takeRegistry(). A receiver that needs only the registry ignores it.
+  virtual void takeCharsetEncoding(std::string_view) {}
   // A glyph begins with its own value (a BDF ENCODING, a PCF encoding, a code point).
   virtual GlyphPlace beginGlyph(std::int32_t value) = 0;
   // The glyph's own box, when the source knows it, before its rows. Returns the place to decode

@@ -28,6 +28,8 @@ class GlyphDrawer {
   virtual ~GlyphDrawer() = default;
   // True when the font maps the code point to a glyph.
   virtual bool hasGlyph(char32_t codePoint) const = 0;
+  // Every code point the font maps to a glyph, ascending.
+  virtual std::vector<char32_t> codePoints() const = 0;
   // Draws the glyph of a code point that hasGlyph() accepts.
   virtual Status draw(char32_t codePoint, DrawnGlyph& glyph) = 0;
   // The font's ascent in pixels at the size: its strike's, else from its horizontal header.

@@ -140,6 +140,18 @@ class OutlineDrawer final : public GlyphDrawer {
 
   bool hasGlyph(char32_t codePoint) const override { return FT_Get_Char_Index(open_.face.get(), codePoint) != 0; }
 
+  std::vector<char32_t> codePoints() const override {
+    std::vector<char32_t> points;
+    FT_UInt index = 0;
+    for (FT_ULong point = FT_Get_First_Char(open_.face.get(), &index); index != 0;
+         point = FT_Get_Next_Char(open_.face.get(), point, &index))
+      points.push_back(static_cast<char32_t>(point));
+    // FreeType walks a Unicode map in order; a font whose map is out of order is put in order.
+    if (!std::is_sorted(points.begin(), points.end())) std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+  }
+
   Status draw(char32_t codePoint, DrawnGlyph& glyph) override {
     FT_Face face = open_.face.get();
     const FT_UInt index = FT_Get_Char_Index(face, codePoint);
@@ -269,9 +281,14 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
                                             : FontBox{};
   receiver.takeCell(cell);
   std::optional<std::string> registry = stringProperty(face, "CHARSET_REGISTRY");
-  if (!registry)
-    if (const std::optional<std::string> name = stringProperty(face, "FONT"))
+  std::optional<std::string> encoding = stringProperty(face, "CHARSET_ENCODING");
+  if (const std::optional<std::string> name = stringProperty(face, "FONT")) {
+    if (!registry)
       if (const auto field = registryOfFontName(*name)) registry = std::string(*field);
+    if (!encoding)
+      if (const auto field = encodingOfFontName(*name)) encoding = std::string(*field);
+  }
+  if (encoding) receiver.takeCharsetEncoding(*encoding);
   if (registry)
     receiver.takeRegistry(*registry);
   else
