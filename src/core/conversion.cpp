@@ -50,6 +50,9 @@ namespace {
 constexpr std::int32_t LAST_SIXTEEN_BIT = 0xFFFF;
 constexpr std::int32_t LAST_CODE_POINT = 0x10FFFF;
 constexpr std::int32_t FIRST_UPPER_HALF = 0x80;
+// A glyph left out and already counted for a reason of its own, not as one with no code.
+constexpr std::int32_t COUNTED_APART = -2;
+static_assert(COUNTED_APART != NO_CODE);
 
 }  // namespace
 
@@ -61,14 +64,14 @@ std::int32_t Conversion::codeOfValue(std::int32_t value, std::int32_t& alias) {
       // A FONTX2 code has 16 bits: the planes above the first have no place in the file.
       if (value > LAST_SIXTEEN_BIT && value <= LAST_CODE_POINT) {
         if (font_.aboveSixteenBits++ == 0) font_.firstAboveSixteenBits = value;
-        return NO_CODE;
+        return COUNTED_APART;
       }
       return value >= 0 && value <= LAST_SIXTEEN_BIT ? value : NO_CODE;
     case Charset::SingleByte:
       // ASCII is ASCII in every single-byte set; only Latin-1's upper half is U+0080..U+00FF.
       if (value >= FIRST_UPPER_HALF && value <= 0xFF && !latin1_) {
         if (font_.upperHalfLeftOut++ == 0) font_.firstUpperHalfValue = value;
-        return NO_CODE;
+        return COUNTED_APART;
       }
       return codeOf(Charset::SingleByte, value);
     case Charset::JisX0208:
@@ -83,6 +86,7 @@ std::int32_t Conversion::codeOfValue(std::int32_t value, std::int32_t& alias) {
 // one that the code set leaves out are not kept: no progress line, no box check. Each is counted.
 // A glyph with two codes is kept under those that no earlier glyph has and the code set keeps.
 bool Conversion::leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& alias) {
+  if (code == COUNTED_APART) return true;
   if (code == NO_CODE) {
     if (font_.skippedNoCode++ == 0) font_.firstSkippedValue = value;
     return true;
