@@ -3,6 +3,7 @@
 #include "codes/charset.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <set>
 
@@ -41,6 +42,61 @@ TEST(Charset, UnicodeTableAgreesWithIconvOnEveryCodePoint) {
   EXPECT_EQ(twoByte, 9213);
   EXPECT_EQ(codes.size(), 9206u);
   for (std::int32_t outside : {-1, 0x110000, INT32_MAX, INT32_MIN}) EXPECT_EQ(unicodeToShiftJis(outside), NO_CODE);
+}
+
+// The code point glibc's iconv gives for two Shift_JIS bytes in the codec, or NO_CODE.
+std::int32_t codePointFromIconv(const char* codec, int code) {
+  iconv_t converter = iconv_open("UTF-32LE", codec);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return NO_CODE;
+  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  unsigned char out[8];
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t inLeft = 2, outLeft = sizeof out;
+  const bool converted = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                         inLeft == 0 && sizeof out - outLeft == 4;
+  iconv_close(converter);
+  return converted ? static_cast<std::int32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24) : NO_CODE;
+}
+
+// Every cell of the grid, and values around it: its code points are those iconv gives for its
+// Shift_JIS bytes in CP932 and in SHIFT_JIS, once each, CP932's first.
+TEST(Charset, JisCellsHaveTheCodePointsOfBothCodecs) {
+  int cells = 0;
+  int twoCodePoints = 0;
+  for (std::int32_t jis = 0x2020; jis <= 0x7F7F; ++jis) {
+    const JisCodePoints points = jisToUnicode(jis);
+    const std::int32_t sjis = jisToShiftJis(jis);
+    if (sjis == NO_CODE) {
+      ASSERT_EQ(points.first, NO_CODE) << std::hex << jis;
+      continue;
+    }
+    const std::int32_t cp932 = codePointFromIconv("CP932", sjis);
+    const std::int32_t shiftJis = codePointFromIconv("SHIFT_JIS", sjis);
+    const std::int32_t first = cp932 != NO_CODE ? cp932 : shiftJis;
+    const std::int32_t second = shiftJis != first ? shiftJis : NO_CODE;
+    ASSERT_EQ(points.first, first) << std::hex << "JIS " << jis;
+    ASSERT_EQ(points.second, first == NO_CODE ? NO_CODE : second) << std::hex << "JIS " << jis;
+    cells += points.first != NO_CODE;
+    twoCodePoints += points.second != NO_CODE;
+  }
+  EXPECT_EQ(cells, 7336);
+  EXPECT_EQ(twoCodePoints, 6);
+  const JisCodePoints waveDash = jisToUnicode(0x2141);
+  EXPECT_EQ(waveDash.first, 0xFF5E);
+  EXPECT_EQ(waveDash.second, 0x301C);
+  for (std::int32_t outside : {-1, 0x10000, INT32_MAX, INT32_MIN, 0x2121 + 0x10000}) EXPECT_EQ(jisToUnicode(outside).first, NO_CODE);
+}
+
+TEST(Charset, OnlyIso8859Part1IsLatin1) {
+  EXPECT_TRUE(isLatin1("ISO8859", "1"));
+  EXPECT_TRUE(isLatin1("iso8859", " 1 "));
+  EXPECT_TRUE(isLatin1("ISO8859-1", std::nullopt));
+  EXPECT_FALSE(isLatin1("ISO8859", "15"));
+  EXPECT_FALSE(isLatin1("ISO8859", std::nullopt));
+  EXPECT_FALSE(isLatin1("ISO8859-15", std::nullopt));
+  EXPECT_FALSE(isLatin1("JISX0201.1976", "0"));
+  EXPECT_FALSE(isLatin1("ISO10646", "1"));
 }
 
 TEST(Charset, BothSpellingsOfTheCharactersThatDifferGiveOneCode) {

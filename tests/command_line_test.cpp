@@ -40,6 +40,9 @@ TEST(CommandLine, ReadsOptionsAndPaths) {
       {{"--only", "t.txt", "--charset", "single", "in.bdf", "out.fnt"}, Action::Usage,
        "--only keeps double-byte characters: it does not go with --charset single"},
       {{"--frob", "in.bdf", "out.fnt"}, Action::Usage, "unknown option --frob"},
+      {{"--codes", "unicode", "in.bdf", "out.fnt"}, Action::Convert, ""},
+      {{"--codes=utf8", "in.bdf", "out.fnt"}, Action::Usage, "--codes utf8: the codes are sjis or unicode"},
+      {{"--codes"}, Action::Usage, "--codes needs sjis or unicode"},
       {{"--help"}, Action::Help, ""},
       {{"--version=1"}, Action::Usage, "--version takes no value"},
       {{"--version", "--frob"}, Action::Version, ""},
@@ -56,6 +59,9 @@ TEST(CommandLine, ReadsOptionsAndPaths) {
   EXPECT_EQ(full.name, "EIGHTCHR");
   EXPECT_EQ(full.inputPath, "-");
   EXPECT_EQ(full.outputPath, "out.fnt");
+  EXPECT_EQ(full.codes, DeviceCoding::ShiftJis);
+  EXPECT_EQ(parse({"--codes=unicode", "in.bdf", "out.fnt"}).codes, DeviceCoding::Unicode);
+  EXPECT_EQ(parse({"--codes=sjis", "in.bdf", "out.fnt"}).codes, DeviceCoding::ShiftJis);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace {
 // Feeds glyphs of an 8x1 cell, each with its value and the one byte of its row; records what each
 // beginGlyph() answered.
 struct Feed {
-  Feed(const ConversionOptions& options, std::optional<std::string_view> registry, FontBox cell = {8, 1})
+  Feed(const ConversionOptions& options, std::optional<std::string_view> registry, FontBox cell = {8, 1},
+       std::optional<std::string_view> encoding = std::nullopt)
       : conversion(options, out) {
     conversion.takeCell(cell);
+    if (encoding) conversion.takeCharsetEncoding(*encoding);
     conversion.takeRegistry(registry);
   }
   void glyph(std::int32_t value, std::uint8_t row) {
@@ -77,6 +79,95 @@ TEST(Conversion, ACodeSetKeepsItsCodesAndStopsASingleByteFont) {
   single.glyph(0x41, 1);
   EXPECT_EQ(single.actions, std::vector<Action>{Action::Stop});
   EXPECT_TRUE(single.conversion.font().codeSetForSingleByte);
+}
+
+// Coded by code point: a Unicode font's own code points, above U+FFFF counted apart; a JIS cell
+// under each code point of CP932 and SHIFT_JIS; a single-byte font's upper half only from
+// Latin-1.
+TEST(Conversion, CodesByCodePoint) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> registry;
+    std::optional<std::string_view> encoding;
+    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> kept;
+    std::vector<std::int32_t> aliases;  // the alias codes, in input order
+    std::int64_t noCode;
+    std::int64_t repeated;
+    std::int64_t above;          // above U+FFFF
+    std::int32_t firstAbove;
+    std::int64_t upperHalf;      // 80..FF of a font that is not Latin-1
+    std::int32_t firstUpperHalf;
+  };
+  const Case cases[] = {
+      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5},
+       {0x3042, 0x41, 0xE9}, {}, 1, 1, 2, 0x1F600, 0, 0},
+      // あ, the wave dash (U+FF5E in CP932, U+301C in SHIFT_JIS), ¢ (U+FFE0 and U+00A2), a cell
+      // of no code point, and the wave dash again.
+      {"JIS X 0208", "JISX0208.1983", "0", {0x2422, 0x2141, 0x2171, 0x7F21, 0x2141},
+       {0x3042, 0xFF5E, 0xFFE0}, {0x301C, 0xA2}, 1, 1, 0, 0, 0, 0},
+      {"Latin-1", "ISO8859", "1", {0x41, 0xE9, 0x100}, {0x41, 0xE9}, {}, 1, 0, 0, 0, 0, 0},
+      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0xB1, 0xDF}, {0x41}, {}, 0, 0, 0, 0, 2, 0xB1},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.coding = DeviceCoding::Unicode;
+    Feed feed(options, c.registry, {8, 1}, c.encoding);
+    for (std::int32_t value : c.values) feed.glyph(value, static_cast<std::uint8_t>(value));
+    const ConvertedFont& font = feed.conversion.font();
+    EXPECT_TRUE(font.layoutByCode) << c.name;
+    EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()), c.kept) << c.name;
+    std::vector<std::int32_t> aliases;
+    for (const CodeAlias& alias : font.aliases) aliases.push_back(alias.code);
+    EXPECT_EQ(aliases, c.aliases) << c.name;
+    EXPECT_EQ(font.skippedNoCode, c.noCode) << c.name;
+    EXPECT_EQ(font.skippedRepeated, c.repeated) << c.name;
+    EXPECT_EQ(font.aboveSixteenBits, c.above) << c.name;
+    EXPECT_EQ(font.firstAboveSixteenBits, c.firstAbove) << c.name;
+    EXPECT_EQ(font.upperHalfLeftOut, c.upperHalf) << c.name;
+    EXPECT_EQ(font.firstUpperHalfValue, c.firstUpperHalf) << c.name;
+    EXPECT_EQ(checkFontFits(font, blockCountOf(font, layoutOf(font))).message(), "") << c.name;
+  }
+}
+
+// A glyph under two code points is stored once and laid out at both, in code point order.
+TEST(Conversion, AGlyphUnderTwoCodePointsStandsAtBoth) {
+  ConversionOptions options;
+  options.coding = DeviceCoding::Unicode;
+  Feed feed(options, "JISX0208.1983");
+  feed.glyph(0x2422, 0x11);  // あ U+3042
+  feed.glyph(0x2141, 0x22);  // U+FF5E and U+301C
+  const ConvertedFont& font = feed.conversion.font();
+  ASSERT_EQ(font.glyphs.size(), 2u);
+  const FontLayout layout = layoutOf(font);
+  EXPECT_EQ(layout.blocks, (BlockTable{{0x301C, 0x301C}, {0x3042, 0x3042}, {0xFF5E, 0xFF5E}}));
+  EXPECT_EQ(layout.glyphOrder, (std::vector<std::uint32_t>{1, 0, 1}));
+
+  // Cut to a text of the wave dash's SHIFT_JIS spelling only, the glyph stands there alone.
+  std::vector<bool> only(1 << 16, false);
+  only[0x301C] = true;
+  options.onlyCodes = &only;
+  Feed cut(options, "JISX0208.1983");
+  cut.glyph(0x2422, 0x11);
+  cut.glyph(0x2141, 0x22);
+  EXPECT_EQ(std::vector<std::int32_t>(cut.conversion.font().glyphs.codes().begin(),
+                                      cut.conversion.font().glyphs.codes().end()),
+            std::vector<std::int32_t>{0x301C});
+  EXPECT_TRUE(cut.conversion.font().aliases.empty());
+  EXPECT_EQ(cut.conversion.font().notSelected, 1);
+}
+
+// A font whose every glyph is left out is refused, in words of the coding.
+TEST(Conversion, NothingToKeepIsRefusedInTheCodingsWords) {
+  ConversionOptions options;
+  options.coding = DeviceCoding::Unicode;
+  Feed above(options, "ISO10646");
+  above.glyph(0x1F600, 1);
+  EXPECT_EQ(checkFontFits(above.conversion.font(), 0).message(), "none of its 1 glyphs has a code point up to U+FFFF");
+  Feed katakana(options, "JISX0201.1976");
+  katakana.glyph(0xB1, 1);
+  EXPECT_EQ(checkFontFits(katakana.conversion.font(), 0).message(),
+            "none of its 1 glyphs has a code point below U+0100 that a single-byte file holds");
 }
 
 TEST(Conversion, PrintsTheCellProgressAndABoxErrorOnceAGlyph) {

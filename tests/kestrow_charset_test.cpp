@@ -51,6 +51,7 @@ TEST(KestrowOptions, HelpVersionAndWrongOptions) {
       {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, EXIT_USAGE,
        "kestrow: --only keeps double-byte characters: it does not go with --charset single\n" + USAGE},
       {{"--help=yes"}, EXIT_USAGE, "kestrow: --help takes no value\n" + USAGE},
+      {{"--codes", "utf16", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: --codes utf16: the codes are sjis or unicode\n" + USAGE},
       {{"--charset=unicode", "in.bdf"}, EXIT_USAGE, USAGE},
       {{"--only", "missing.txt", "in.bdf", "out.fnt"}, 1, "cannot read missing.txt: No such file or directory\n"},
       {{"--only", "bad.txt", "in.bdf", "out.fnt"}, 1,
