@@ -3,7 +3,6 @@
 #include "codes/charset.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <set>
 
@@ -44,19 +43,10 @@ TEST(Charset, UnicodeTableAgreesWithIconvOnEveryCodePoint) {
   for (std::int32_t outside : {-1, 0x110000, INT32_MAX, INT32_MIN}) EXPECT_EQ(unicodeToShiftJis(outside), NO_CODE);
 }
 
-// The code point glibc's iconv gives for two Shift_JIS bytes in the codec, or NO_CODE.
-std::int32_t codePointFromIconv(const char* codec, int code) {
-  iconv_t converter = iconv_open("UTF-32LE", codec);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return NO_CODE;
-  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-  unsigned char out[8];
-  char* inPtr = in;
-  char* outPtr = reinterpret_cast<char*>(out);
-  size_t inLeft = 2, outLeft = sizeof out;
-  const bool converted = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                         inLeft == 0 && sizeof out - outLeft == 4;
-  iconv_close(converter);
-  return converted ? static_cast<std::int32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24) : NO_CODE;
+// The code point iconv gives for two Shift_JIS bytes in the codec, or NO_CODE.
+std::int32_t codePointFromIconv(const char* codec, std::int32_t code) {
+  const long point = codePointOfShiftJis(codec, code);
+  return point < 0 ? NO_CODE : static_cast<std::int32_t>(point);
 }
 
 // Every cell of the grid, and values around it: its code points are those iconv gives for its

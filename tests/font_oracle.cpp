@@ -151,6 +151,14 @@ int cp932FromIconv(long codePoint) {
   return static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]);
 }
 
+long codePointOfShiftJis(const char* codec, int code) {
+  std::string out;
+  const std::string in{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  if (!convertWithIconv("UTF-32LE", codec, in, out) || out.size() != 4) return -1;
+  return static_cast<long>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+                           static_cast<unsigned char>(out[2]) << 16 | static_cast<unsigned long>(static_cast<unsigned char>(out[3])) << 24);
+}
+
 bool isJisX0208Character(long codePoint) {
   std::string out;
   if (codePoint < 0 || codePoint > 0x10FFFF || !convertWithIconv("EUC-JP", "UTF-32LE", utf32le(codePoint), out)) return false;

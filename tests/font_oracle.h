@@ -48,6 +48,10 @@ std::string cp932BytesFromIconv(long codePoint);
 // The two-byte CP932 code glibc's iconv gives for a Unicode code point, or -1.
 int cp932FromIconv(long codePoint);
 
+// The code point glibc's iconv gives for a two-byte Shift_JIS code in `codec` ("CP932" or
+// "SHIFT_JIS"), or -1 when it gives none.
+long codePointOfShiftJis(const char* codec, int code);
+
 // True when iconv finds the code point in JIS X 0208 (as two EUC-JP bytes of A1..FE).
 bool isJisX0208Character(long codePoint);
 
