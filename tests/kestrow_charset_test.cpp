@@ -341,3 +341,99 @@ TEST(KestrowSingleByte, CharsetAndOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bdfFont(const std::string& properties, const std::vector<std::pair<int, std::string>>& glyphs) {
+  std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\n" + properties + "CHARS " + std::to_string(glyphs.size()) + "\n";
+  for (const auto& [encoding, row] : glyphs)
+    font += "STARTCHAR g\nENCODING " + std::to_string(encoding) + "\nBBX 8 1 0 0\nBITMAP\n" + row + "\nENDCHAR\n";
+  return font + "ENDFONT\n";
+}
+
+const std::string CODES_LINE = "\ncodes: Unicode code points (for libraries that look a glyph up by code point)\n";
+
+// Coded by code point, each font's messages and file, byte for byte: a Unicode font's own code
+// points (ASCII and both spellings of the wave dash included), what lies above U+FFFF counted;
+// a JIS X 0208 cell under both of its code points, its bitmap written twice; a single-byte
+// font's upper half kept from Latin-1 only.
+TEST(KestrowCodes, UnicodeCodedFilesByteForByte) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string font;
+    std::string out;
+    std::string file;
+  };
+  const std::string header = "FONTX2CONVERT." + byteString({8, 1});
+  const Case cases[] = {
+      {"Unicode", bdfFont("STARTPROPERTIES 1\nCHARSET_REGISTRY \"ISO10646\"\nENDPROPERTIES\n",
+                          {{0x6F22, "11"}, {0x1F600, "77"}, {0x3044, "22"}, {0x3042, "33"}, {0x41, "44"},
+                           {0x301C, "55"}, {0xFF5E, "66"}, {0x20000, "88"}}),
+       "8x1\n6f22                \r3044                \r3042                \r41                \r"
+       "301c                \rff5e                \r"
+       "\nleft out 2 glyphs above U+FFFF, the first U+1F600\n" + CODES_LINE + "\ntable:6\n",
+       header + byteString({1, 6, 0x41, 0, 0x41, 0, 0x1C, 0x30, 0x1C, 0x30, 0x42, 0x30, 0x42, 0x30, 0x44, 0x30, 0x44,
+                            0x30, 0x22, 0x6F, 0x22, 0x6F, 0x5E, 0xFF, 0x5E, 0xFF, 0x44, 0x55, 0x33, 0x22, 0x11, 0x66})},
+      {"JIS X 0208", bdfFont("", {{0x2422, "33"}, {0x2141, "55"}, {0x7F21, "99"}}),
+       "8x1\n3042                \rff5e                \r"
+       "\nskipped 1 glyphs with no Unicode code point, the first ENCODING 32545\n" + CODES_LINE + "\ntable:3\n",
+       header + byteString({1, 3, 0x1C, 0x30, 0x1C, 0x30, 0x42, 0x30, 0x42, 0x30, 0x5E, 0xFF, 0x5E, 0xFF, 0x55, 0x33, 0x55})},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("in.bdf"), c.font);
+    const ProcessResult result = runProcess({KESTROW, "--codes", "unicode", "in.bdf", "out.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), c.file) << c.name;
+  }
+}
+
+TEST(KestrowCodes, SingleByteFilesHoldLatin1) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string properties;
+    std::string out;
+    std::vector<std::pair<int, int>> bytes;  // code and its glyph's byte
+  };
+  const Case cases[] = {
+      {"JIS X 0201", "STARTPROPERTIES 2\nCHARSET_REGISTRY \"JISX0201.1976\"\nCHARSET_ENCODING \"0\"\nENDPROPERTIES\n",
+       "8x1\n41                \r"
+       "\nleft out 2 glyphs at 80..FF, the first ENCODING 177: only a Latin-1 (ISO8859-1) font has U+0080..U+00FF "
+       "there\n" + CODES_LINE + "\nsingle-byte:1\n",
+       {{0x41, 0x44}}},
+      // The registry and encoding from the FONT name alone.
+      {"Latin-1", "FONT -misc-fixed-medium-r-normal--1-10-75-75-c-80-ISO8859-1\n",
+       "8x1\n41                \rb1                \re9                \r" + CODES_LINE + "\nsingle-byte:3\n",
+       {{0x41, 0x44}, {0xB1, 0x55}, {0xE9, 0x66}}},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("in.bdf"), bdfFont(c.properties, {{0x41, "44"}, {0xB1, "55"}, {0xE9, "66"}}));
+    const ProcessResult result =
+        runProcess({KESTROW, "--codes=unicode", "--charset", "single", "in.bdf", "out.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    std::string expected = "FONTX2CONVERT." + byteString({8, 1, 0}) + std::string(256, '\0');
+    for (const auto& [code, byte] : c.bytes) expected[17 + static_cast<std::size_t>(code)] = static_cast<char>(byte);
+    EXPECT_EQ(readFileBytes(dir.file("out.fnt")), expected) << c.name;
+  }
+}
+
+// --only by code point: ASCII is kept in the double-byte file too, the line end is passed over,
+// and a character above U+FFFF is one the file cannot have.
+TEST(KestrowCodes, OnlyKeepsCharactersByCodePoint) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
+  writeFileBytes(dir.file("only.txt"), "\xf0\x9f\x98\x80いA\n");
+  const ProcessResult result =
+      runProcess({KESTROW, "--codes", "unicode", "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
+  EXPECT_EQ(result.out, "8x1\n3044                \r41                \r"
+                        "\nkept 2 of 6 glyphs for the characters of only.txt\n"
+                        "\nno glyph for 1 characters of only.txt, the first U+1F600\n" + CODES_LINE + "\ntable:2\n");
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
+            "FONTX2CONVERT." + byteString({8, 1, 1, 2, 0x41, 0, 0x41, 0, 0x44, 0x30, 0x44, 0x30, 0x44, 0x22}));
+}
+
+}  // namespace
