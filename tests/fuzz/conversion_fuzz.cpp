@@ -142,10 +142,18 @@ void checkByCodeFile(const FontxContents& file, const ConvertedFont& font, const
     if (written == nullptr || !std::equal(glyph.begin(), glyph.end(), written)) violated("a glyph is not under its code");
   }
   std::vector<bool> kept(std::size_t{1} << 16, false);
-  for (std::int32_t code : font.glyphs.codes()) {
+  const auto keep = [&](std::int32_t code) {
     if (kept[static_cast<std::size_t>(code)]) violated("a code kept twice");
     kept[static_cast<std::size_t>(code)] = true;
     if (request.only && !request.only->codes[static_cast<std::size_t>(code)]) violated("a code not in the text");
+  };
+  for (std::int32_t code : font.glyphs.codes()) keep(code);
+  // A glyph under a second code point stands there too, the same bitmap.
+  for (const CodeAlias& alias : font.aliases) {
+    keep(alias.code);
+    const std::span<const std::uint8_t> glyph = font.glyphs.bitmap(alias.glyph);
+    const std::uint8_t* written = glyphBitmap(file, alias.code);
+    if (written == nullptr || !std::equal(glyph.begin(), glyph.end(), written)) violated("a glyph is not under its alias");
   }
   std::size_t at = 0;
   for (std::size_t b = 0; b < file.blocks.size(); ++b) {
@@ -179,13 +187,16 @@ void checkSingleByteFile(const FontxContents& file, const ConvertedFont& font) {
 }
 
 // An input may begin with a line "OPTIONS c text": c picks the character set (j: jis,
-// u: unicode, s: single, anything else: as the font says), and text, when there is any, the characters
-// for --only. The line stays in the input, where the reader passes over it.
+// u: unicode, s: single, anything else: as the font says; in upper case the file is coded by code
+// point), and text, when there is any, the characters for --only. The line stays in the input,
+// where the reader passes over it.
 ConversionRequest requestOf(std::string_view input) {
   ConversionRequest conversion;
   constexpr std::string_view OPTIONS = "OPTIONS ";
   if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return conversion;
-  const char charset = input[OPTIONS.size()];
+  const char picked = input[OPTIONS.size()];
+  if (picked >= 'A' && picked <= 'Z') conversion.codes = DeviceCoding::Unicode;
+  const char charset = picked >= 'A' && picked <= 'Z' ? static_cast<char>(picked - 'A' + 'a') : picked;
   if (charset == 'j') conversion.charset = Charset::JisX0208;
   if (charset == 'u') conversion.charset = Charset::Unicode;
   if (charset == 's') conversion.charset = Charset::SingleByte;
@@ -194,7 +205,7 @@ ConversionRequest requestOf(std::string_view input) {
   if (text.size() > 1) {
     conversion.only.emplace();
     // Text that is not UTF-8 is refused before any font is read: the fuzzing goes on without it.
-    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only).isOk()) conversion.only.reset();
+    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only, conversion.codes).isOk()) conversion.only.reset();
   }
   return conversion;
 }
