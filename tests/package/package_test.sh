@@ -59,6 +59,7 @@ expected="/usr/bin/kestrow 755
 /usr/share/doc/kestrow/README.md 644
 /usr/share/doc/kestrow/changelog.gz 644
 /usr/share/doc/kestrow/copyright 644
+/usr/share/doc/kestrow/examples/draw_text.c 644
 /usr/share/doc/kestrow/examples/sample.bdf 644
 /usr/share/man/man1/kestrow-dump.1.gz 644
 /usr/share/man/man1/kestrow.1.gz 644"
