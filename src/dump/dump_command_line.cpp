@@ -71,6 +71,8 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
   if (codesGiven) {
     const std::string value = args.size() > 1 ? args[1] : "";
     if (value != "sjis" && value != "unicode") {
+      // The message goes where the action would send it, so a header's output stays empty.
+      line.cArrayAsked = args.size() > 2 && (args[2] == "--c-codes" || args[2] == "--c-array");
       line.problem = "--codes" + (value.empty() ? "" : " " + value) +
                      ": the codes are sjis (Shift_JIS, the default) or unicode (code points)";
       return line;
