@@ -28,6 +28,8 @@ constexpr std::string_view USAGE =
     "       kestrow-dump --pair HALF FULL\n"
     "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
     "       kestrow-dump --c-array NAME FILE\n"
+    "       kestrow-dump --c-codes NAME TEXT FILE [FILE2]\n"
+    "       kestrow-dump --codes sjis|unicode ...\n"
     "\n"
     "Examples:\n"
     "  kestrow-dump sample.fnt                   check a file: header, code blocks, notes\n"
@@ -45,6 +47,13 @@ constexpr std::string_view USAGE =
     "  --text TEXT          draw the UTF-8 TEXT with the file or the pair as a display library\n"
     "                       does, as text or, with --png, into a PNG\n"
     "  --c-array NAME FILE  print the file as a C header of a uint8_t array called NAME\n"
+    "  --c-codes NAME TEXT FILE [FILE2]\n"
+    "                       print a C header for firmware that draws the UTF-8 file TEXT (- for\n"
+    "                       standard input) with the file or the pair: the device codes of the\n"
+    "                       text's characters and the functions NAME_next, NAME_code, NAME_glyph\n"
+    "  --codes sjis|unicode before the rest: how the files are coded, which they do not record;\n"
+    "                       sjis (the default) for libraries that draw Japanese text from the\n"
+    "                       pair, unicode for libraries that look a glyph up by code point\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
 
