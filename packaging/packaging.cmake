@@ -32,8 +32,9 @@ foreach(program IN LISTS KESTROW_PROGRAMS)
 endforeach()
 install(FILES README.md packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The font of `kestrow --help`'s first example, where Debian keeps a package's examples.
-install(FILES examples/sample.bdf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The font of `kestrow --help`'s first example and the program that draws a text as firmware
+# does, where Debian keeps a package's examples.
+install(FILES examples/sample.bdf examples/draw_text.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME kestrow)
 set(CPACK_PACKAGE_VENDOR "the kestrow developers")

@@ -69,4 +69,43 @@ TEST(DumpCommandLine, EachInvocationGivesItsActionAndFields) {
   }
 }
 
+// --codes comes before the action; the default is Shift_JIS.
+TEST(DumpCommandLine, CodesAndCCodes) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    DeviceCoding coding;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {{"f.fnt"}, Action::Describe, DeviceCoding::ShiftJis, {"f.fnt"}},
+      {{"--codes", "unicode", "f.fnt"}, Action::Describe, DeviceCoding::Unicode, {"f.fnt"}},
+      {{"--codes", "sjis", "--pair", "h", "f"}, Action::Pair, DeviceCoding::ShiftJis, {"h", "f"}},
+      {{"--codes", "unicode", "--text", "a", "h", "f"}, Action::Text, DeviceCoding::Unicode, {"h", "f"}},
+      {{"--codes", "unicode", "--png", "s.png", "f"}, Action::ContactSheet, DeviceCoding::Unicode, {"f"}},
+      {{"--c-codes", "t", "x.txt", "f"}, Action::CCodes, DeviceCoding::ShiftJis, {"f"}},
+      {{"--codes", "unicode", "--c-codes", "t", "-", "f", "h"}, Action::CCodes, DeviceCoding::Unicode, {"f", "h"}},
+      // Refused: each a usage error.
+      {{"--codes"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+      {{"--codes", "UNICODE", "f.fnt"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+      {{"--codes", "unicode"}, Action::Usage, DeviceCoding::Unicode, {}},
+      {{"f.fnt", "--codes", "unicode"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+      {{"--codes", "unicode", "--help"}, Action::Usage, DeviceCoding::Unicode, {}},
+      {{"--c-codes", "t", "x.txt"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+      {{"--c-codes", "t", "x.txt", "a", "b", "c"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+      {{"--c-codes", "2t", "x.txt", "a"}, Action::Usage, DeviceCoding::ShiftJis, {}},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    const DumpCommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, c.action) << label;
+    EXPECT_EQ(line.coding, c.coding) << label;
+    EXPECT_EQ(line.paths, c.paths) << label;
+  }
+  const DumpCommandLine codes = parse({"--c-codes", "t", "x.txt", "f"});
+  EXPECT_EQ(codes.name, "t");
+  EXPECT_EQ(codes.textPath, "x.txt");
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 # Makes the release binary, build-release/kestrow-<version>-linux-x86_64.tar.gz: kestrow and
 # kestrow-dump linked fully statically (glibc, libstdc++, FreeType, brotli, libpng, zlib), so they
 # run on any x86-64 Linux with nothing else installed, with their man pages, README.md, LICENSE,
-# CREDITS and the sample font, examples/sample.bdf. Needs Debian's cmake g++ pkg-config
+# CREDITS, the sample font examples/sample.bdf and the firmware example examples/draw_text.c. Needs Debian's cmake g++ pkg-config
 # libfreetype-dev libbrotli-dev libpng-dev zlib1g-dev. The build folder may be given:
 # bash tools/release.sh [BUILD].
 set -euo pipefail
@@ -36,7 +36,7 @@ install -m 644 "$build/man/kestrow.1" "$build/man/kestrow-dump.1" "$source_dir/R
   "$source_dir/LICENSE" "$source_dir/CREDITS" "$stage/$name/"
 # Where `kestrow --help`'s first example finds it, run in the tarball's folder.
 install -m 755 -d "$stage/$name/examples"
-install -m 644 "$source_dir/examples/sample.bdf" "$stage/$name/examples/"
+install -m 644 "$source_dir/examples/sample.bdf" "$source_dir/examples/draw_text.c" "$stage/$name/examples/"
 # The same sources give the same bytes: names sorted, no owner, the last commit's time.
 epoch=${SOURCE_DATE_EPOCH:-$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$stage" -cf - "$name" |

@@ -59,6 +59,8 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+}  // namespace
+
 // The path in the opening comment, so that it cannot end the comment early or draw a warning:
 // "*/" and "/*" are broken with a backslash, "??" too (a trigraph in C99), and control
 // characters are written as \xNN.
@@ -79,25 +81,30 @@ std::string commentSafe(std::string_view path) {
   return text;
 }
 
-}  // namespace
-
-std::string cArrayNameProblem(std::string_view name) {
-  const std::string start = "--c-array " + std::string(name) + ": ";
+std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined) {
+  const std::string start = std::string(option) + " " + std::string(name) + ": ";
   if (name.empty() || !isLetter(name[0]) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c); }))
     return start + "a name is a letter, then letters, digits and _";
   if (name[0] == '_' || name.find("__") != std::string_view::npos)
     return start + "a name that begins with _ or holds __ is reserved for the compiler";
   if (name.back() == '_')
-    return start + "the header would define " + upper(name) + "_SIZE, and a name that holds __ is reserved for " +
+    return start + "the header would define " + std::string(joined) + ", and a name that holds __ is reserved for " +
            "the compiler";
   if (isOneOf(name, KEYWORDS)) return start + "it is a keyword of C or C++";
   if (isOneOf(name, TAKEN)) return start + "the compiler or the program already uses it";
   if (isStdintName(name)) return start + "<stdint.h>, which the header includes, defines or reserves it";
-  if (upper(name) == name && (endsWith(name, "_SIZE") || endsWith(name, "_FONTX2_H")))
-    return start + "the header of another name would define it as a macro";
+  if (upper(name) == name)
+    for (std::string_view macro : {"_SIZE", "_FONTX2_H", "_NO_CODE", "_CODES_H"})
+      if (endsWith(name, macro)) return start + "the header of another name would define it as a macro";
   return "";
 }
+
+std::string cArrayNameProblem(std::string_view name) {
+  return cNameProblem("--c-array", name, upper(name) + "_SIZE");
+}
+
+std::string upperCase(std::string_view text) { return upper(text); }
 
 void printCArrayHeader(const std::string& name, const FontxContents& font, const std::string& path, MessageSink& out) {
   const std::string guard = upper(name) + "_FONTX2_H";

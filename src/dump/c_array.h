@@ -12,6 +12,18 @@
 // reserves, no macro compilers predefine, and nothing another such header defines.
 std::string cArrayNameProblem(std::string_view name);
 
+// The same checks for the names that `option` writes: "OPTION NAME: reason", empty when NAME can
+// be used. `joined` is the first name the header would make of NAME and a suffix, for the
+// message on a NAME that ends in _. Names of either header's macros (NAME_SIZE, NAME_FONTX2_H,
+// NAME_NO_CODE, NAME_CODES_H) are refused for both, so that headers of two names can meet.
+std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined);
+
+// ASCII letters in upper case, as the headers' macros are named.
+std::string upperCase(std::string_view text);
+
+// The path in a C comment, so that it cannot end the comment early or draw a warning.
+std::string commentSafe(std::string_view path);
+
 // The header: a comment with the path and the font's cell, code kind and glyphs, an include
 // guard NAME_FONTX2_H (in upper case), `#define NAME_SIZE N` and the bytes as
 // `static const uint8_t NAME[N]`, 16 to a line in hex; printed to `out` a piece (about 1 MiB) at a

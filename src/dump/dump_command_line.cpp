@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dump/c_array.h"
+#include "dump/c_codes.h"
 
 namespace {
 
@@ -64,9 +65,26 @@ void parseDescribe(const std::vector<std::string>& args, DumpCommandLine& line) 
 
 DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
   DumpCommandLine line;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // How the files are coded, which they do not record: before the action and its files.
+  const bool codesGiven = !args.empty() && args[0] == "--codes";
+  if (codesGiven) {
+    const std::string value = args.size() > 1 ? args[1] : "";
+    if (value != "sjis" && value != "unicode") {
+      // The message goes where the action would send it, so a header's output stays empty.
+      line.cArrayAsked = args.size() > 2 && (args[2] == "--c-codes" || args[2] == "--c-array");
+      line.problem = "--codes" + (value.empty() ? "" : " " + value) +
+                     ": the codes are sjis (Shift_JIS, the default) or unicode (code points)";
+      return line;
+    }
+    line.coding = value == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
+    args.erase(args.begin(), args.begin() + 2);
+  }
   const std::string first = args.empty() ? "" : args[0];
-  if (args.size() == 1 && (first == "--help" || first == "-h")) {
+  if (codesGiven && (first == "--help" || first == "-h" || first == "--version" || first == "--c-array")) {
+    line.cArrayAsked = first == "--c-array";
+    line.problem = "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + first;
+  } else if (args.size() == 1 && (first == "--help" || first == "-h")) {
     line.action = Action::Help;
   } else if (args.size() == 1 && first == "--version") {
     line.action = Action::Version;
@@ -82,6 +100,15 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     line.name = args[1];
     line.paths = {args[2]};
     line.action = Action::CArray;
+  } else if (first == "--c-codes") {
+    line.cArrayAsked = true;
+    if (args.size() != 4 && args.size() != 5) return line;
+    line.problem = cCodesNameProblem(args[1]);
+    if (!line.problem.empty()) return line;
+    line.name = args[1];
+    line.textPath = args[2];
+    line.paths.assign(args.begin() + 3, args.end());
+    line.action = Action::CCodes;
   } else if (first == "--text") {
     parseText(args, line);
   } else {

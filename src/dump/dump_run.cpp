@@ -12,6 +12,7 @@
 
 #include "base/hex.h"
 #include "dump/c_array.h"
+#include "dump/c_codes.h"
 #include "dump/dump_command_line.h"
 #include "dump/font_pair.h"
 #include "dump/glyph_pictures.h"
@@ -27,6 +28,8 @@ constexpr std::string_view USAGE =
     "       kestrow-dump --pair HALF FULL\n"
     "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
     "       kestrow-dump --c-array NAME FILE\n"
+    "       kestrow-dump --c-codes NAME TEXT FILE [FILE2]\n"
+    "       kestrow-dump --codes sjis|unicode ...\n"
     "\n"
     "Examples:\n"
     "  kestrow-dump sample.fnt                   check a file: header, code blocks, notes\n"
@@ -44,6 +47,13 @@ constexpr std::string_view USAGE =
     "  --text TEXT          draw the UTF-8 TEXT with the file or the pair as a display library\n"
     "                       does, as text or, with --png, into a PNG\n"
     "  --c-array NAME FILE  print the file as a C header of a uint8_t array called NAME\n"
+    "  --c-codes NAME TEXT FILE [FILE2]\n"
+    "                       print a C header for firmware that draws the UTF-8 file TEXT (- for\n"
+    "                       standard input) with the file or the pair: the device codes of the\n"
+    "                       text's characters and the functions NAME_next, NAME_code, NAME_glyph\n"
+    "  --codes sjis|unicode before the rest: how the files are coded, which they do not record;\n"
+    "                       sjis (the default) for libraries that draw Japanese text from the\n"
+    "                       pair, unicode for libraries that look a glyph up by code point\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
 
@@ -114,7 +124,7 @@ std::string deviceNotes(const FontxContents& font) {
 
 namespace {
 
-std::string describe(const FontxContents& font, const std::string& path) {
+std::string describe(const FontxContents& font, const std::string& path, DeviceCoding coding) {
   std::string text = "file: " + path + "\nmagic: FONTX2\nfont name: " + font.fontName + "\n";
   text += "cell: " + std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) +
           " pixels, " + std::to_string(rowBytes(font.cell)) + " bytes a row\n";
@@ -129,6 +139,8 @@ std::string describe(const FontxContents& font, const std::string& path) {
     }
   }
   text += "glyphs: " + std::to_string(font.glyphCount) + " of " + std::to_string(font.glyphSize) + " bytes\n";
+  // The file does not record its coding: only what the command line says.
+  if (coding == DeviceCoding::Unicode) text += "codes: Unicode code points, as --codes unicode says\n";
   return text + deviceNotes(font);
 }
 
@@ -158,31 +170,48 @@ int checkPair(const std::string& halfPath, const std::string& fullPath, MessageS
   return DUMP_OK;
 }
 
-// Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
-int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
-             MessageSink& out) {
-  std::vector<NamedFont> files(paths.size());
+// Reads one file or a pair given in either order and checks that the pair is one: the
+// single-byte file to `half` and the double-byte file to `full` (one of them null for one file).
+// `files` holds what they point to. False, after saying why, when a file or the pair is at fault.
+bool readFiles(const std::vector<std::string>& paths, std::vector<NamedFont>& files, const FontxContents*& half,
+               const FontxContents*& full, MessageSink& out) {
+  files.assign(paths.size(), NamedFont{});
   for (std::size_t i = 0; i < paths.size(); ++i) {
     files[i].path = paths[i];
-    if (!readChecked(paths[i], files[i].font, out)) return DUMP_CHECK_FAILED;
+    if (!readChecked(paths[i], files[i].font, out)) return false;
   }
-  const FontxContents* half = nullptr;
-  const FontxContents* full = nullptr;
+  half = full = nullptr;
   if (files.size() == 1) {
     (files[0].font.codeKind == FontxCodeKind::SingleByte ? half : full) = &files[0].font;
-  } else {
-    const SortedPair pair = sortPair(files[0], files[1]);
-    std::string problems = pair.problem;
-    if (problems.empty()) problems = pairProblems(*pair.half, *pair.full);
-    if (!problems.empty()) {
-      out.print(problems);
-      return DUMP_CHECK_FAILED;
-    }
-    half = &pair.half->font;
-    full = &pair.full->font;
+    return true;
   }
+  const SortedPair pair = sortPair(files[0], files[1]);
+  std::string problems = pair.problem;
+  if (problems.empty()) problems = pairProblems(*pair.half, *pair.full);
+  if (!problems.empty()) {
+    out.print(problems);
+    return false;
+  }
+  half = &pair.half->font;
+  full = &pair.full->font;
+  return true;
+}
+
+std::string codePointName(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+// Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
+int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
+             DeviceCoding coding, MessageSink& out) {
+  std::vector<NamedFont> files;
+  const FontxContents* half = nullptr;
+  const FontxContents* full = nullptr;
+  if (!readFiles(paths, files, half, full, out)) return DUMP_CHECK_FAILED;
   TextPreview preview;
-  if (const Status drawn = previewText(text, half, full, preview); !drawn.isOk()) {
+  if (const Status drawn = previewText(text, half, full, preview, coding); !drawn.isOk()) {
     out.print(drawn.message() + "\n");
     return DUMP_CHECK_FAILED;
   }
@@ -198,11 +227,28 @@ int drawText(const std::string& text, const std::vector<std::string>& paths, con
     out.print("text preview: " + pngPath + "\n");
   }
   if (preview.missing == 0) return DUMP_OK;
-  char first[16];
-  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(preview.missingCharacters.front()));
-  out.print("no glyph for " + std::to_string(preview.missing) + " characters, the first " + first +
-            ": drawn as empty boxes\n");
+  out.print("no glyph for " + std::to_string(preview.missing) + " characters, the first " +
+            codePointName(preview.missingCharacters.front()) + ": drawn as empty boxes\n");
   return DUMP_CHECK_FAILED;
+}
+
+// The header for firmware that draws the text at `textPath` with the files; the characters the
+// files lack are named in it and counted on `out`, and the header is written all the same.
+int printCCodes(const DumpCommandLine& line, MessageSink& data, MessageSink& out) {
+  std::vector<NamedFont> files;
+  const FontxContents* half = nullptr;
+  const FontxContents* full = nullptr;
+  if (!readFiles(line.paths, files, half, full, out)) return DUMP_CHECK_FAILED;
+  TextCodes codes;
+  if (const Status read = readTextCodes(line.textPath, line.coding, half, full, codes); !read.isOk()) {
+    out.print(read.message() + "\n");
+    return DUMP_CHECK_FAILED;
+  }
+  printCCodesHeader(line.name, codes, line.coding, data);
+  if (!codes.missing.empty())
+    out.print("no glyph for " + std::to_string(codes.missing.size()) + " characters of " + codes.path + ", the first " +
+              codePointName(codes.missing.front()) + "\n");
+  return DUMP_OK;
 }
 
 int printCArray(const std::string& name, const std::string& path, MessageSink& data, MessageSink& out) {
@@ -231,7 +277,9 @@ std::string pngOverAFont(const DumpCommandLine& line) {
 }  // namespace
 
 bool writesDataToStandardOutput(const DumpCommandLine& line) {
-  if (line.action == DumpCommandLine::Action::CArray || line.cArrayAsked) return true;
+  if (line.action == DumpCommandLine::Action::CArray || line.action == DumpCommandLine::Action::CCodes ||
+      line.cArrayAsked)
+    return true;
   if (line.pngPath.empty()) return false;
   struct stat png {}, standardOutput {};
   return line.pngPath == "/dev/stdout" ||
@@ -260,7 +308,9 @@ int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {
     case DumpCommandLine::Action::CArray:
       return printCArray(line.name, line.paths[0], data, out);
     case DumpCommandLine::Action::Text:
-      return drawText(line.text, line.paths, line.pngPath, out);
+      return drawText(line.text, line.paths, line.pngPath, line.coding, out);
+    case DumpCommandLine::Action::CCodes:
+      return printCCodes(line, data, out);
     case DumpCommandLine::Action::ContactSheet:
     case DumpCommandLine::Action::Describe:
       break;
@@ -268,7 +318,7 @@ int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {
   const std::string& path = line.paths[0];
   FontxContents font;
   if (!readChecked(path, font, out)) return DUMP_CHECK_FAILED;
-  out.print(describe(font, path));
+  out.print(describe(font, path, line.coding));
   if (line.action == DumpCommandLine::Action::ContactSheet) {
     if (const Status sheet = writeContactSheet(font, line.pngPath); !sheet.isOk()) {
       out.print(sheet.message() + "\n");

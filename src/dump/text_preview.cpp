@@ -28,10 +28,11 @@ void drawBox(Picture& picture, const FontBox& cell, int left, int top) {
 
 }  // namespace
 
-Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview) {
+Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview,
+                   DeviceCoding coding) {
   std::vector<CodedCharacter> characters;
   std::size_t badOffset = 0;
-  if (!deviceCodesOf(text, characters, badOffset))
+  if (!deviceCodesOf(text, characters, badOffset, coding))
     return Status::error("the text is not UTF-8: the byte at offset " + std::to_string(badOffset) + " begins no character");
   const FontxContents* any = full != nullptr ? full : half;
   const int height = any->cell.height;
@@ -44,7 +45,9 @@ Status previewText(std::string_view text, const FontxContents* half, const Fontx
       lines.emplace_back();
       continue;
     }
-    const FontxContents* file = code.width == CodeWidth::SingleByte ? half : full;
+    // With no single-byte file, a device looks every code up in the double-byte file, where a
+    // Unicode-coded file holds ASCII too.
+    const FontxContents* file = code.width == CodeWidth::SingleByte && half != nullptr ? half : full;
     const std::uint8_t* bitmap =
         file != nullptr && code.width != CodeWidth::None ? glyphBitmap(*file, code.code) : nullptr;
     if (bitmap == nullptr) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "codes/device_codes.h"
 #include "dump/glyph_pictures.h"
 #include "fontx/fontx_reader.h"
 
@@ -15,10 +16,13 @@ struct TextPreview {
   std::vector<char32_t> missingCharacters;  // each of them once, in order of first appearance
 };
 
-// Draws the UTF-8 text: each character from the single-byte file `half` (ASCII as it is,
-// half-width katakana U+FF61..U+FF9F as A1..DF) or from the double-byte file `full` (by its CP932
-// two-byte code), side by side; a newline starts a new line, one pixel below. A character that
-// neither file holds is an empty box the width of the cell it would have. Either file may be
-// null, not both; the two must be of one height. Fails on text that is not UTF-8, and on a
-// picture above MAX_PICTURE_PIXELS.
-Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview);
+// Draws the UTF-8 text, side by side, as a device does: a character whose device code is below
+// 0x100 from the single-byte file `half` when there is one, any other from the double-byte file
+// `full`. Shift_JIS codes: ASCII as it is and half-width katakana U+FF61..U+FF9F as A1..DF, other
+// characters by their CP932 two-byte code. Unicode codes: each character by its code point (a
+// code point above U+FFFF has none). A newline starts a new line, one pixel below. A character
+// that the file it would come from lacks is an empty box the width of that file's cell. Either
+// file may be null, not both; the two must be of one height. Fails on text that is not UTF-8, and
+// on a picture above MAX_PICTURE_PIXELS.
+Status previewText(std::string_view text, const FontxContents* half, const FontxContents* full, TextPreview& preview,
+                   DeviceCoding coding = DeviceCoding::ShiftJis);

@@ -59,6 +59,7 @@ expected="/usr/bin/kestrow 755
 /usr/share/doc/kestrow/README.md 644
 /usr/share/doc/kestrow/changelog.gz 644
 /usr/share/doc/kestrow/copyright 644
+/usr/share/doc/kestrow/examples/draw_text.c 644
 /usr/share/doc/kestrow/examples/sample.bdf 644
 /usr/share/man/man1/kestrow-dump.1.gz 644
 /usr/share/man/man1/kestrow.1.gz 644"
@@ -157,6 +158,10 @@ expect_completion "OUT2.FNT folder out.fnt" kestrow-dump ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --pair out.fnt ""
 expect_completion "$(options_of "$dump")" kestrow-dump -
 expect_completion "folder sheet.png" kestrow-dump --png ""
+expect_completion "sjis unicode" kestrow-dump --codes ""
+expect_completion "" kestrow-dump --c-codes ""
+expect_completion "$(cd "$fonts" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" kestrow-dump --c-codes name ""
+expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --c-codes name notes.txt ""
 # README names the fonts completed, each suffix as the completion has it.
 readme_suffixes=$(grep -A1 'fonts as kestrow.s input' "$source_dir/README.md" | tr '\n' ' ' | sed -n 's/.*input (`\([^`]*\)`.*/\1/p' |
   tr ' ' '\n' | sed -n 's/^\*//p' | sort)
@@ -164,5 +169,5 @@ completed_suffixes=$(sed -n 's/.*_kestrow_files "$word" \(\.bdf .*\)/\1/p' "$roo
   tr ' ' '\n' | sort)
 [[ -n $readme_suffixes && $readme_suffixes == "$completed_suffixes" ]] ||
   fail "README's fonts completed: $(echo $readme_suffixes); the completion's: $(echo $completed_suffixes)"
-echo "completion: --charset's values, the options of --help, fonts and FONTX2 files"
+echo "completion: --charset's and --codes' values, the options of --help, fonts, texts and FONTX2 files"
 echo "package test passed"

@@ -27,6 +27,7 @@ $name/CREDITS
 $name/LICENSE
 $name/README.md
 $name/examples/
+$name/examples/draw_text.c
 $name/examples/sample.bdf
 $name/kestrow
 $name/kestrow-dump

@@ -1,0 +1,283 @@
+// The --c-codes header: a text's device codes and the C that draws the text from them.
+#include "dump/c_codes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "dump/c_array.h"
+
+namespace {
+
+constexpr std::size_t PIECE_SIZE = std::size_t{64} << 10;
+constexpr std::size_t CODE_POINTS = 0x110000;
+
+// C0 and C1 controls and DEL: a device acts on them (a line end) or ignores them.
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Sorts each character of the text into found or missing once, as it arrives.
+class TextCodesBuilder {
+ public:
+  TextCodesBuilder(DeviceCoding coding, const FontxContents* half, const FontxContents* full, TextCodes& codes)
+      : reader_(coding), half_(half), full_(full), codes_(codes), seen_(CODE_POINTS, false) {}
+
+  bool take(std::string_view piece) {
+    characters_.clear();
+    const bool read = reader_.read(piece, characters_);
+    for (const auto& [c, code] : characters_) {
+      if (isControl(c) || seen_[c]) continue;
+      seen_[c] = true;
+      // A code below 0x100 from the single-byte file when there is one, any other from the
+      // double-byte file: what the header's first comment tells the firmware to do.
+      const FontxContents* file = code.width == CodeWidth::SingleByte && half_ != nullptr ? half_ : full_;
+      if (file != nullptr && code.width != CodeWidth::None && glyphBitmap(*file, code.code) != nullptr)
+        codes_.found.emplace_back(c, code.code);
+      else
+        codes_.missing.push_back(c);
+    }
+    return read;
+  }
+
+  bool finish() { return reader_.finish(); }
+
+  Status notUtf8() const {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02x", reader_.faultByte());
+    return Status::error(codes_.path + " is not UTF-8 text: the byte " + byte + " at offset " +
+                         std::to_string(reader_.faultOffset()) + " begins no character");
+  }
+
+ private:
+  DeviceCodeReader reader_;
+  const FontxContents* half_;
+  const FontxContents* full_;
+  TextCodes& codes_;
+  std::vector<CodedCharacter> characters_;  // of the piece being taken
+  std::vector<bool> seen_;                  // by code point
+};
+
+std::string hex4(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string codePointName(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+// Every @name@ of the text replaced by `name`, and every @NAME@ by its upper case.
+std::string named(std::string_view text, const std::string& name) {
+  const std::string upper = upperCase(name);
+  std::string result;
+  result.reserve(text.size() + 256);
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.substr(at, 6) == "@name@") {
+      result += name;
+      at += 6;
+    } else if (text.substr(at, 6) == "@NAME@") {
+      result += upper;
+      at += 6;
+    } else {
+      result += text[at++];
+    }
+  }
+  return result;
+}
+
+// What the header says first about the files it is for: how a code is read, and the table.
+constexpr std::string_view SHIFT_JIS_CODE = R"(
+/* The device code of a code point: its Shift_JIS code, found by halves in the table, or
+   @NAME@_NO_CODE when the files lack it. */
+static inline uint16_t @name@_code(uint32_t code_point) {
+  const size_t count = sizeof @name@_codes / sizeof @name@_codes[0];
+  size_t low = 0, high = count;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if ((uint32_t)@name@_codes[middle][0] < code_point)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low < count && (uint32_t)@name@_codes[low][0] == code_point) return @name@_codes[low][1];
+  return (uint16_t)@NAME@_NO_CODE;
+}
+)";
+
+// No character of the text has a glyph: no table (C has no empty array), every answer the same.
+constexpr std::string_view NO_CODE_AT_ALL = R"(
+/* The device code of a code point: the files hold none of the text's characters. */
+static inline uint16_t @name@_code(uint32_t code_point) {
+  (void)code_point;
+  return (uint16_t)@NAME@_NO_CODE;
+}
+)";
+
+constexpr std::string_view UNICODE_CODE = R"(
+/* The device code of a code point: the code point itself, as the files are coded by Unicode;
+   @NAME@_NO_CODE above U+FFFF, which no 16-bit code holds. */
+static inline uint16_t @name@_code(uint32_t code_point) {
+  return code_point <= 0xFFFFu ? (uint16_t)code_point : (uint16_t)@NAME@_NO_CODE;
+}
+)";
+
+// The reading of UTF-8 and of a FONTX2 file, the same for every text and coding. Every bound is
+// checked before a byte is read: a glyph is never taken from past `size`, and sums cannot wrap.
+constexpr std::string_view NEXT_AND_GLYPH = R"(
+/* The code point of the UTF-8 character at *text, moving *text past it. At the terminating NUL
+   it returns 0 and does not move. A byte that begins no well-formed character (a stray
+   continuation byte, an overlong form, a surrogate, a value above U+10FFFF, a character cut
+   short) gives U+FFFD and moves on by that one byte. */
+static inline uint32_t @name@_next(const char **text) {
+  const unsigned char *s = (const unsigned char *)*text;
+  uint32_t c = s[0];
+  unsigned char low = 0x80, high = 0xBF; /* the range of the byte after the first */
+  int more, i;
+  if (c < 0x80) {
+    if (c != 0) ++*text;
+    return c;
+  }
+  if (c >= 0xC2 && c <= 0xDF) {
+    more = 1;
+    c &= 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    more = 2;
+    c &= 0x0F;
+    if (c == 0x0) low = 0xA0;  /* shorter forms are overlong */
+    if (c == 0xD) high = 0x9F; /* D800..DFFF are surrogates */
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    more = 3;
+    c &= 0x07;
+    if (c == 0) low = 0x90;  /* shorter forms are overlong */
+    if (c == 4) high = 0x8F; /* nothing above U+10FFFF */
+  } else {
+    ++*text;
+    return 0xFFFD;
+  }
+  for (i = 1; i <= more; ++i) {
+    if (s[i] < low || s[i] > high) { /* a NUL ends it here too */
+      ++*text;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (uint32_t)(s[i] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  *text += more + 1;
+  return c;
+}
+
+/* The first byte of the glyph under `code` in the FONTX2 file of `size` bytes at `file`, its rows
+   (width + 7) / 8 bytes each, top to bottom, the leftmost pixel in the top bit. A single-byte
+   file (code kind 0) holds 256 glyphs by index; a double-byte file (code kind 1) holds them
+   block by block, and the first block that holds the code has its glyph. NULL when the file
+   lacks the code, is no FONTX2 file, or is shorter than its header says. */
+static inline const uint8_t *@name@_glyph(const uint8_t *file, size_t size, uint16_t code) {
+  const size_t wanted = code;
+  const uint8_t *glyph = NULL;
+  size_t glyph_size, offset, blocks, b;
+  /* "FONTX2", a name of 8 bytes, width, height, code kind: 17 bytes */
+  if (file == NULL || size < 18 || file[0] != 'F' || file[1] != 'O' || file[2] != 'N' || file[3] != 'T' ||
+      file[4] != 'X' || file[5] != '2')
+    return NULL;
+  glyph_size = (size_t)((file[14] + 7) / 8) * (size_t)file[15];
+  if (glyph_size == 0) return NULL;
+  if (file[16] == 0) {
+    if (wanted > 0xFF || (size - 17) / 256 < glyph_size) return NULL;
+    return file + 17 + wanted * glyph_size;
+  }
+  if (file[16] != 1) return NULL;
+  /* a block count, then each block's first and last code, 16 bits little-endian; the glyphs */
+  blocks = file[17];
+  offset = 18 + 4 * blocks;
+  if (size < offset) return NULL;
+  for (b = 0; b < blocks; ++b) {
+    const uint8_t *block = file + 18 + 4 * b;
+    const size_t start = (size_t)block[0] | ((size_t)block[1] << 8);
+    const size_t end = (size_t)block[2] | ((size_t)block[3] << 8);
+    if (end < start || (size - offset) / glyph_size < end - start + 1) return NULL;
+    if (glyph == NULL && wanted >= start && wanted <= end) glyph = file + offset + (wanted - start) * glyph_size;
+    offset += (end - start + 1) * glyph_size;
+  }
+  return glyph;
+}
+)";
+
+}  // namespace
+
+std::string cCodesNameProblem(std::string_view name) { return cNameProblem("--c-codes", name, std::string(name) + "_next"); }
+
+Status readTextCodes(const std::string& path, DeviceCoding coding, const FontxContents* half,
+                     const FontxContents* full, TextCodes& codes) {
+  const bool standardInput = path == "-";
+  codes = TextCodes{};
+  codes.path = standardInput ? "standard input" : path;
+  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return posixError("cannot read " + codes.path, errno);
+  TextCodesBuilder builder(coding, half, full, codes);
+  const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
+  Status status = Status::ok();
+  for (;;) {
+    const ssize_t got = ::read(fd, piece.get(), PIECE_SIZE);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      status = posixError("cannot read " + codes.path, errno);
+      break;
+    }
+    if (got == 0) {
+      if (!builder.finish()) status = builder.notUtf8();
+      break;
+    }
+    if (!builder.take(std::string_view(piece.get(), static_cast<std::size_t>(got)))) {
+      status = builder.notUtf8();
+      break;
+    }
+  }
+  if (!standardInput) ::close(fd);
+  std::sort(codes.found.begin(), codes.found.end());
+  return status;
+}
+
+void printCCodesHeader(const std::string& name, const TextCodes& codes, DeviceCoding coding, MessageSink& out) {
+  const bool unicode = coding == DeviceCoding::Unicode;
+  const std::string guard = upperCase(name) + "_CODES_H";
+  const std::size_t found = codes.found.size();
+  std::string text = "/* The characters of " + commentSafe(codes.path) + ", for firmware that draws them with FONTX2 files";
+  text += unicode ? " coded\n   by Unicode code point: " + std::to_string(found) +
+                        " characters found; no table (0 bytes), as a character's code is its\n   code point.\n"
+                  : " coded\n   in Shift_JIS: " + std::to_string(found) + " characters found, a table of " +
+                        std::to_string(4 * found) + " bytes (a code point and its device code,\n   16 bits each).\n";
+  text += "   A code below 0x100 comes from the single-byte file when the firmware has one, any other from the\n"
+          "   double-byte file. " + name + "_next reads a character of UTF-8 text, " + name + "_code gives its code, " +
+          name + "_glyph\n   finds the code's glyph in a FONTX2 file in memory.\n"
+          "   Written by kestrow-dump --c-codes. */\n";
+  text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stddef.h>\n#include <stdint.h>\n\n";
+  text += named("/* What @name@_code gives for a character the files lack. */\n#define @NAME@_NO_CODE 0xFFFF\n", name);
+  if (!codes.missing.empty()) {
+    text += "\n/* The files hold no glyph for " + std::to_string(codes.missing.size()) + " characters of the text:";
+    for (std::size_t i = 0; i < codes.missing.size(); ++i)
+      text += (i % 10 == 0 ? "\n   " : " ") + codePointName(codes.missing[i]);
+    text += " */\n";
+  }
+  if (unicode) {
+    text += named(UNICODE_CODE, name);
+  } else if (found == 0) {
+    text += named(NO_CODE_AT_ALL, name);
+  } else {
+    text += "\n/* Each character of the text that the files hold, by code point: {code point, device code}. */\n";
+    text += "static const uint16_t " + name + "_codes[" + std::to_string(found) + "][2] = {\n";
+    for (const auto& [c, code] : codes.found)
+      text += "    {" + hex4(c) + ", " + hex4(static_cast<std::uint32_t>(code)) + "},\n";
+    text += "};\n";
+    text += named(SHIFT_JIS_CODE, name);
+  }
+  text += named(NEXT_AND_GLYPH, name);
+  text += "\n#endif\n";
+  out.print(text);
+}
