@@ -21,7 +21,7 @@ const std::string KESTROW = KESTROW_PATH;
 const std::string DUMP = KESTROW_DUMP_PATH;
 const std::string EXAMPLE = std::string(KESTROW_SOURCE_DIR) + "/examples/draw_text.c";
 const std::string IPAG = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-const std::string UNIFONT_PCF = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
+const std::string UNIFONT_OTF = "/usr/share/fonts/opentype/unifont/unifont.otf";
 
 // The compilers the header must satisfy, each as C99 or C++ with every warning an error. The
 // programs run under AddressSanitizer, so a read past a buffer's end fails the run.
@@ -412,7 +412,6 @@ void expectFirmwareOracle(const std::string& font, const std::vector<std::string
   full.insert(full.end(), {"--only", "text.txt", font, "full.fnt"});
   half.insert(half.end(), {"--single-byte", font, "half.fnt"});
   const ProcessResult fullMade = runProcess(full, {dir.path()});
-  if (fullMade.status == EXIT_USAGE && codes != "sjis") GTEST_SKIP() << "kestrow has no --codes " << codes;
   ASSERT_EQ(fullMade.status, EXIT_WRITTEN) << fullMade.out << fullMade.err;
   const ProcessResult halfMade = runProcess(half, {dir.path()});
   ASSERT_EQ(halfMade.status, EXIT_WRITTEN) << halfMade.out << halfMade.err;
@@ -442,9 +441,10 @@ TEST(CCodesExample, IpaGothicPairAt16PixelsDrawsAsTheDump) {
 }
 
 TEST(CCodesExample, UnifontCodedByUnicodeDrawsAsTheDump) {
-  if (!haveFile(UNIFONT_PCF)) GTEST_SKIP() << "needs Debian's xfonts-unifont";
-  // Greek, Cyrillic, kana and CJK beside ASCII and Latin-1.
-  expectFirmwareOracle(UNIFONT_PCF, {}, "unicode",
+  if (!haveFile(UNIFONT_OTF)) GTEST_SKIP() << "needs Debian's fonts-unifont";
+  // Greek, Cyrillic, kana and CJK beside ASCII and Latin-1. The OpenType unifont, as a bitmap font
+  // has no single-byte companion of its own to make.
+  expectFirmwareOracle(UNIFONT_OTF, {"--size", "16"}, "unicode",
                        "\xce\x91\xce\xb2\xce\xb3 \xd0\x96\xd0\xb8\xd0\xb7\xd0\xbd\xd1\x8c "
                        "\xe3\x81\x8b\xe3\x81\xaa \xe6\xbc\xa2\xe5\xad\x97\nCaf\xc3\xa9 \xc3\x97 1");
 }
