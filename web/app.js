@@ -255,7 +255,6 @@ function clearFiles() {
   downloadUrls = [];
   $('files').hidden = true;
   $('notes').replaceChildren();
-  $('row-text').hidden = true;
   $('text-header-words').textContent = '';
   for (const kind of ['full', 'half', 'text']) {
     $(`row-${kind}`).hidden = true;

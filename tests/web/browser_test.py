@@ -318,13 +318,15 @@ class Page:
             }
             return offered;""")
 
-    def download_all(self, folder):
-        """Clicks every link offered; {download id: (name, bytes)}."""
+    def download_all(self, folder, ids=None):
+        """Clicks every link offered (or those of `ids`); {download id: (name, bytes)}."""
         folder.mkdir(parents=True)
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': str(folder)})
         got = {}
         for id, name in self.offered().items():
+            if ids is not None and id not in ids:
+                continue
             link = self.element(id)
             if id.endswith('-h'):
                 # The C header is made when its link is first followed: no blob before, then the
@@ -453,12 +455,13 @@ def check_codes(args, page, work):
                   f'converted again with the codes {codes}')
         return page.state()
 
-    def compare(font, outline, codes, text, case):
+    def compare(font, outline, codes, text, case, ids=None):
         folder = work / re.sub(r'\W', '-', case)
         expected, words = native_files(args, font, outline, None, folder / 'native', codes=codes, text=text)
         check(page.offered() == {id: name for id, (name, _) in expected.items()},
               f'{case}: files offered {page.offered()}')
-        check_downloads(page, case, page.download_all(folder / 'downloads'), expected, words)
+        asked = {id: file for id, file in expected.items() if ids is None or id in ids}
+        check_downloads(page, case, page.download_all(folder / 'downloads', ids), asked, words)
         rows, missing = native_picture(args, expected, text, folder / 'picture', codes)
         check(rows and page.picture() == rows, f'{case}: the preview is kestrow-dump --codes {codes} --text\'s picture')
         check(page.missing() == [f'{c} U+{ord(c):04X}' for c in missing],
@@ -469,10 +472,11 @@ def check_codes(args, page, work):
     check(state == 'done' and 'Unicode code points' in page.element('summary').text,
           f'ipag.ttf with Unicode codes: converted and said so (state {state})')
     compare(IPA_GOTHIC, True, 'unicode', TEXT, 'ipag.ttf, Unicode')
-    # Greek, Cyrillic, half-width katakana, a character above U+FFFF: a new text, a new header.
+    # Greek, Cyrillic, half-width katakana, a character above U+FFFF: a new text, the same files
+    # (their headers made already), the text's header made afresh from it.
     text = 'Ωμέγα Жук ｶﾀｶﾅ 𠀋'
     page.type_text(text)
-    compare(IPA_GOTHIC, True, 'unicode', text, 'ipag.ttf, Unicode, a new text')
+    compare(IPA_GOTHIC, True, 'unicode', text, 'ipag.ttf, Unicode, a new text', ids={'download-text-h'})
     page.type_text(TEXT)
     state, _, _ = page.load_font(SHINONOME)
     check(state == 'done' and page.js("return document.getElementById('codes').value") == 'unicode',
