@@ -20,7 +20,7 @@ const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
 const LARGE_HEADER_TEXT = 8 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
-const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'charset', 'text', 'only'].map($);
+const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'charset', 'codes', 'text', 'only'].map($);
 
 let worker = null;
 let file = null;           // the chosen File
@@ -34,6 +34,7 @@ let converting = false;
 let downloadUrls = [];
 let debounceTimer = 0;
 let waiting = false;       // a change waits out the pause before it is sent
+let textHeaderAsks = 0;    // the text's C header asked for: only the answer to the latest is taken
 
 function setState(state) { document.body.dataset.state = state; }
 
@@ -84,6 +85,9 @@ function onWorkerMessage(message) {
     case 'header':
       onHeader(message);
       break;
+    case 'text-header':
+      onTextHeader(message);
+      break;
     case 'preview':
       if (message.job === previewJob && previewJob > convertJob) {
         showPreview(message.preview);
@@ -111,7 +115,7 @@ function convert() {
   $('summary').textContent = `Converting ${file.name}…`;
   worker.postMessage({type: 'convert', job: convertJob, file, size: convertProblem ? null : size,
                       baseline: convertProblem ? null : baseline, charset: $('charset').value || null,
-                      text: convertText, only: $('only').checked});
+                      codes: $('codes').value, text: convertText, only: $('only').checked});
 }
 
 // With `only` off a new text needs no new files, only a new picture. While a convert runs, its
@@ -143,6 +147,8 @@ function textAction() {
 }
 
 function textChanged() {
+  // The text's C header offered is of the text before: the next one is made from this text.
+  if (lastResult) offerTextHeader(lastResult);
   const action = textAction();
   if (action) later(action);
 }
@@ -220,7 +226,8 @@ function onResult(result) {
   showOutlineChoices(result);
   $('messages').textContent = joinLines(result.messages);
   const names = result.files.map((f) => f.name).join(' and ');
-  $('summary').textContent = `${file.name}: ${names}, converted in ${Math.round(result.millis ?? 0)} ms.`;
+  const coding = result.codes === 'unicode' ? 'Unicode code points' : 'Shift_JIS codes';
+  $('summary').textContent = `${file.name}: ${names} (${coding}), converted in ${Math.round(result.millis ?? 0)} ms.`;
   const whole = $('only').checked && !result.outline && !result.files.some((f) => f.kind === 'full');
   $('only-note').textContent = whole ? 'a single-byte font is converted whole: nothing was cut' : '';
   showPreview(result.preview);
@@ -248,10 +255,12 @@ function clearFiles() {
   downloadUrls = [];
   $('files').hidden = true;
   $('notes').replaceChildren();
-  for (const kind of ['full', 'half']) {
+  $('text-header-words').textContent = '';
+  for (const kind of ['full', 'half', 'text']) {
     $(`row-${kind}`).hidden = true;
     for (const id of [`download-${kind}`, `download-${kind}-h`]) {
       const link = $(id);
+      if (!link) continue;  // the text has a C header only
       link.hidden = true;
       link.onclick = null;
       delete link.dataset.job;
@@ -285,6 +294,7 @@ function showFiles(result) {
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
     if (f.status) appendItem($('notes'), `${f.name}: the converter ended with status ${f.status}`);
   }
+  if (result.textHeader) offerTextHeader(result);
   $('files').hidden = result.files.length === 0;
 }
 
@@ -347,6 +357,49 @@ function onHeader(message) {
     appendItem($('notes'), `${link.download}: the C header was not made: ${message.error}`);
     return;
   }
+  const url = URL.createObjectURL(message.blob);
+  downloadUrls.push(url);
+  link.onclick = null;
+  link.href = url;
+  link.click();
+}
+
+// The text's --c-codes header, made from the text as it is when the link is first followed, as
+// a file's C header is (see offerHeader); a new text offers it afresh.
+function offerTextHeader(result) {
+  const link = $('download-text-h');
+  $('text-header-words').textContent = '';
+  $('row-text').hidden = false;
+  link.removeAttribute('aria-busy');
+  delete link.dataset.asked;
+  link.href = '#';
+  link.download = result.textHeader.name;
+  link.textContent = result.textHeader.name;
+  link.hidden = false;
+  link.dataset.job = String(result.job);
+  link.onclick = (event) => {
+    event.preventDefault();
+    if (link.dataset.asked) return;
+    const ask = ++textHeaderAsks;
+    link.dataset.asked = String(ask);
+    link.setAttribute('aria-busy', 'true');
+    worker.postMessage({type: 'text-header', job: result.job, ask, text: $('text').value});
+  };
+}
+
+// The worker's answer: {job, ask, name, blob, messages} or {job, ask, error}. kestrow-dump's
+// words (the characters the files lack) are shown beside the link.
+function onTextHeader(message) {
+  const link = $('download-text-h');
+  if (!lastResult || link.hidden || link.dataset.job !== String(message.job) ||
+      link.dataset.asked !== String(message.ask)) return;  // converted again, or the text changed, since
+  delete link.dataset.asked;
+  link.removeAttribute('aria-busy');
+  if (message.error !== undefined) {
+    $('text-header-words').textContent = `the C header was not made: ${message.error}`;
+    return;
+  }
+  $('text-header-words').textContent = message.messages.trim();
   const url = URL.createObjectURL(message.blob);
   downloadUrls.push(url);
   link.onclick = null;
@@ -480,6 +533,7 @@ function wireEvents() {
   $('size').addEventListener('input', optionsChanged);
   $('baseline').addEventListener('input', optionsChanged);
   $('charset').addEventListener('change', optionsChanged);
+  $('codes').addEventListener('change', optionsChanged);
 
   // The whole page takes a dropped font, so a near miss does not open the file in the tab.
   const zone = $('drop-zone');

@@ -5,7 +5,9 @@
 // Beyond the protocol's words: a convert's `charset` ('jis', 'unicode', 'single' or null) is
 // passed as --charset for a bitmap font; `size` null means the page's size or baseline field is
 // wrong: a bitmap font is converted all the same, an outline font is not (the result has
-// `fields: 'invalid'`); a File the browser can no longer read gives `unreadable: true` and the
+// `fields: 'invalid'`); a convert's `codes` 'unicode' passes --codes unicode to both runs and
+// draws the previews and the text's C header by code point (anything else: Shift_JIS, kestrow's
+// default, with no option); a File the browser can no longer read gives `unreadable: true` and the
 // message "cannot read NAME any more: ...". With `only`, a single-byte bitmap font, which
 // kestrow does not cut, is converted whole.
 'use strict';
@@ -15,12 +17,13 @@ importScripts('kestrow.js');
 const INPUT_DIR = '/input';
 const OUTPUT_DIR = '/out';
 const TEXT_NAME = 'the text';  // the --only file: the messages then speak of "the characters of the text"
+const TEXT_C_NAME = 'text';   // the prefix of the text's --c-codes header: text_next, text_code, text_glyph
 const USAGE_STATUS = 19;  // kestrow's status for options it refuses together
 const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00'];
 
 let kestrow = null;    // the instantiated module, null while (re)starting
 let current = null;    // the job whose progress is posted
-let lastFiles = null;  // {job, half, full} of the last conversion: for previews and C headers
+let lastFiles = null;  // {job, half, full, codes, textHeader} of the last conversion: for previews and C headers
 let headerParts = null;  // the pieces of the C header being made (Blobs)
 let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
 let busy = false;
@@ -92,8 +95,20 @@ function cHeader(name, arrayName) {
   }
 }
 
-function drawPreview(text, halfName, fullName) {
-  const preview = JSON.parse(call('kestrow_preview', [text, halfName, fullName]));
+// `kestrow-dump --codes CODES --c-codes NAME TEXT FULL [HALF]` of files on the file system, as
+// a Blob of its UTF-8 bytes with kestrow-dump's messages, or {error}.
+function codesHeader(textName, halfName, fullName, cName, codes) {
+  headerParts = [];
+  try {
+    const made = JSON.parse(call('kestrow_codes_header', [textName, halfName, fullName, cName, codes]));
+    return made.error !== undefined ? made : {blob: new Blob(headerParts, {type: 'text/x-c'}), messages: made.messages};
+  } finally {
+    headerParts = null;
+  }
+}
+
+function drawPreview(text, halfName, fullName, codes) {
+  const preview = JSON.parse(call('kestrow_preview', [text, halfName, fullName, codes]));
   if (preview.error !== undefined) return preview;
   const at = kestrow._kestrow_preview_pixels();
   preview.pixels = kestrow.HEAPU8.slice(at, at + preview.width * preview.height);
@@ -131,13 +146,14 @@ function removeOutputs() {
 
 // The 8.3 name: the font file's name up to its first dot, letters and digits only, upper-cased,
 // without digits at its end that equal the cell height, cut so that it, the height and the
-// letter fit 8 characters; then the height, and Z (double-byte) or H (single-byte).
+// letter fit 8 characters; then the height, and Z (double-byte), H (single-byte) or T (the
+// text's --c-codes header).
 function shortName(fileName, height, kind) {
   let stem = fileName.split('.')[0].replace(/[^A-Za-z0-9]/g, '').toUpperCase();
   const digits = /[0-9]+$/.exec(stem);
   if (digits && Number(digits[0]) === height) stem = stem.slice(0, digits.index);
   stem = stem.slice(0, Math.max(0, 8 - String(height).length - 1));
-  return stem + height + (kind === 'full' ? 'Z' : 'H');
+  return stem + height + {full: 'Z', half: 'H', text: 'T'}[kind];
 }
 
 function arrayNameOf(name) {
@@ -204,6 +220,8 @@ async function convert(request) {
   const fontPath = fontName === '-' ? './-' : fontName;
   const textName = fontName === TEXT_NAME ? 'the text.txt' : TEXT_NAME;
   const charset = ['jis', 'unicode', 'single'].includes(request.charset) ? ['--charset', request.charset] : [];
+  const codes = request.codes === 'unicode' ? 'unicode' : 'sjis';
+  const coded = codes === 'unicode' ? ['--codes', 'unicode'] : [];  // Shift_JIS: today's command line
   const FS = kestrow.FS;
   lastFiles = null;  // a new font: the earlier files are no longer shown
   removeOutputs();
@@ -227,7 +245,7 @@ async function convert(request) {
       outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])]
               : charset;
     const fullRun = (outline, only) =>
-      runKestrow([...outlineAsked(outline, request.baseline), ...only, '--', fontPath, OUTPUT_DIR + '/full']);
+      runKestrow([...outlineAsked(outline, request.baseline), ...coded, ...only, '--', fontPath, OUTPUT_DIR + '/full']);
     let full = fullRun(outline, only);
     if (full.outline && !outline) {  // an outline font inside gzip data
       outline = true;
@@ -247,7 +265,7 @@ async function convert(request) {
       // characters, so the single-byte file is made whole.
       runs.push({path: OUTPUT_DIR + '/half',
                  run: runKestrow(['--size', String(size), '--baseline', String(full.baseline), '--single-byte',
-                                  '--', fontPath, OUTPUT_DIR + '/half'])});
+                                  ...coded, '--', fontPath, OUTPUT_DIR + '/half'])});
     }
     const millis = performance.now() - started;
     const messages = runs.map((r) => r.run.messages).join('');
@@ -257,10 +275,13 @@ async function convert(request) {
     }
     const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run));
     files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
-    lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full')};
+    // The text's header is named as the files are, with T: IPAG16T.H beside IPAG16Z.FNT.
+    const textHeader = {name: shortName(fontName, files[0].cell.height, 'text') + '.H'};
+    lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'), codes,
+                 textHeader};
     const preview = previewOf(text);
     return {ok: true, outline: full.outline, strikes: full.strikes, baseline: full.outline ? full.baseline : null,
-            files, messages, preview, millis};
+            files, textHeader, codes, messages, preview, millis};
   } finally {
     current = null;
     FS.chdir('/');
@@ -293,8 +314,32 @@ function previewOf(text) {
     FS.writeFile(paths[kind], lastFiles[kind].bytes);
   }
   try {
-    return drawPreview(text, paths.half, paths.full);
+    return drawPreview(text, paths.half, paths.full, lastFiles.codes);
   } finally {
+    removeOutputs();
+  }
+}
+
+// The --c-codes header of the text with the files of the last conversion (both when there are
+// two): the files written back by their 8.3 names and the text as TEXT_NAME, in one folder, so
+// that the header and kestrow-dump's words speak of "the text", as the --only messages do.
+function textHeaderFor(request) {
+  if (lastFiles === null || lastFiles.job !== request.job) {
+    return {error: 'no such file: the files have been converted again since'};
+  }
+  const FS = kestrow.FS;
+  const names = {};
+  for (const kind of ['half', 'full']) {
+    names[kind] = lastFiles[kind] ? lastFiles[kind].name : '';
+    if (lastFiles[kind]) FS.writeFile(OUTPUT_DIR + '/' + names[kind], lastFiles[kind].bytes);
+  }
+  FS.writeFile(OUTPUT_DIR + '/' + TEXT_NAME, wellFormed(request.text));
+  FS.chdir(OUTPUT_DIR);
+  try {
+    return {name: lastFiles.textHeader.name,
+            ...codesHeader(TEXT_NAME, names.half, names.full, TEXT_C_NAME, lastFiles.codes)};
+  } finally {
+    FS.chdir('/');
     removeOutputs();
   }
 }
@@ -348,8 +393,8 @@ async function failed(request, error) {
   if (request.type === 'convert') {
     postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
                  messages, preview: null, millis: 0, ...(unreadable ? {unreadable: true} : {})});
-  } else if (request.type === 'header') {
-    postMessage({type: 'header', job: request.job, kind: request.kind, error: messages.trim()});
+  } else if (request.type === 'header' || request.type === 'text-header') {
+    postMessage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()});
   } else {
     postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
   }
@@ -369,6 +414,8 @@ async function handle(request) {
       postMessage({type: 'preview', job: request.job, preview: previewOf(wellFormed(request.text))});
     } else if (request.type === 'header') {
       postMessage({type: 'header', job: request.job, kind: request.kind, ...headerFor(request)});
+    } else if (request.type === 'text-header') {
+      postMessage({type: 'text-header', job: request.job, ask: request.ask, ...textHeaderFor(request)});
     }
   } catch (error) {
     await failed(request, error);

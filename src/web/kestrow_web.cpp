@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "codes/device_codes.h"
 #include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 #include "dump/text_preview.h"
@@ -200,6 +201,11 @@ class WebMessages : public MessageSink {
 std::string reply;
 std::vector<std::uint8_t> previewPixels;
 
+// The coding as the command lines name it: "unicode", or Shift_JIS for anything else ("sjis").
+DeviceCoding codingNamed(std::string_view codes) {
+  return codes == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
+}
+
 }  // namespace
 
 extern "C" {
@@ -264,11 +270,31 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path, const char* ar
   return reply.c_str();
 }
 
+// `kestrow-dump --codes CODES --c-codes NAME TEXTPATH FULLPATH [HALFPATH]` (either file path may
+// be empty, not both): the header for firmware that draws the text with the files goes to the
+// worker's onHeaderPart as `kestrow_header` sends its own; answers {messages} (kestrow-dump's
+// `no glyph for` line when the files lack some of the text's characters, else empty) or {error}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_codes_header(const char* textPath, const char* halfPath,
+                                                      const char* fullPath, const char* name, const char* codes) {
+  std::set_new_handler(throwOutOfMemory);
+  std::vector<const char*> args = {"kestrow-dump", "--codes", codes, "--c-codes", name, textPath};
+  for (const char* path : {fullPath, halfPath})
+    if (*path != '\0') args.push_back(path);
+  HeaderSink header;
+  StringSink messages;
+  if (runDump(parseDumpCommandLine(static_cast<int>(args.size()), args.data()), header, messages) == DUMP_OK)
+    reply = "{\"messages\":" + jsonString(messages.text_) + "}";
+  else
+    reply = "{\"error\":" + jsonString(messages.text_) + "}";
+  return reply.c_str();
+}
+
 // Draws the UTF-8 `text` with the single-byte file `halfPath` and the double-byte file
-// `fullPath` (either may be empty) as `kestrow-dump --text` does; answers {width, height,
-// missing} (the distinct characters drawn as empty boxes), the pixels left for
-// kestrow_preview_pixels(), or {error}.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* halfPath, const char* fullPath) {
+// `fullPath` (either may be empty), coded as `codes` says ("sjis" or "unicode"), as
+// `kestrow-dump --codes CODES --text` does; answers {width, height, missing} (the distinct
+// characters drawn as empty boxes), the pixels left for kestrow_preview_pixels(), or {error}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* halfPath, const char* fullPath,
+                                                 const char* codes) {
   std::set_new_handler(throwOutOfMemory);
   FontxContents half, full;
   for (const auto& [path, font] : {std::pair{halfPath, &half}, std::pair{fullPath, &full}}) {
@@ -279,7 +305,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* h
     }
   }
   TextPreview preview;
-  const Status drawn = previewText(text, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr, preview);
+  const Status drawn = previewText(text, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr, preview,
+                                   codingNamed(codes));
   if (!drawn.isOk()) {
     reply = "{\"error\":" + jsonString(drawn.message()) + "}";
     return reply.c_str();

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The page in a real browser (headless Chromium): real fonts converted in the page (whole, cut to
-the text, at another size and baseline), every file it offers compared byte for byte with the
-native command line's, the preview's pixels with
-kestrow-dump --text, the missing characters, the converter's own words for a file that is no
+the text, at another size and baseline, in both codings), every file it offers (the FONTX2 files,
+their C headers and the text's --c-codes header) compared byte for byte with the native command
+line's, the preview's pixels with kestrow-dump --text, the missing characters, the converter's own words for a file that is no
 font, and no request to the server once the page is ready. Prints what it measures (conversion
 time against the native command line, the page's gzipped size, the time to ready) and holds the
 page to the limits the product promises.
@@ -108,13 +108,18 @@ def start_server(site):
 
 # --- The native command line, the oracle -------------------------------------------------------
 
-def file_name_83(font, height, kind):
-    """The 8.3 name the page gives a file, by the naming rule, written here a second time."""
+def short_name(font, height, kind):
+    """The 8.3 name (without its extension) the page gives a file, by the naming rule, written here
+    a second time: Z for the double-byte file, H for the single-byte one, T for the text's header."""
     base = re.sub(r'[^A-Za-z0-9]', '', Path(font).name.split('.')[0]).upper()
     if base.endswith(str(height)):
         base = base[:-len(str(height))]
     base = base[:8 - len(str(height)) - 1]
-    return f'{base}{height}{"Z" if kind == "full" else "H"}.FNT'
+    return f'{base}{height}{ {"full": "Z", "half": "H", "text": "T"}[kind]}'
+
+
+def file_name_83(font, height, kind):
+    return short_name(font, height, kind) + '.FNT'
 
 
 def array_name(name):
@@ -128,26 +133,32 @@ def run(command, cwd):
     return done, (time.perf_counter() - started) * 1000
 
 
-def native_commands(args, font, outline, only, size=SIZE, baseline=None):
+def coded(codes):
+    """The option the page's Codes choice stands for: none for Shift_JIS, kestrow's default."""
+    return ['--codes', 'unicode'] if codes == 'unicode' else []
+
+
+def native_commands(args, font, outline, only, size=SIZE, baseline=None, codes='sjis'):
     """{kind: command} that make the page's files; `only` the --only option or []."""
     if not outline:
-        return {'full': [args.kestrow, *only, font]}
+        return {'full': [args.kestrow, *coded(codes), *only, font]}
     chosen = ['--size', str(size)] + (['--baseline', str(baseline)] if baseline is not None else [])
     # --only keeps double-byte characters: the single-byte file is made whole.
-    return {'full': [args.kestrow, *chosen, *only, font],
-            'half': [args.kestrow, *chosen, '--single-byte', font]}
+    return {'full': [args.kestrow, *chosen, *coded(codes), *only, font],
+            'half': [args.kestrow, *chosen, '--single-byte', *coded(codes), font]}
 
 
-def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=None):
+def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=None, codes='sjis', text=TEXT):
     """{download id: (name, bytes)} as the command line makes them for the page's choices
-    (only_text None: whole files)."""
+    (only_text None: whole files), the text's --c-codes header for `text` among them; and
+    kestrow-dump's words for that header (its `no glyph for` line, or nothing)."""
     folder.mkdir(parents=True, exist_ok=True)
     only = []
     if only_text is not None:
         (folder / 'text.txt').write_text(only_text, encoding='utf-8')
         only = ['--only', 'text.txt']
     files = {}
-    for kind, command in native_commands(args, font, outline, only, size, baseline).items():
+    for kind, command in native_commands(args, font, outline, only, size, baseline, codes).items():
         name = file_name_83(font, size, kind)
         done, _ = run([*command, name], folder)
         check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
@@ -155,7 +166,20 @@ def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=Non
         header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder,
                                 capture_output=True, check=True).stdout
         files[f'download-{kind}-h'] = (name[:-4] + '.H', header)
-    return files
+    header, words = native_text_header(args, files, text, folder, codes)
+    files['download-text-h'] = (short_name(font, size, 'text') + '.H', header)
+    return files, words
+
+
+def native_text_header(args, files, text, folder, codes):
+    """kestrow-dump --c-codes text 'the text' FULL [HALF] in `folder`, where the files lie: the
+    header, and the words on standard error."""
+    (folder / 'the text').write_text(text, encoding='utf-8')
+    names = [files[f'download-{kind}'][0] for kind in ('full', 'half') if f'download-{kind}' in files]
+    done = subprocess.run([args.dump, *coded(codes), '--c-codes', 'text', 'the text', *names], cwd=folder,
+                          capture_output=True)
+    check(done.returncode == 0, f'native kestrow-dump --c-codes with {names} ended with status {done.returncode}')
+    return done.stdout, done.stderr.decode().strip()
 
 
 def native_millis(args, font, outline, folder):
@@ -165,7 +189,7 @@ def native_millis(args, font, outline, folder):
             for kind, command in native_commands(args, font, outline, []).items()}
 
 
-def native_picture(args, files, text, folder):
+def native_picture(args, files, text, folder, codes='sjis'):
     """kestrow-dump --text's picture (rows of '#' and '.'), and the distinct characters it draws
     as empty boxes, in the text's order (each character drawn alone: its count is of boxes)."""
     folder.mkdir(parents=True)
@@ -176,8 +200,8 @@ def native_picture(args, files, text, folder):
             (folder / name).write_bytes(data)
             paths.append(name)
     def draw(text):
-        return subprocess.run([args.dump, '--text', text, *paths], cwd=folder, capture_output=True,
-                              text=True).stdout
+        return subprocess.run([args.dump, *coded(codes), '--text', text, *paths], cwd=folder,
+                              capture_output=True, text=True).stdout
     rows = [line for line in draw(text).splitlines() if re.fullmatch(r'[#.]+', line)]
     missing = [c for c in dict.fromkeys(text) if c != '\n' and 'no glyph for' in draw(c)]
     return rows, missing
@@ -287,19 +311,22 @@ class Page:
         """{download id: file name} of the links shown."""
         return self.js("""
             const offered = {};
-            for (const id of ['download-full', 'download-half', 'download-full-h', 'download-half-h']) {
+            for (const id of ['download-full', 'download-half', 'download-full-h', 'download-half-h',
+                              'download-text-h']) {
               const link = document.getElementById(id);
               if (!link.hidden && link.href) offered[id] = link.download;
             }
             return offered;""")
 
-    def download_all(self, folder):
-        """Clicks every link offered; {download id: (name, bytes)}."""
+    def download_all(self, folder, ids=None):
+        """Clicks every link offered (or those of `ids`); {download id: (name, bytes)}."""
         folder.mkdir(parents=True)
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': str(folder)})
         got = {}
         for id, name in self.offered().items():
+            if ids is not None and id not in ids:
+                continue
             link = self.element(id)
             if id.endswith('-h'):
                 # The C header is made when its link is first followed: no blob before, then the
@@ -383,15 +410,12 @@ def check_font(args, page, font, outline, work):
         state = page.type_text(TEXT)
         check(state == 'done', f'{label}: the text drawn (state {state})')
         case = f'{label}, only {"on" if only else "off"}'
-        expected = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
+        expected, words = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
         shown = page.offered()
         check(shown == {id: name for id, (name, _) in expected.items()},
               f'{case}: files offered {shown}, the command line makes {sorted(n for n, _ in expected.values())}')
         got = page.download_all(work / f'downloads-{label}-{only}')
-        for id, (name, data) in expected.items():
-            if id in got:
-                check(got[id][1] == data, f'{case}: {name} equals the command line\'s byte for byte '
-                                          f'({len(got[id][1])} bytes downloaded, {len(data)} native)')
+        check_downloads(page, case, got, expected, words)
         rows, native_missing = native_picture(args, expected, TEXT, work / f'picture-{label}-{only}')
         picture = page.picture()
         check(rows and picture == rows, f'{case}: the preview is kestrow-dump --text\'s picture '
@@ -405,6 +429,62 @@ def check_font(args, page, font, outline, work):
             save_screenshot(page, os.environ['KESTROW_SCREENSHOT'])
     page.set_only(False)
     return min(page_millis), page_millis[0], min(trips), best_native
+
+
+def check_downloads(page, case, got, expected, words):
+    """Every file downloaded equals the command line's; kestrow-dump's words for the text's header
+    (the characters the files lack) stand beside its link."""
+    for id, (name, data) in expected.items():
+        check(got.get(id, ('', b''))[1] == data, f'{case}: {name} equals the command line\'s byte for byte '
+                                                 f'({len(got.get(id, ("", b""))[1])} bytes downloaded, {len(data)} native)')
+    shown = page.element('text-header-words').text
+    check(shown == words, f'{case}: beside the text\'s C header {shown!r}; kestrow-dump --c-codes says {words!r}')
+
+
+def check_codes(args, page, work):
+    """The Codes choice: Unicode carried into both runs of an outline font and into a bitmap
+    font's run, the previews and both kinds of C header, each against the command line with
+    --codes unicode; the text's header made again from a new text; back to Shift_JIS, today's
+    files. The choice stays as it is for a new font."""
+    from selenium.webdriver.support.ui import Select
+
+    def choose(codes):
+        before = page.conversions()
+        Select(page.element('codes')).select_by_value(codes)
+        page.wait(lambda: page.conversions() > before and page.state() in ('done', 'failed'),
+                  f'converted again with the codes {codes}')
+        return page.state()
+
+    def compare(font, outline, codes, text, case, ids=None):
+        folder = work / re.sub(r'\W', '-', case)
+        expected, words = native_files(args, font, outline, None, folder / 'native', codes=codes, text=text)
+        check(page.offered() == {id: name for id, (name, _) in expected.items()},
+              f'{case}: files offered {page.offered()}')
+        asked = {id: file for id, file in expected.items() if ids is None or id in ids}
+        check_downloads(page, case, page.download_all(folder / 'downloads', ids), asked, words)
+        rows, missing = native_picture(args, expected, text, folder / 'picture', codes)
+        check(rows and page.picture() == rows, f'{case}: the preview is kestrow-dump --codes {codes} --text\'s picture')
+        check(page.missing() == [f'{c} U+{ord(c):04X}' for c in missing],
+              f'{case}: the missing characters listed {page.missing()}; kestrow-dump draws {missing} as boxes')
+
+    check(page.js("return document.getElementById('codes').value") == 'sjis', 'the codes are Shift_JIS at first')
+    state = choose('unicode')
+    check(state == 'done' and 'Unicode code points' in page.element('summary').text,
+          f'ipag.ttf with Unicode codes: converted and said so (state {state})')
+    compare(IPA_GOTHIC, True, 'unicode', TEXT, 'ipag.ttf, Unicode')
+    # Greek, Cyrillic, half-width katakana, a character above U+FFFF: a new text, the same files
+    # (their headers made already), the text's header made afresh from it.
+    text = 'Ωμέγα Жук ｶﾀｶﾅ 𠀋'
+    page.type_text(text)
+    compare(IPA_GOTHIC, True, 'unicode', text, 'ipag.ttf, Unicode, a new text', ids={'download-text-h'})
+    page.type_text(TEXT)
+    state, _, _ = page.load_font(SHINONOME)
+    check(state == 'done' and page.js("return document.getElementById('codes').value") == 'unicode',
+          f'a new font keeps the Unicode codes (state {state})')
+    compare(SHINONOME, False, 'unicode', TEXT, 'shnmk16.pcf.gz, Unicode')
+    state = choose('sjis')
+    compare(SHINONOME, False, 'sjis', TEXT, 'shnmk16.pcf.gz, back to Shift_JIS')
+    page.load_font(IPA_GOTHIC)
 
 
 def check_choices(args, page, work):
@@ -423,10 +503,8 @@ def check_choices(args, page, work):
     case = 'ipag.ttf at 12 pixels, baseline 10'
     check(state == 'done', f'{case}: converted (state {state})')
     check('as asked' in page.element('baseline-note').text, f'{case}: the note says the baseline is as asked')
-    expected = native_files(args, IPA_GOTHIC, True, None, work / 'native-choices', size=12, baseline=10)
-    got = page.download_all(work / 'downloads-choices')
-    for id, (name, data) in expected.items():
-        check(got.get(id, ('', b''))[1] == data, f'{case}: {name} equals the command line\'s byte for byte')
+    expected, words = native_files(args, IPA_GOTHIC, True, None, work / 'native-choices', size=12, baseline=10)
+    check_downloads(page, case, page.download_all(work / 'downloads-choices'), expected, words)
     state = type_into('baseline', '')
     check(state == 'done' and 'chosen by the rule' in page.element('baseline-note').text,
           'ipag.ttf at 12 pixels: the baseline emptied goes back to the rule')
@@ -473,10 +551,12 @@ def check_edge_cases(args, page, work):
     # it as U+FFFD, both.
     page.set_only(True)
     state = page.set_text("'漢' + String.fromCharCode(0xD83D) + '字'")
-    expected = native_files(args, IPA_GOTHIC, True, '漢\ufffd字', work / 'native-surrogate')
+    expected, _ = native_files(args, IPA_GOTHIC, True, '漢\ufffd字', work / 'native-surrogate', text='漢\ufffd字')
     got = page.download_all(work / 'downloads-surrogate')
     check(state == 'done' and got.get('download-full', ('', b''))[1] == expected['download-full'][1],
           'a lone surrogate: the file cut as kestrow --only cuts a text with U+FFFD for it')
+    check(got.get('download-text-h', ('', b''))[1] == expected['download-text-h'][1],
+          'a lone surrogate: the text\'s C header made as kestrow-dump --c-codes makes it with U+FFFD for it')
     rows, _ = native_picture(args, expected, '漢\ufffd字', work / 'picture-surrogate')
     check(page.picture() == rows, 'a lone surrogate: the preview is kestrow-dump --text\'s with U+FFFD for it')
     page.set_only(False)
@@ -623,6 +703,7 @@ def main():
         for font, outline in ((SHINONOME, False), (IPA_GOTHIC, True)):
             figures[Path(font).name] = check_font(args, page, font, outline, work)
         check_choices(args, page, work)
+        check_codes(args, page, work)
         check_preview_limits(page)
         check_edge_cases(args, page, work)
         check_not_a_font(args, page, work)

@@ -1,6 +1,7 @@
 // Runs the browser's worker (build-web/site/kestrow-worker.js and kestrow.wasm) in Node and checks
 // it against the native programs: every file it makes equals the native kestrow's output byte for
-// byte, its preview equals `kestrow-dump --text`, and fonts kestrow refuses give its own words.
+// byte, in both codings, its preview equals `kestrow-dump --text`, its C headers kestrow-dump's
+// --c-array and --c-codes, and fonts kestrow refuses give its own words.
 // Prints the worker's conversion times beside the native command line's.
 //
 //   node --no-experimental-fetch tests/web/smoke.js [build-web/site] [build]
@@ -117,14 +118,17 @@ async function header(result, kind) {
   return reply((m) => m.type === 'header' && m.job === result.job && m.kind === kind && !m.seen && (m.seen = true));
 }
 
-async function checkFile(result, file, nativeArgs) {
+// The option a convert's `codes` stands for: none for Shift_JIS, kestrow's default.
+const coded = (codes) => (codes === 'unicode' ? ['--codes', 'unicode'] : []);
+
+async function checkFile(result, file, nativeArgs, codes = 'sjis') {
   const expected = nativeFile(nativeArgs);
   assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
   assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, file.bytes);
   // The notes are the `note:` lines of kestrow-dump's check of the file.
-  const check = execFileSync(KESTROW_DUMP, [file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
+  const check = execFileSync(KESTROW_DUMP, [...coded(codes), file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
   assert.deepStrictEqual(file.notes, check.split('\n').filter((line) => line.startsWith('note: ')),
                          `${file.name}: the notes differ from kestrow-dump's`);
   const arrayName = file.header.name.replace(/\.H$/, '').toLowerCase().replace(/^([0-9])/, 'f$1');
@@ -137,10 +141,11 @@ async function checkFile(result, file, nativeArgs) {
   return saved;
 }
 
-function checkPreview(result, files) {
+function checkPreview(result, files, codes = 'sjis') {
   let expected;
   try {
-    expected = execFileSync(KESTROW_DUMP, ['--text', TEXT, ...files], {cwd: scratch, maxBuffer: 1 << 30}).toString();
+    expected = execFileSync(KESTROW_DUMP, [...coded(codes), '--text', TEXT, ...files],
+                             {cwd: scratch, maxBuffer: 1 << 30}).toString();
   } catch (e) {
     expected = e.stdout.toString();  // a character drawn as an empty box: status 1
   }
@@ -148,37 +153,59 @@ function checkPreview(result, files) {
   assert.strictEqual(previewAsText(result.preview), picture, 'the preview differs from kestrow-dump --text');
 }
 
+// The text's --c-codes header, asked for as the page asks, against `kestrow-dump --c-codes text
+// 'the text' FILE...` (the text's file is written by main) and its words on standard error.
+let textHeaderAsks = 0;
+async function checkTextHeader(result, files, codes) {
+  const ask = ++textHeaderAsks;
+  self.onmessage({data: {type: 'text-header', job: result.job, ask, text: TEXT}});
+  const made = await reply((m) => m.type === 'text-header' && m.ask === ask);
+  const native = require('child_process').spawnSync(
+      KESTROW_DUMP, [...coded(codes), '--c-codes', 'text', 'the text', ...files], {cwd: scratch, maxBuffer: 1 << 30});
+  assert.strictEqual(native.status, 0, native.stderr.toString());
+  assert.strictEqual(made.name, result.textHeader.name);
+  assert.ok(Buffer.from(await made.blob.arrayBuffer()).equals(native.stdout),
+            `${made.name} differs from kestrow-dump ${coded(codes).join(' ')} --c-codes`);
+  assert.strictEqual(made.messages, native.stderr.toString());
+}
+
 async function main() {
   await reply((m) => m.type === 'ready');
   fs.writeFileSync(path.join(scratch, 'the text'), TEXT);
 
   // Shinonome 16: one double-byte file; with the text, the file cut to it.
-  for (const only of [false, true]) {
-    const result = await convert(SHINONOME, {only});
+  // Coded by Unicode, a bitmap font's file too.
+  for (const [only, codes] of [[false, 'sjis'], [true, 'sjis'], [false, 'unicode'], [true, 'unicode']]) {
+    const result = await convert(SHINONOME, {only, codes});
     assert.ok(result.ok, result.messages);
     assert.deepStrictEqual([result.outline, result.strikes, result.baseline], [false, [], null]);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNMK16Z.FNT']);
-    const args = only ? ['--only', 'the text', SHINONOME] : [SHINONOME];
-    const saved = await checkFile(result, result.files[0], args);
-    checkPreview(result, [saved]);
+    assert.deepStrictEqual([result.codes, result.textHeader.name], [codes, 'SHNMK16T.H']);
+    const args = [...coded(codes), ...(only ? ['--only', 'the text'] : []), SHINONOME];
+    const saved = await checkFile(result, result.files[0], args, codes);
+    checkPreview(result, [saved], codes);
+    await checkTextHeader(result, [saved], codes);
     assert.strictEqual(result.messages, messagesOf(native([...args, path.join(scratch, 'x.fnt')]).out));
-    console.log(`shnmk16.pcf.gz${only ? ' --only' : ''}: ${result.files[0].glyphs} glyphs, ` +
-                `${await workerMillis(result, SHINONOME, {only})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
+    console.log(`shnmk16.pcf.gz ${args.slice(0, -1).join(' ')}: ${result.files[0].glyphs} glyphs, ` +
+                `${await workerMillis(result, SHINONOME, {only, codes})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
   }
 
   // IPA Gothic at 16: the pair, by the rule and with a baseline given.
-  for (const [only, baseline] of [[false, null], [true, null], [false, 12]]) {
-    const result = await convert(IPA_GOTHIC, {only, baseline});
+  for (const [only, baseline, codes] of [[false, null, 'sjis'], [true, null, 'sjis'], [false, 12, 'sjis'],
+                                         [false, null, 'unicode'], [true, 12, 'unicode']]) {
+    const result = await convert(IPA_GOTHIC, {only, baseline, codes});
     assert.ok(result.ok, result.messages);
     assert.strictEqual(result.outline, true);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['IPAG16Z.FNT', 'IPAG16H.FNT']);
     const given = baseline === null ? [] : ['--baseline', String(baseline)];
-    const fullArgs = ['--size', '16', ...given, ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
-    const full = await checkFile(result, result.files[0], fullArgs);
-    const half = await checkFile(result, result.files[1], ['--size', '16', ...given, '--single-byte', IPA_GOTHIC]);
-    checkPreview(result, [half, full]);
+    const fullArgs = ['--size', '16', ...given, ...coded(codes), ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
+    const full = await checkFile(result, result.files[0], fullArgs, codes);
+    const half = await checkFile(result, result.files[1],
+                                 ['--size', '16', ...given, '--single-byte', ...coded(codes), IPA_GOTHIC], codes);
+    checkPreview(result, [half, full], codes);
+    await checkTextHeader(result, [half, full], codes);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
-    const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', IPA_GOTHIC];
+    const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', ...coded(codes), IPA_GOTHIC];
     const halfOut = native([...halfArgs, path.join(scratch, 'x.fnt')]).out;
     assert.strictEqual(result.messages, messagesOf(native([...fullArgs, path.join(scratch, 'x.fnt')]).out) +
                                         messagesOf(halfOut));
@@ -187,8 +214,8 @@ async function main() {
                            [Number(/\nsingle-byte:([0-9]+)\n/.exec(halfOut)[1]), 256]);
     assert.strictEqual(result.files[0].codes, undefined);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
-    console.log(`ipag.ttf --size 16${only ? ' --only' : ''}${baseline === null ? '' : ' --baseline ' + baseline}: ` +
-                `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline})} in the worker ` +
+    console.log(`ipag.ttf ${fullArgs.slice(0, -1).join(' ')}: ` +
+                `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline, codes})} in the worker ` +
                 `(both files), ` +
                 `${nativeMillis(fullArgs).toFixed(1)} ms native (the double-byte file)`);
   }
