@@ -100,14 +100,16 @@ TEST(Conversion, CodesByCodePoint) {
     std::int32_t firstUpperHalf;
   };
   const Case cases[] = {
-      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5},
-       {0x3042, 0x41, 0xE9}, {}, 1, 1, 2, 0x1F600, 0, 0},
+      // U+FFFF is the last code a file holds, U+10000 the first it cannot.
+      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5, 0xFFFF, 0x10000},
+       {0x3042, 0x41, 0xE9, 0xFFFF}, {}, 1, 1, 3, 0x1F600, 0, 0},
       // あ, the wave dash (U+FF5E in CP932, U+301C in SHIFT_JIS), ¢ (U+FFE0 and U+00A2), a cell
       // of no code point, and the wave dash again.
       {"JIS X 0208", "JISX0208.1983", "0", {0x2422, 0x2141, 0x2171, 0x7F21, 0x2141},
        {0x3042, 0xFF5E, 0xFFE0}, {0x301C, 0xA2}, 1, 1, 0, 0, 0, 0},
       {"Latin-1", "ISO8859", "1", {0x41, 0xE9, 0x100}, {0x41, 0xE9}, {}, 1, 0, 0, 0, 0, 0},
-      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0xB1, 0xDF}, {0x41}, {}, 0, 0, 0, 0, 2, 0xB1},
+      // DEL is the last of ASCII, kept from any single-byte font.
+      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0x7F, 0xB1, 0xDF}, {0x41, 0x7F}, {}, 0, 0, 0, 0, 2, 0xB1},
   };
   for (const Case& c : cases) {
     ConversionOptions options;
@@ -155,6 +157,34 @@ TEST(Conversion, AGlyphUnderTwoCodePointsStandsAtBoth) {
             std::vector<std::int32_t>{0x301C});
   EXPECT_TRUE(cut.conversion.font().aliases.empty());
   EXPECT_EQ(cut.conversion.font().notSelected, 1);
+
+  // Cut to the CP932 spelling only, the SHIFT_JIS one is left out.
+  only[0x301C] = false;
+  only[0xFF5E] = true;
+  Feed cp932(options, "JISX0208.1983");
+  cp932.glyph(0x2141, 0x22);
+  EXPECT_EQ(std::vector<std::int32_t>(cp932.conversion.font().glyphs.codes().begin(),
+                                      cp932.conversion.font().glyphs.codes().end()),
+            std::vector<std::int32_t>{0xFF5E});
+  EXPECT_TRUE(cp932.conversion.font().aliases.empty());
+}
+
+// A glyph whose first code point an earlier glyph holds stands under its other one alone: CP932
+// gives U+FFE2 to both the NEC cell 7C7B and the cell 224C, whose SHIFT_JIS code point is U+00AC.
+TEST(Conversion, AGlyphWhoseFirstCodePointIsTakenStandsUnderItsOther) {
+  ConversionOptions options;
+  options.coding = DeviceCoding::Unicode;
+  Feed feed(options, "JISX0208.1983");
+  feed.glyph(0x7C7B, 0x11);
+  feed.glyph(0x224C, 0x22);
+  const ConvertedFont& font = feed.conversion.font();
+  EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()),
+            (std::vector<std::int32_t>{0xFFE2, 0xAC}));
+  EXPECT_TRUE(font.aliases.empty());
+  EXPECT_EQ(font.skippedRepeated, 0);
+  const FontLayout layout = layoutOf(font);
+  EXPECT_EQ(layout.blocks, (BlockTable{{0xAC, 0xAC}, {0xFFE2, 0xFFE2}}));
+  EXPECT_EQ(layout.glyphOrder, (std::vector<std::uint32_t>{1, 0}));
 }
 
 // A font whose every glyph is left out is refused, in words of the coding.

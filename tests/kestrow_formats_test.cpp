@@ -126,6 +126,30 @@ TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
   }
 }
 
+// A Latin-1 PCF whose registry and encoding are properties of their own (ISO8859 and 1), not
+// fields of its name: coded by code point, its single-byte file holds é at E9, as its BDF form's.
+TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "needs Debian's xfonts-utils and pcf2bdf";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"),
+                 "STARTFONT 2.1\nFONT latin1\nSIZE 1 75 75\nFONTBOUNDINGBOX 8 1 0 0\nSTARTPROPERTIES 4\n"
+                 "FONT_ASCENT 1\nFONT_DESCENT 0\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
+                 "CHARS 2\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 1 0 0\nBITMAP\n44\nENDCHAR\n"
+                 "STARTCHAR eacute\nENCODING 233\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n");
+  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
+  const Converted viaBdf = convert({"--codes", "unicode"}, dir.file("back.bdf"), dir.file("a.fnt"));
+  const Converted direct = convert({"--codes", "unicode"}, dir.file("f.pcf"), dir.file("b.fnt"));
+  EXPECT_EQ(direct.status, EXIT_WRITTEN);
+  EXPECT_EQ(direct.out, viaBdf.out);
+  EXPECT_EQ(direct.file, viaBdf.file);
+  ASSERT_EQ(direct.file.size(), 17u + 256u);
+  EXPECT_EQ(direct.file[17 + 0xE9], '\x66');
+}
+
 // Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
 // F.pcf.gz && kestrow F.bdf` does, with and without --place.
 TEST(KestrowFormats, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {

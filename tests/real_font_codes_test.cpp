@@ -192,6 +192,24 @@ TEST(RealFontCodes, IpaGothicAt16EveryCodePointOfItsMap) {
 #endif
 }
 
+// The single-byte file coded by code point names a clipped glyph by its code point, one the file
+// holds below U+0100 (not the JIS X 0201 katakana that the same byte is in Shift_JIS).
+TEST(RealFontCodes, IpaGothicSingleByteNamesAClippedGlyphByItsCodePoint) {
+  if (!haveFile(IPA_GOTHIC)) GTEST_SKIP() << "needs fonts-ipafont-gothic (" << IPA_GOTHIC << ")";
+  TempDir dir;
+  std::string messages;
+  // A baseline this low clips some of Latin-1's tall glyphs and none of ASCII's.
+  const FontxContents half = convert({"--codes", "unicode", "--size", "16", "--single-byte", "--baseline", "14"},
+                                     IPA_GOTHIC, dir.file("half.fnt"), &messages);
+  const std::string clipped = " cell, the first U+";
+  const std::size_t at = messages.find(clipped);
+  ASSERT_NE(at, std::string::npos) << messages;
+  const long point = std::strtol(messages.c_str() + at + clipped.size(), nullptr, 16);
+  EXPECT_GE(point, 0x80) << messages;
+  EXPECT_LT(point, 0x100) << messages;
+  EXPECT_FALSE(blank(bitmapAt(half, static_cast<std::int32_t>(point)))) << std::hex << point;
+}
+
 // Unifont cut to a text of Greek, Cyrillic and CJK: the file holds those characters, each with
 // the uncut file's glyph, and nothing else.
 TEST(RealFontCodes, UnifontCutToAText) {
@@ -210,6 +228,27 @@ TEST(RealFontCodes, UnifontCutToAText) {
   }
   expectNothingElse(cut, {characters.begin(), characters.end()}, "unifont cut");
   EXPECT_NE(messages.find("\nkept 17 of "), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("no glyph for"), std::string::npos) << messages;
+}
+
+// Shinonome cut to a text: each character under its own code point, with the uncut file's glyph.
+// A cell's other spelling stands only when the text has it too (¢ beside ￠, not 〜 beside ～);
+// with both, neither is counted as lacking, nor is DEL, a control character no glyph draws.
+TEST(RealFontCodes, ShinonomeCutToAText) {
+  if (!haveFile(SHINONOME)) GTEST_SKIP() << "needs xfonts-shinonome (" << SHINONOME << ")";
+  TempDir dir;
+  writeFileBytes(dir.file("text.txt"), "波～￠¢\x7F\n");
+  const std::vector<std::int32_t> characters = {0x6CE2, 0xFF5E, 0xFFE0, 0xA2};
+  std::string messages;
+  const FontxContents whole = convert({"--codes", "unicode"}, SHINONOME, dir.file("whole.fnt"));
+  const FontxContents cut =
+      convert({"--codes", "unicode", "--only", dir.file("text.txt")}, SHINONOME, dir.file("cut.fnt"), &messages);
+  for (const std::int32_t point : characters) {
+    EXPECT_FALSE(blank(bitmapAt(cut, point))) << std::hex << point;
+    EXPECT_EQ(bitmapAt(cut, point), bitmapAt(whole, point)) << std::hex << point;
+  }
+  expectNothingElse(cut, {characters.begin(), characters.end()}, "shnmk16 cut");
+  EXPECT_NE(messages.find("\nkept 3 of 6879 glyphs for the characters of "), std::string::npos) << messages;
   EXPECT_EQ(messages.find("no glyph for"), std::string::npos) << messages;
 }
 
