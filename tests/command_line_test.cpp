@@ -55,13 +55,13 @@ TEST(CommandLine, ReadsOptionsAndPaths) {
     EXPECT_EQ(line.problem, c.problem) << joined;
   }
   const CommandLine full = parse({"--charset=single", "--name", "EIGHTCHR", "--", "-", "out.fnt"});
-  EXPECT_EQ(full.charset, Charset::SingleByte);
-  EXPECT_EQ(full.name, "EIGHTCHR");
+  EXPECT_EQ(full.settings.charset, Charset::SingleByte);
+  EXPECT_EQ(full.settings.name, "EIGHTCHR");
   EXPECT_EQ(full.inputPath, "-");
   EXPECT_EQ(full.outputPath, "out.fnt");
-  EXPECT_EQ(full.codes, DeviceCoding::ShiftJis);
-  EXPECT_EQ(parse({"--codes=unicode", "in.bdf", "out.fnt"}).codes, DeviceCoding::Unicode);
-  EXPECT_EQ(parse({"--codes=sjis", "in.bdf", "out.fnt"}).codes, DeviceCoding::ShiftJis);
+  EXPECT_EQ(full.settings.codes, DeviceCoding::ShiftJis);
+  EXPECT_EQ(parse({"--codes=unicode", "in.bdf", "out.fnt"}).settings.codes, DeviceCoding::Unicode);
+  EXPECT_EQ(parse({"--codes=sjis", "in.bdf", "out.fnt"}).settings.codes, DeviceCoding::ShiftJis);
 }
 
 }  // namespace

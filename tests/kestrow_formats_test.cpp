@@ -235,23 +235,23 @@ TEST(KestrowFormats, ARunTellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed)
 #endif
   const std::string seeds = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/";
   TempDir dir;
-  const auto run = [&](std::vector<std::string> args, FontFacts& facts) {
-    args.insert(args.begin(), "kestrow");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    StringSink out;
-    EXPECT_EQ(runConverter(parseCommandLine(static_cast<int>(argv.size()), argv.data()), out, &facts), EXIT_WRITTEN)
-        << out.text();
+  const auto run = [&](const Settings& settings, const std::string& font, const std::string& output) {
+    ConversionEvents quiet;
+    const ConversionReport report = runConversion(settings, font, output, quiet);
+    EXPECT_EQ(report.status, EXIT_WRITTEN) << (report.problem ? report.problem->message : "");
+    return report;
   };
-  FontFacts chosen, given, bitmap;
-  run({"--size", "8", seeds + "tiny.ttf", dir.file("chosen.fnt")}, chosen);
+  Settings settings;
+  settings.size = 8;
+  const ConversionReport chosen = run(settings, seeds + "tiny.ttf", dir.file("chosen.fnt"));
   EXPECT_TRUE(chosen.outline);
   EXPECT_TRUE(chosen.strikes.empty());
   ASSERT_TRUE(chosen.baseline.has_value());
-  run({"--size", "8", "--baseline", std::to_string(*chosen.baseline), seeds + "tiny.ttf", dir.file("given.fnt")}, given);
+  settings.baseline = chosen.baseline;
+  const ConversionReport given = run(settings, seeds + "tiny.ttf", dir.file("given.fnt"));
   EXPECT_EQ(given.baseline, chosen.baseline);
   EXPECT_EQ(readFileBytes(dir.file("given.fnt")), readFileBytes(dir.file("chosen.fnt")));
-  run({seeds + "tiny.pcf.gz", dir.file("bitmap.fnt")}, bitmap);
+  const ConversionReport bitmap = run(Settings{}, seeds + "tiny.pcf.gz", dir.file("bitmap.fnt"));
   EXPECT_FALSE(bitmap.outline);
   EXPECT_FALSE(bitmap.baseline.has_value());
 }

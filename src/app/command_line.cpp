@@ -1,11 +1,9 @@
 // Parsing kestrow's options and paths.
 #include "app/command_line.h"
 
-#include <algorithm>
+#include <optional>
 #include <string_view>
-
-#include "core/conversion.h"
-#include "fontx/fontx_format.h"
+#include <vector>
 
 namespace {
 
@@ -16,38 +14,22 @@ void splitOption(std::string_view argument, std::string_view& name, std::optiona
   if (equals != std::string_view::npos) value = argument.substr(equals + 1);
 }
 
-// What the 8-byte name field of a FONTX2 header holds: printable ASCII, padded with spaces.
-bool isFontName(std::string_view name) {
-  return !name.empty() && name.size() <= FONTX_NAME_SIZE &&
-         std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+// The option that takes a whole number, if `name` is one.
+const NumberSetting* numberSetting(std::string_view name) {
+  for (const NumberSetting& setting : NUMBER_SETTINGS)
+    if (setting.option == name) return &setting;
+  return nullptr;
 }
 
-// The options that take a whole number, and its range.
-struct NumberOption {
-  std::optional<int> CommandLine::*field;
-  int low;
-  int high;
-  const char* what;
-};
-
-std::optional<NumberOption> numberOption(std::string_view name) {
-  if (name == "--size") return NumberOption{&CommandLine::size, 1, 255, "the size is a number of pixels"};
-  if (name == "--width") return NumberOption{&CommandLine::width, 1, 255, "the width is a number of pixels"};
-  if (name == "--baseline")
-    return NumberOption{&CommandLine::baseline, 0, 255, "the baseline is a number of rows"};
-  if (name == "--face") return NumberOption{&CommandLine::face, 0, 65535, "the face is a number"};
-  return std::nullopt;
-}
-
-// Decimal digits only, within low..high.
-bool parseNumber(std::string_view text, int low, int high, int& value) {
+// Decimal digits only, within the setting's range.
+bool parseNumber(std::string_view text, const NumberSetting& setting, std::int32_t& value) {
   if (text.empty() || text.size() > 5) return false;
-  int parsed = 0;
+  std::int32_t parsed = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     parsed = parsed * 10 + (c - '0');
   }
-  if (parsed < low || parsed > high) return false;
+  if (!inRange(setting, parsed)) return false;
   value = parsed;
   return true;
 }
@@ -56,6 +38,7 @@ bool parseNumber(std::string_view text, int low, int high, int& value) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
+  Settings& settings = line.settings;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::size_t at = 0;
   for (; at < args.size(); ++at) {
@@ -69,7 +52,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::optional<std::string_view> value;
     splitOption(argument, name, value);
     const bool takesValue = name == "--charset" || name == "--only" || name == "--name" || name == "--codes";
-    const std::optional<NumberOption> number = numberOption(name);
+    const NumberSetting* number = numberSetting(name);
     if ((takesValue || number) && !value && at + 1 < args.size()) value = args[++at];
     // After a wrong option, the rest is read only for the paths: where the messages go.
     if (!line.problem.empty()) continue;
@@ -85,17 +68,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (value)
         line.problem = std::string(name) + " takes no value";
       else
-        (name == "--place" ? line.place : name == "--outline" ? line.outline : line.singleByte) = true;
+        (name == "--place" ? settings.place : name == "--outline" ? settings.outline : settings.singleByte) = true;
       continue;
     }
     if (number) {
-      int parsed = 0;
-      if (value && parseNumber(*value, number->low, number->high, parsed))
-        line.*(number->field) = parsed;
+      std::int32_t parsed = 0;
+      if (value && parseNumber(*value, *number, parsed))
+        settings.*(number->field) = parsed;
       else
-        line.problem = std::string(name) + (value ? " " + std::string(*value) : std::string()) + ": " +
-                       number->what + " from " + std::to_string(number->low) + " to " +
-                       std::to_string(number->high);
+        line.problem = numberMessage(*number, value);
       continue;
     }
     if (!takesValue) {
@@ -106,33 +87,32 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                                           : name == "--codes" ? " needs sjis or unicode"
                                                               : " needs jis, unicode or single");
     } else if (name == "--only") {
-      line.onlyPath = std::string(*value);
+      settings.only = OnlySetting{std::string(*value), std::nullopt};
     } else if (name == "--name") {
       if (isFontName(*value))
-        line.name = std::string(*value);
+        settings.name = std::string(*value);
       else
-        line.problem = "--name " + std::string(*value) + ": a name is 1 to 8 characters from space to ~";
+        line.problem = nameMessage(*value);
     } else if (name == "--codes") {
       if (*value == "sjis" || *value == "unicode")
-        line.codes = *value == "sjis" ? DeviceCoding::ShiftJis : DeviceCoding::Unicode;
+        settings.codes = *value == "sjis" ? DeviceCoding::ShiftJis : DeviceCoding::Unicode;
       else
         line.problem = "--codes " + std::string(*value) + ": the codes are sjis or unicode";
     } else if (*value == "jis") {
-      line.charset = Charset::JisX0208;
+      settings.charset = Charset::JisX0208;
     } else if (*value == "unicode") {
-      line.charset = Charset::Unicode;
+      settings.charset = Charset::Unicode;
     } else if (*value == "single") {
-      line.charset = Charset::SingleByte;
+      settings.charset = Charset::SingleByte;
     } else {
       line.problem = "--charset " + std::string(*value) + ": the character set is jis, unicode or single";
     }
   }
-  if (line.problem.empty() && line.onlyPath && line.charset && !codeSetAppliesTo(*line.charset))
-    line.problem = "--only keeps double-byte characters: it does not go with --charset single";
-  if (line.problem.empty() && line.onlyPath && line.singleByte)
-    line.problem = "--only keeps double-byte characters: it does not go with --single-byte";
+  // Each value was checked as it came; what is left are the settings that do not go together.
+  if (line.problem.empty())
+    if (const std::optional<std::string> problem = settingsProblem(settings)) line.problem = *problem;
   if (args.size() - at < 2) return line;
-  if (line.problem.empty() && line.onlyPath == "-" && args[at] == "-")
+  if (line.problem.empty() && settings.only && settings.only->path == "-" && args[at] == "-")
     line.problem = "--only - reads the text from standard input, so the font cannot come from there too";
   line.inputPath = args[at];
   line.outputPath = args[at + 1];

@@ -57,14 +57,14 @@ int readRest(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   }
 }
 
-InputOutcome outcomeOf(InputOutcome::Kind kind, std::string message) {
+InputOutcome outcomeOf(InputOutcome::Kind kind, std::string message, bool afterReading) {
   InputOutcome outcome;
   outcome.kind = kind;
   outcome.message = std::move(message);
+  outcome.afterReading = afterReading;
   return outcome;
 }
-InputOutcome failed(std::string message) { return outcomeOf(InputOutcome::Kind::Failed, std::move(message)); }
-InputOutcome misused(std::string message) { return outcomeOf(InputOutcome::Kind::Misused, std::move(message)); }
+InputOutcome misused(std::string message) { return outcomeOf(InputOutcome::Kind::Misused, std::move(message), false); }
 
 InputOutcome readOf(Conversion& conversion) {
   InputOutcome outcome;
@@ -73,41 +73,63 @@ InputOutcome readOf(Conversion& conversion) {
 }
 
 InputOutcome cannotRead(const std::string& path, int error) {
-  return failed("\n" + posixError("cannot read " + path, error).message() + "\n");
+  return outcomeOf(InputOutcome::Kind::Failed, posixError("cannot read " + path, error).message(), true);
 }
 
 InputOutcome cannotConvert(const std::string& path, const Status& status, bool begun) {
   // After the cell line and progress lines, on a line of its own.
-  return failed(std::string(begun ? "\n" : "") + "cannot convert " + path + ": " + status.message() + "\n");
+  return outcomeOf(InputOutcome::Kind::Failed, "cannot convert " + path + ": " + status.message(), begun);
 }
 
-// The first option that only an outline font takes, or none.
-const char* outlineOption(const CommandLine& line) {
-  if (line.size) return "--size";
-  if (line.baseline) return "--baseline";
-  if (line.outline) return "--outline";
-  if (line.singleByte) return "--single-byte";
-  if (line.face) return "--face";
-  if (line.width) return "--width";
-  return nullptr;
-}
+// What a run reads: the font's name, the settings and the --only text's codes, and where the
+// conversion's events go.
+struct InputRequest {
+  const std::string& inputPath;
+  const Settings& settings;
+  const std::vector<bool>* onlyCodes;
+  ConversionEvents& events;
+};
 
-// Why the command line does not go with a bitmap font (BDF or PCF), or none. Input that is no
-// binary format is read as BDF text, whatever its name says: the message says so.
-std::optional<std::string> misusedForBitmap(const CommandLine& line, bool pcf) {
-  if (const char* option = outlineOption(line))
-    return std::string(option) + " is for outline fonts; " + line.inputPath +
-           (pcf ? " is a PCF bitmap font" : " is read as a BDF bitmap font");
+// The caller's events, and now and then how far the descriptor has been read: the reader's
+// position, asked every so many glyphs so that a glyph costs no system call.
+class PositionEvents final : public ConversionEvents {
+ public:
+  PositionEvents(ConversionEvents& events, int fd, std::uint64_t total) : events_(events), fd_(fd), total_(total) {}
+  void cellTaken(const FontBox& cell) override { events_.cellTaken(cell); }
+  void glyphKept(std::int32_t code) override {
+    events_.glyphKept(code);
+    if (++glyphs_ % GLYPHS_A_REPORT != 0) return;
+    if (const off_t position = ::lseek(fd_, 0, SEEK_CUR); position >= 0)
+      events_.inputRead(static_cast<std::uint64_t>(position), total_);
+  }
+  void glyphBoxDiffers(std::int32_t code) override { events_.glyphBoxDiffers(code); }
+  void inputRead(std::uint64_t bytes, std::uint64_t total) override { events_.inputRead(bytes, total); }
+
+ private:
+  static constexpr std::uint64_t GLYPHS_A_REPORT = 64;
+  ConversionEvents& events_;
+  int fd_;
+  std::uint64_t total_;
+  std::uint64_t glyphs_ = 0;
+};
+
+// Why the settings do not go with a bitmap font (BDF or PCF), or none.
+std::optional<std::string> misusedForBitmap(const InputRequest& request, bool pcf) {
+  if (auto misuse = misuseFor(request.settings, pcf ? FontKind::PcfBitmap : FontKind::BdfBitmap, request.inputPath))
+    return std::move(misuse->message);
   return std::nullopt;
 }
 
-InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf, const CommandLine& line,
-                                  const ConversionOptions& options, MessageSink& out) {
-  if (const auto misuse = misusedForBitmap(line, pcf)) return misused(*misuse);
-  Conversion conversion(options, out);
+ConversionOptions bitmapOptions(const InputRequest& request, bool pcf) {
+  return conversionOptionsOf(request.settings, request.onlyCodes, pcf ? FontKind::PcfBitmap : FontKind::BdfBitmap);
+}
+
+InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf, const InputRequest& request) {
+  if (const auto misuse = misusedForBitmap(request, pcf)) return misused(*misuse);
+  Conversion conversion(bitmapOptions(request, pcf), request.events);
   if (pcf) {
     if (const Status status = readPcfFont(bytes, conversion); !status.isOk())
-      return cannotConvert(line.inputPath, status, conversion.font().hasCell);
+      return cannotConvert(request.inputPath, status, conversion.font().hasCell);
   } else {
     LineSource lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     readBdfFont(lines, conversion);
@@ -115,95 +137,85 @@ InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf,
   return readOf(conversion);
 }
 
-std::string sizesText(const std::vector<std::int32_t>& sizes) {
-  std::string text;
-  for (const std::int32_t size : sizes) text += (text.empty() ? "" : ", ") + std::to_string(size);
-  return text;
-}
-
-InputOutcome readOutline(std::span<const std::uint8_t> bytes, const CommandLine& line, ConversionOptions options,
-                         MessageSink& out, FontFacts* facts) {
-  const std::int32_t faceIndex = line.face.value_or(0);
-  if (facts != nullptr) {
-    facts->outline = true;
-    // A font FreeType cannot read has none; the conversion below says why it fails.
-    if (!outlineStrikes(bytes, faceIndex, facts->strikes).isOk()) facts->strikes.clear();
-  }
-  if (line.place)
-    return misused("--place is for bitmap fonts; " + line.inputPath +
-                   " is an outline font, whose glyphs stand on one baseline");
-  if (line.charset)
-    return misused("--charset is for bitmap fonts; " + line.inputPath + " is an outline font, read by its Unicode map");
-  if (!line.size) {
-    std::vector<std::int32_t> strikes;
-    if (const Status status = outlineStrikes(bytes, faceIndex, strikes); !status.isOk())
-      return cannotConvert(line.inputPath, status, false);
-    return misused(line.inputPath + " is an outline font: --size gives its pixel size" +
-                   (strikes.empty() ? std::string(" (it has no bitmap strikes)")
-                                    : " (its bitmap strikes: " + sizesText(strikes) + ")"));
-  }
-  std::unique_ptr<GlyphDrawer> drawer;
-  if (const Status status = openOutlineFont(bytes, faceIndex, *line.size, line.outline, drawer); !status.isOk())
-    return cannotConvert(line.inputPath, status, false);
-  options.charset = line.singleByte ? Charset::SingleByte : Charset::Unicode;
-  options.place = true;
-  options.singleBytesAreLatin1 = true;  // its values are code points: 80..FF are U+0080..U+00FF
-  Conversion conversion(options, out);
-  const OutlineSettings settings{*line.size, line.width, line.baseline, line.singleByte, line.codes};
-  if (const Status status = convertOutlineFont(*drawer, settings, conversion); !status.isOk())
-    return cannotConvert(line.inputPath, status, conversion.font().hasCell);
-  if (facts != nullptr) facts->baseline = outlineBaselineOf(conversion.font());
-  return readOf(conversion);
+InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest& request) {
+  const Settings& settings = request.settings;
+  const std::int32_t faceIndex = settings.face.value_or(0);
+  // A font FreeType cannot read has none; the conversion below says why it fails.
+  std::vector<std::int32_t> strikes;
+  const Status strikesRead = outlineStrikes(bytes, faceIndex, strikes);
+  if (!strikesRead.isOk()) strikes.clear();
+  InputOutcome outcome = [&] {
+    if (const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes)) {
+      if (misuse->kind == Misuse::Kind::SizeMissing && !strikesRead.isOk())
+        return cannotConvert(request.inputPath, strikesRead, false);
+      return misused(misuse->message);
+    }
+    std::unique_ptr<GlyphDrawer> drawer;
+    if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer); !status.isOk())
+      return cannotConvert(request.inputPath, status, false);
+    Conversion conversion(conversionOptionsOf(settings, request.onlyCodes, FontKind::Outline), request.events);
+    if (const Status status = convertOutlineFont(*drawer, outlineSettingsOf(settings), conversion); !status.isOk())
+      return cannotConvert(request.inputPath, status, conversion.font().hasCell);
+    return readOf(conversion);
+  }();
+  outcome.outline = true;
+  outcome.strikes = std::move(strikes);
+  return outcome;
 }
 
 // A binary font, or a font that came out of a gzip file, read whole from memory.
-InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const CommandLine& line,
-                            const ConversionOptions& options, MessageSink& out, bool decompressed, FontFacts* facts) {
+InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const InputRequest& request, bool decompressed) {
   switch (formatOf(bytes)) {
     case FontFormat::Bdf:
-      return readBitmapFromMemory(bytes, false, line, options, out);
+      return readBitmapFromMemory(bytes, false, request);
     case FontFormat::Pcf:
-      return readBitmapFromMemory(bytes, true, line, options, out);
+      return readBitmapFromMemory(bytes, true, request);
     case FontFormat::Gzip: {
-      if (decompressed) return cannotConvert(line.inputPath, Status::error("it is gzip data inside gzip data"), false);
+      if (decompressed)
+        return cannotConvert(request.inputPath, Status::error("it is gzip data inside gzip data"), false);
       std::vector<std::uint8_t> inflated;
       if (const Status status = gunzip(bytes, inflated); !status.isOk())
-        return cannotConvert(line.inputPath, status, false);
-      return readFromMemory(inflated, line, options, out, true, facts);
+        return cannotConvert(request.inputPath, status, false);
+      return readFromMemory(inflated, request, true);
     }
     case FontFormat::Outline:
-      return readOutline(bytes, line, options, out, facts);
+      return readOutline(bytes, request);
   }
-  return failed("");
+  return outcomeOf(InputOutcome::Kind::Failed, "", false);
 }
 
 }  // namespace
 
-InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out,
-                           FontFacts* facts) {
+InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events) {
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const std::uint64_t total = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  PositionEvents positioned(events, fd, total);
+  const InputRequest request{inputPath, settings, onlyCodes, positioned};
   std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
   const ssize_t got = readFully(fd, bytes.data(), bytes.size());
-  if (got < 0) return cannotRead(line.inputPath, errno);
+  if (got < 0) return cannotRead(inputPath, errno);
   bytes.resize(static_cast<std::size_t>(got));
   if (formatOf(bytes) == FontFormat::Bdf) {
-    if (const auto misuse = misusedForBitmap(line, false)) return misused(*misuse);
+    if (const auto misuse = misusedForBitmap(request, false)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
-    Conversion conversion(options, out);
-    LineSource lines(fd, line.inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Conversion conversion(bitmapOptions(request, false), positioned);
+    LineSource lines(fd, inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     readBdfFont(lines, conversion);
-    if (const Status read = lines.status(); !read.isOk()) return failed("\n" + read.message() + "\n");
+    if (const Status read = lines.status(); !read.isOk())
+      return outcomeOf(InputOutcome::Kind::Failed, read.message(), true);
     return readOf(conversion);
   }
   // Binary fonts are read whole: FreeType and zlib work on memory. A file whose size is known is
   // refused before it is read; a pipe, once it has sent more than the bound.
   const Status tooLarge = Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
                                         " bytes, the most kestrow reads of a binary font");
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > GZIP_MAX_OUTPUT)
-    return cannotConvert(line.inputPath, tooLarge, false);
+  if (regular && total > GZIP_MAX_OUTPUT) return cannotConvert(inputPath, tooLarge, false);
   if (const int error = readRest(fd, bytes, GZIP_MAX_OUTPUT); error == EFBIG)
-    return cannotConvert(line.inputPath, tooLarge, false);
+    return cannotConvert(inputPath, tooLarge, false);
   else if (error != 0)
-    return cannotRead(line.inputPath, error);
-  return readFromMemory(bytes, line, options, out, false, facts);
+    return cannotRead(inputPath, error);
+  positioned.inputRead(bytes.size(), total);
+  return readFromMemory(bytes, request, false);
 }

@@ -3,34 +3,29 @@
 // through FreeType.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "base/message_sink.h"
 #include "core/conversion.h"
+#include "core/conversion_events.h"
+#include "core/settings.h"
 
 struct InputOutcome {
   enum class Kind {
     Read,     // `font` holds what was read
-    Failed,   // `message` says why, with its newlines
-    Misused,  // an option does not go with the font's kind: `message` says why, in one line
+    Failed,   // `message` says why
+    Misused,  // an option does not go with the font's kind: `message` says why
   };
   Kind kind = Kind::Read;
-  std::string message;
+  std::string message;        // one line, without its newline
+  bool afterReading = false;  // said on a line of its own after the reading's lines
   ConvertedFont font;
+  bool outline = false;               // TrueType, OpenType, a collection, WOFF or WOFF2
+  std::vector<std::int32_t> strikes;  // an outline font's bitmap strikes, in pixels
 };
 
-// What a run learns of its font that its messages leave out, for a caller that shows it.
-struct FontFacts {
-  bool outline = false;                  // TrueType, OpenType, a collection, WOFF or WOFF2
-  std::vector<std::int32_t> strikes;     // an outline font's bitmap strikes, in pixels
-  std::optional<std::int32_t> baseline;  // an outline font drawn: the rows above its baseline
-};
-
-// Reads the font on the open descriptor `fd` (the command line's input) into a conversion with
-// `options`, which for an outline font become Unicode or single-byte values placed by their boxes.
-// Fills `facts`, when given, as far as the font was read.
-InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out,
-                           FontFacts* facts = nullptr);
+// Reads the font `inputPath` on the open descriptor `fd` into a conversion with the settings,
+// keeping only `onlyCodes` when given (the --only text's codes, by double-byte code). Tells
+// `events` what the conversion does, and now and then how far the descriptor has been read.
+InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events);

@@ -61,31 +61,36 @@ constexpr std::string_view HELP =
     "The file does not record its coding. man kestrow has the details.\n";
 
 // What a subset kept, and which of its characters the font has no glyph for.
-void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSink& out) {
-  out.print("\nkept " + std::to_string(font.glyphs.size()) + " of " +
-            std::to_string(font.glyphs.size() + static_cast<std::size_t>(font.notSelected)) +
-            " glyphs for the characters of " + only.path + "\n");
+SubsetReport subsetOf(const ConvertedFont& font, const OnlyText& only) {
+  SubsetReport subset;
+  subset.text = only.path;
+  subset.kept = static_cast<std::int64_t>(font.glyphs.size());
+  subset.of = subset.kept + font.notSelected;
   std::vector<bool> kept(std::size_t{1} << 16, false);
   for (std::int32_t code : font.glyphs.codes()) kept[static_cast<std::size_t>(code)] = true;
   for (const CodeAlias& alias : font.aliases) kept[static_cast<std::size_t>(alias.code)] = true;
-  std::size_t missing = 0;
-  char32_t first = 0;
   for (const auto& [character, code] : only.characters) {
     if (code != NO_CODE && kept[static_cast<std::size_t>(code)]) continue;
-    if (missing++ == 0) first = character;
+    if (subset.missing++ == 0) subset.firstMissing = character;
   }
-  if (missing == 0) return;
+  return subset;
+}
+
+void printSubsetLines(const SubsetReport& subset, MessageSink& out) {
+  out.print("\nkept " + std::to_string(subset.kept) + " of " + std::to_string(subset.of) +
+            " glyphs for the characters of " + subset.text + "\n");
+  if (subset.missing == 0) return;
   char codePoint[16];
-  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(first));
-  out.print("\nno glyph for " + std::to_string(missing) + " characters of " + only.path + ", the first " +
+  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(subset.firstMissing));
+  out.print("\nno glyph for " + std::to_string(subset.missing) + " characters of " + subset.text + ", the first " +
             codePoint + "\n");
 }
 
 // A glyph's value as a message names it: an outline font's code point (a single-byte code stands
 // for its own), else the bitmap font's ENCODING.
-std::string valueName(const ConvertedFont& font, std::int32_t value) {
-  if (!font.fromOutline) return "ENCODING " + std::to_string(value);
-  const bool shiftJisSingleByte = font.charset == Charset::SingleByte && font.coding == DeviceCoding::ShiftJis;
+std::string valueName(const ConversionReport& report, std::int32_t value) {
+  if (!report.outline) return "ENCODING " + std::to_string(value);
+  const bool shiftJisSingleByte = report.charset == Charset::SingleByte && report.coding == DeviceCoding::ShiftJis;
   const char32_t point = shiftJisSingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
@@ -93,47 +98,46 @@ std::string valueName(const ConvertedFont& font, std::int32_t value) {
 }
 
 // The lines that close the reading, each only when it applies.
-void printClosingLines(const ConvertedFont& font, const ConversionRequest& request, const FontLayout& layout,
-                       std::size_t blockCount, MessageSink& out) {
-  const bool byCodePoint = font.coding == DeviceCoding::Unicode;
-  const std::string codeName = font.charset == Charset::SingleByte ? "single-byte code"
-                               : byCodePoint                       ? "Unicode code point"
-                                                                   : "Shift_JIS code";
-  if (font.skippedNoCode > 0)
-    out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
-              ", the first ENCODING " + std::to_string(font.firstSkippedValue) + "\n");
-  if (font.aboveSixteenBits > 0) {
+void printClosingLines(const ConversionReport& report, MessageSink& out) {
+  const bool byCodePoint = report.coding == DeviceCoding::Unicode;
+  const std::string codeName = report.charset == Charset::SingleByte ? "single-byte code"
+                               : byCodePoint                         ? "Unicode code point"
+                                                                     : "Shift_JIS code";
+  if (report.noCode.count > 0)
+    out.print("\nskipped " + std::to_string(report.noCode.count) + " glyphs with no " + codeName +
+              ", the first ENCODING " + std::to_string(report.noCode.first) + "\n");
+  if (report.aboveSixteenBits.count > 0) {
     char first[16];
-    std::snprintf(first, sizeof first, "U+%X", static_cast<unsigned>(font.firstAboveSixteenBits));
-    out.print("\nleft out " + std::to_string(font.aboveSixteenBits) + " glyphs above U+FFFF, the first " + first +
-              "\n");
+    std::snprintf(first, sizeof first, "U+%X", static_cast<unsigned>(report.aboveSixteenBits.first));
+    out.print("\nleft out " + std::to_string(report.aboveSixteenBits.count) + " glyphs above U+FFFF, the first " +
+              first + "\n");
   }
-  if (font.upperHalfLeftOut > 0)
-    out.print("\nleft out " + std::to_string(font.upperHalfLeftOut) + " glyphs at 80..FF, the first " +
-              valueName(font, font.firstUpperHalfValue) +
+  if (report.upperHalf.count > 0)
+    out.print("\nleft out " + std::to_string(report.upperHalf.count) + " glyphs at 80..FF, the first " +
+              valueName(report, report.upperHalf.first) +
               ": only a Latin-1 (ISO8859-1) font has U+0080..U+00FF there\n");
-  if (font.skippedRepeated > 0)
-    out.print("\nskipped " + std::to_string(font.skippedRepeated) + " glyphs whose " + codeName +
-              " an earlier glyph holds, the first " + valueName(font, font.firstRepeatedValue) + "\n");
-  if (font.declaredGlyphCount && *font.declaredGlyphCount != font.glyphsInInput)
-    out.print("\nCHARS gives " + std::to_string(*font.declaredGlyphCount) + " glyphs, the input holds " +
-              std::to_string(font.glyphsInInput) + "\n");
-  if (request.only && font.glyphs.storing()) printSubsetLines(font, *request.only, out);
-  if (font.drawnFromOutlines > 0 && font.strikeSize)
-    out.print("\ndrew " + std::to_string(font.drawnFromOutlines) + " glyphs from outlines: the " +
-              std::to_string(*font.strikeSize) + "-pixel strike lacks them\n");
-  if (font.clippedGlyphs > 0)
-    out.print("\nclipped " + std::to_string(font.clippedGlyphs) + " glyphs whose ink leaves the " +
-              std::to_string(font.cell.width) + "x" + std::to_string(font.cell.height) + " cell, the first " +
-              valueName(font, font.firstClippedValue) + "\n");
-  if (layout.filledGaps > 0)
-    out.print("\nfilled " + std::to_string(layout.filledGaps) + " gaps with " + std::to_string(layout.blankGlyphs) +
+  if (report.repeated.count > 0)
+    out.print("\nskipped " + std::to_string(report.repeated.count) + " glyphs whose " + codeName +
+              " an earlier glyph holds, the first " + valueName(report, report.repeated.first) + "\n");
+  if (report.declaredGlyphCount && *report.declaredGlyphCount != report.glyphsInInput)
+    out.print("\nCHARS gives " + std::to_string(*report.declaredGlyphCount) + " glyphs, the input holds " +
+              std::to_string(report.glyphsInInput) + "\n");
+  if (report.subset) printSubsetLines(*report.subset, out);
+  if (report.drawnFromOutlines > 0 && report.strikeSize)
+    out.print("\ndrew " + std::to_string(report.drawnFromOutlines) + " glyphs from outlines: the " +
+              std::to_string(*report.strikeSize) + "-pixel strike lacks them\n");
+  if (report.clipped.count > 0)
+    out.print("\nclipped " + std::to_string(report.clipped.count) + " glyphs whose ink leaves the " +
+              std::to_string(report.cell.width) + "x" + std::to_string(report.cell.height) + " cell, the first " +
+              valueName(report, report.clipped.first) + "\n");
+  if (report.filledGaps > 0)
+    out.print("\nfilled " + std::to_string(report.filledGaps) + " gaps with " + std::to_string(report.blankGlyphs) +
               " blank glyphs to stay within " + std::to_string(FONTX_MAX_BLOCKS) + " blocks\n");
   if (byCodePoint) out.print("\ncodes: Unicode code points (for libraries that look a glyph up by code point)\n");
-  if (font.charset == Charset::SingleByte)
-    out.print("\nsingle-byte:" + std::to_string(font.glyphs.size()) + "\n");  // codes that hold a glyph
+  if (report.singleByteCodes)
+    out.print("\nsingle-byte:" + std::to_string(*report.singleByteCodes) + "\n");  // codes that hold a glyph
   else
-    out.print("\ntable:" + std::to_string(blockCount) + "\n");
+    out.print("\ntable:" + std::to_string(report.blocks) + "\n");
 }
 
 bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
@@ -151,86 +155,129 @@ Status writeOutput(const std::string& outputPath, const FontxHeader& header, con
   return output.commit();
 }
 
-int convert(const CommandLine& line, MessageSink& out, FontFacts* facts) {
-  ConversionRequest request{line.charset, std::nullopt, line.name, line.place, line.codes};
-  if (line.onlyPath) {
-    request.only.emplace();
-    if (const Status read = readOnlyText(*line.onlyPath, *request.only, line.codes); !read.isOk()) {
-      out.print(read.message() + "\n");
-      return EXIT_INPUT_OR_FONT_REFUSED;
-    }
+int statusOf(RunProblem::Kind kind) {
+  switch (kind) {
+    case RunProblem::Kind::Usage: return EXIT_USAGE;
+    case RunProblem::Kind::Refused: return EXIT_INPUT_OR_FONT_REFUSED;
+    case RunProblem::Kind::OutputFailed: return EXIT_OUTPUT_FAILED;
   }
-  const bool fromStandardInput = isStandardStream(line.inputPath);
-  const int input = fromStandardInput ? STDIN_FILENO : ::open(line.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (input < 0) {
-    const int error = errno;
-    out.print(posixError("cannot open " + line.inputPath, error).message() + "\n");
-    return EXIT_INPUT_OR_FONT_REFUSED;
-  }
-  const InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out, facts);
-  // Closed before the output is created, so input and output may be the same file.
-  if (!fromStandardInput) ::close(input);
-  switch (outcome.kind) {
-    case InputOutcome::Kind::Failed:
-      out.print(outcome.message);
-      return EXIT_INPUT_OR_FONT_REFUSED;
-    case InputOutcome::Kind::Misused:
-      out.print("kestrow: " + outcome.message + "\n");
-      out.print(USAGE);
-      return EXIT_USAGE;
-    case InputOutcome::Kind::Read:
-      break;
-  }
-  return finishConversion(outcome.font, request, line.inputPath, line.outputPath, out);
+  return EXIT_INPUT_OR_FONT_REFUSED;
+}
+
+// Ends the report with a problem.
+void fail(ConversionReport& report, RunProblem::Kind kind, std::string message, bool afterReading = false) {
+  report.problem = RunProblem{kind, std::move(message), afterReading};
+  report.status = statusOf(kind);
+}
+
+// The --only text, from memory or from its file.
+Status loadOnlyText(const OnlySetting& setting, DeviceCoding coding, OnlyText& only) {
+  if (setting.text) return onlyTextOf(*setting.text, setting.path, only, coding);
+  return readOnlyText(setting.path, only, coding);
 }
 
 }  // namespace
 
-ConversionOptions conversionOptions(const ConversionRequest& request) {
-  ConversionOptions options;
-  options.charset = request.charset;
-  options.coding = request.codes;
-  if (request.only) options.onlyCodes = &request.only->codes;
-  options.place = request.place;
-  return options;
+ConversionReport usageReport(std::string problem) {
+  ConversionReport report;
+  fail(report, RunProblem::Kind::Usage, std::move(problem));
+  return report;
 }
 
-ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out) {
-  const ConversionOptions options = conversionOptions(request);
-  Conversion conversion(options, out);
+ConversionReport runConversion(const Settings& settings, const std::string& inputPath, const std::string& outputPath,
+                               ConversionEvents& events) {
+  if (std::optional<std::string> problem = settingsProblem(settings)) return usageReport(std::move(*problem));
+  ConversionReport report;
+  std::optional<OnlyText> only;
+  if (settings.only) {
+    only.emplace();
+    if (const Status read = loadOnlyText(*settings.only, settings.codes, *only); !read.isOk()) {
+      fail(report, RunProblem::Kind::Refused, read.message());
+      return report;
+    }
+  }
+  const bool fromStandardInput = isStandardStream(inputPath);
+  const int input = fromStandardInput ? STDIN_FILENO : ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    const int error = errno;
+    fail(report, RunProblem::Kind::Refused, posixError("cannot open " + inputPath, error).message());
+    return report;
+  }
+  InputOutcome outcome = readInputFont(input, inputPath, settings, only ? &only->codes : nullptr, events);
+  // Closed before the output is created, so input and output may be the same file.
+  if (!fromStandardInput) ::close(input);
+  report.outline = outcome.outline;
+  report.strikes = std::move(outcome.strikes);
+  switch (outcome.kind) {
+    case InputOutcome::Kind::Failed:
+      fail(report, RunProblem::Kind::Refused, std::move(outcome.message), outcome.afterReading);
+      return report;
+    case InputOutcome::Kind::Misused:
+      fail(report, RunProblem::Kind::Usage, std::move(outcome.message));
+      return report;
+    case InputOutcome::Kind::Read:
+      break;
+  }
+  if (report.outline) report.baseline = outlineBaselineOf(outcome.font);
+  finishConversion(outcome.font, settings, only ? &*only : nullptr, inputPath, outputPath, report);
+  return report;
+}
+
+ConvertedFont readFont(LineSource& input, const Settings& settings, const OnlyText* only, MessageSink& out) {
+  Conversion conversion(conversionOptionsOf(settings, only ? &only->codes : nullptr, FontKind::BdfBitmap), out);
   readBdfFont(input, conversion);
   return conversion.takeFont();
 }
 
-int finishConversion(const ConvertedFont& font, const ConversionRequest& request, const std::string& inputPath,
-                     const std::string& outputPath, MessageSink& out) {
+void finishConversion(const ConvertedFont& font, const Settings& settings, const OnlyText* only,
+                      const std::string& inputPath, const std::string& outputPath, ConversionReport& report) {
+  report.hasCell = font.hasCell;
+  report.cell = font.cell;
   if (font.codeSetForSingleByte) {
-    out.print("kestrow: --only keeps double-byte characters; " + inputPath + " is a single-byte font\n");
-    out.print(USAGE);
-    return EXIT_USAGE;
+    if (std::optional<Misuse> misuse = misuseFor(settings, FontKind::SingleByteBitmap, inputPath)) {
+      fail(report, RunProblem::Kind::Usage, std::move(misuse->message));
+      return;
+    }
   }
   if (font.unconvertedRegistry) {
-    out.print("cannot convert " + inputPath + ": its character set is " + *font.unconvertedRegistry +
-              "; kestrow converts JIS X 0208, ISO 10646 and single-byte fonts (--charset chooses one)\n");
-    return EXIT_INPUT_OR_FONT_REFUSED;
+    fail(report, RunProblem::Kind::Refused,
+         "cannot convert " + inputPath + ": its character set is " + *font.unconvertedRegistry +
+             "; kestrow converts JIS X 0208, ISO 10646 and single-byte fonts (--charset chooses one)");
+    return;
   }
   const FontLayout layout = layoutOf(font);
   const std::size_t blockCount = blockCountOf(font, layout);
-  printClosingLines(font, request, layout, blockCount, out);
+  reportReadFont(font, layout, blockCount, report);
+  if (only && font.glyphs.storing()) report.subset = subsetOf(font, *only);
   if (const Status fits = checkFontFits(font, blockCount); !fits.isOk()) {
-    out.print("cannot convert " + inputPath + ": " + fits.message() + "\n");
-    return EXIT_INPUT_OR_FONT_REFUSED;
+    fail(report, RunProblem::Kind::Refused, "cannot convert " + inputPath + ": " + fits.message());
+    return;
   }
   FontxHeader header;
-  if (request.name) header.name = *request.name;
+  if (settings.name) header.name = *settings.name;
   header.cell = font.cell;
   header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
   const Status written = writeOutput(outputPath, header, layout, font.glyphs);
   if (!written.isOk()) {
-    out.print(written.message() + "\n");
-    return EXIT_OUTPUT_FAILED;
+    fail(report, RunProblem::Kind::OutputFailed, written.message());
+    return;
   }
-  return EXIT_WRITTEN;
+  const std::size_t bytes = fontxHeaderAndTable(header, layout.blocks).size() + layout.glyphOrder.size() * font.glyphs.glyphSize();
+  report.files.push_back(WrittenFile{outputPath, bytes});
+  report.status = EXIT_WRITTEN;
+}
+
+void printReport(const ConversionReport& report, MessageSink& out) {
+  if (report.read) printClosingLines(report, out);
+  if (!report.problem) return;
+  const RunProblem& problem = *report.problem;
+  if (problem.afterReading) out.print("\n");
+  if (problem.kind != RunProblem::Kind::Usage) {
+    out.print(problem.message + "\n");
+    return;
+  }
+  if (!problem.message.empty()) out.print("kestrow: " + problem.message + "\n");
+  out.print(USAGE);
 }
 
 bool outputIsStandardOutput(const std::string& outputPath) {
@@ -240,7 +287,7 @@ bool outputIsStandardOutput(const std::string& outputPath) {
          output.st_dev == standardOutput.st_dev && output.st_ino == standardOutput.st_ino;
 }
 
-int runConverter(const CommandLine& line, MessageSink& out, FontFacts* facts) {
+int runConverter(const CommandLine& line, MessageSink& out) {
   switch (line.action) {
     case CommandLine::Action::Help:
       out.print(HELP);
@@ -248,12 +295,16 @@ int runConverter(const CommandLine& line, MessageSink& out, FontFacts* facts) {
     case CommandLine::Action::Version:
       out.print("kestrow " KESTROW_VERSION "\n");
       return EXIT_WRITTEN;
-    case CommandLine::Action::Usage:
-      if (!line.problem.empty()) out.print("kestrow: " + line.problem + "\n");
-      out.print(USAGE);
-      return EXIT_USAGE;
+    case CommandLine::Action::Usage: {
+      const ConversionReport report = usageReport(line.problem);
+      printReport(report, out);
+      return report.status;
+    }
     case CommandLine::Action::Convert:
       break;
   }
-  return convert(line, out, facts);
+  PrintedEvents events(out);
+  const ConversionReport report = runConversion(line.settings, line.inputPath, line.outputPath, events);
+  printReport(report, out);
+  return report.status;
 }

@@ -2,7 +2,6 @@
 #include "core/conversion.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "fontx/fontx_format.h"
@@ -14,7 +13,19 @@ constexpr std::int32_t MAX_OWN_BOX = 4 * FONTX_MAX_CELL_SIZE;
 
 }  // namespace
 
-bool codeSetAppliesTo(Charset charset) { return charset != Charset::SingleByte; }
+ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind) {
+  ConversionOptions options;
+  options.charset = settings.charset;
+  options.coding = settings.codes;
+  options.onlyCodes = onlyCodes;
+  options.place = settings.place;
+  if (kind == FontKind::Outline) {
+    options.charset = settings.singleByte ? Charset::SingleByte : Charset::Unicode;
+    options.place = true;
+    options.singleBytesAreLatin1 = true;  // its values are code points: 80..FF are U+0080..U+00FF
+  }
+  return options;
+}
 
 void Conversion::takeCell(const FontBox& cell) {
   font_.cell = cell;
@@ -22,7 +33,7 @@ void Conversion::takeCell(const FontBox& cell) {
   // No file can hold the cell: the font will be refused, and its bitmaps are not kept.
   cellStorable_ = cellFitsFontx(cell);
   font_.glyphs = GlyphList(cellStorable_ ? static_cast<std::size_t>(glyphSize(cell)) : 0);
-  out_.print(std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n");
+  events_.cellTaken(cell);
 }
 
 void Conversion::takeRegistry(std::optional<std::string_view> registry) {
@@ -126,7 +137,7 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   ++font_.glyphsInInput;
   if (font_.unconvertedRegistry) return {GlyphPlace::Action::Stop, {}};
   // A code set holds double-byte codes: a single-byte font is not read any further.
-  if (options_.onlyCodes != nullptr && !codeSetAppliesTo(font_.charset)) {
+  if (options_.onlyCodes != nullptr && !onlyGoesWith(font_.charset)) {
     font_.codeSetForSingleByte = true;
     return {GlyphPlace::Action::Stop, {}};
   }
@@ -139,13 +150,7 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   boxErrorReported_ = false;
   ownBoxGiven_ = false;
 
-  // "%x" and sixteen spaces, then a carriage return so the next glyph's line overwrites this one.
-  char progress[32];
-  char* end = std::to_chars(progress, progress + 8, code_, 16).ptr;
-  std::memset(end, ' ', 16);
-  end[16] = '\r';
-  out_.print(std::string_view(progress, static_cast<std::size_t>(end + 17 - progress)));
-  out_.flush();
+  events_.glyphKept(code_);
 
   // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
   // glyph's pixels.
@@ -194,7 +199,7 @@ void Conversion::placeOwnRows() {
 
 void Conversion::boxDiffers() {
   if (options_.place || boxErrorReported_) return;
-  out_.print("\nerror : " + std::to_string(code_) + "\n");
+  events_.glyphBoxDiffers(code_);
   boxErrorReported_ = true;
 }
 

@@ -14,6 +14,8 @@
 #include "base/status.h"
 #include "codes/charset.h"
 #include "codes/device_codes.h"
+#include "core/conversion_events.h"
+#include "core/settings.h"
 #include "font/font_receiver.h"
 #include "font/font_types.h"
 #include "font/glyph_list.h"
@@ -42,9 +44,10 @@ struct CodeAlias {
   std::uint32_t glyph;
 };
 
-// A set of double-byte codes (--only) cuts a double-byte font; a single-byte font has no such
-// codes to be cut by.
-bool codeSetAppliesTo(Charset charset);
+// What the conversion keeps of a font of `kind` for the settings: `onlyCodes` are the codes of
+// the --only text, when one is given. An outline font's values are code points (or single bytes,
+// for --single-byte), and its glyphs are placed by their boxes.
+ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind);
 
 // What the conversion knows of a font once its source has ended.
 //
@@ -105,11 +108,14 @@ struct ConvertedFont {
   std::optional<std::string> unconvertedRegistry;
 };
 
-// Receives a font from its source. Prints the cell line, a progress line for each kept glyph and
-// the box error line of a kept glyph whose box differs from the cell.
+// Receives a font from its source. Tells `events` the cell, each kept glyph and each kept glyph
+// whose box differs from the cell.
 class Conversion final : public FontReceiver {
  public:
-  Conversion(const ConversionOptions& options, MessageSink& out) : options_(options), out_(out) {}
+  Conversion(const ConversionOptions& options, ConversionEvents& events) : options_(options), events_(events) {}
+  // The events printed to `out`, as kestrow prints them.
+  Conversion(const ConversionOptions& options, MessageSink& out)
+      : options_(options), printed_(std::in_place, out), events_(*printed_) {}
 
   void takeCell(const FontBox& cell) override;
   void takeRegistry(std::optional<std::string_view> registry) override;
@@ -139,7 +145,8 @@ class Conversion final : public FontReceiver {
   void placeOwnRows();
 
   const ConversionOptions options_;  // a copy: small, and the caller's may be a temporary
-  MessageSink& out_;
+  std::optional<PrintedEvents> printed_;
+  ConversionEvents& events_;
   ConvertedFont font_;
   bool cellStorable_ = false;
   // In a layout by code: the codes that glyphs have had so far.

@@ -142,6 +142,11 @@ Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std
 
 }  // namespace
 
+OutlineSettings outlineSettingsOf(const Settings& settings) {
+  return OutlineSettings{settings.size.value_or(0), settings.width, settings.baseline, settings.singleByte,
+                         settings.codes};
+}
+
 std::int32_t singleByteCodeOf(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint <= 0x7E) return static_cast<std::int32_t>(codePoint);
   if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) return static_cast<std::int32_t>(codePoint - 0xFF61 + 0xA1);

@@ -6,6 +6,7 @@
 
 #include "base/status.h"
 #include "core/conversion.h"
+#include "core/settings.h"
 #include "font/glyph_drawer.h"
 
 struct OutlineSettings {
@@ -17,6 +18,9 @@ struct OutlineSettings {
   // the font's map (below U+0100 for the single-byte file), each under itself.
   DeviceCoding coding = DeviceCoding::ShiftJis;
 };
+
+// The drawing settings of an outline font, which must be given a size.
+OutlineSettings outlineSettingsOf(const Settings& settings);
 
 // The single-byte code of a code point in a single-byte file, or NO_CODE: 20..7E from
 // U+0020..U+007E, A1..DF from U+FF61..U+FF9F (half-width katakana).

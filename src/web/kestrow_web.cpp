@@ -3,7 +3,6 @@
 // answers with a JSON object, which stays valid until the next call.
 #include <emscripten.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -104,60 +103,46 @@ class HeaderSink : public MessageSink {
   void print(std::string_view text) override { postHeaderPart(text.data(), text.size()); }
 };
 
-// The converter's messages as the page shows them: its output with each run of per-glyph progress
-// entries ("%x", sixteen spaces and a carriage return) replaced by one line, "converted N glyphs"
-// and a newline (N counts the entries so far), and nothing else changed: the newline the
-// converter prints after the run stays, so the blank lines are the command line's. An `error :`
-// line among the glyphs does not end the run: it is kept where it comes, without the newline
-// before it (which on a terminal ends the glyph's code line), and the run's one line follows;
-// otherwise a font with many such lines would get a count before each.
-// every PROGRESS_CHECK entries the clock is read, and at most every PROGRESS_INTERVAL the page is
-// told how much of the input has been read, so that a glyph costs no call out of WebAssembly.
-class WebMessages : public MessageSink {
+// The converter's messages as the page shows them: the command line's, with each run of per-glyph
+// progress entries replaced by one line, "converted N glyphs" and a newline (N counts the glyphs
+// kept so far), and nothing else changed: the newline the converter prints after the run stays,
+// so the blank lines are the command line's. An `error :` line among the glyphs does not end the
+// run: it is kept where it comes, without the newline before it (which on a terminal ends the
+// glyph's code line), and the run's one line follows; otherwise a font with many such lines would
+// get a count before each. The page is told how much of the input has been read at most every
+// PROGRESS_INTERVAL, so that a glyph costs no call out of WebAssembly.
+class WebEvents : public ConversionEvents {
  public:
-  explicit WebMessages(std::string inputPath) : inputPath_(std::move(inputPath)) {}
-
-  void print(std::string_view text) override {
-    if (isProgressEntry(text)) {
-      if (++glyphs_ % PROGRESS_CHECK == 0) maybePostProgress();
-      inProgress_ = true;
-      return;
-    }
-    constexpr std::string_view GLYPH_ERROR = "\nerror : ";
-    if (inProgress_ && text.starts_with(GLYPH_ERROR)) {
-      text_ += text.substr(1);
-      return;
-    }
+  void cellTaken(const FontBox& cell) override {
     endProgress();
-    text_ += text;
-    // The line a single-byte run ends with: the codes that hold a glyph, in kestrow's own count.
-    constexpr std::string_view SINGLE_BYTE = "\nsingle-byte:";
-    if (text.starts_with(SINGLE_BYTE)) {
-      std::int64_t codes = 0;
-      for (const char c : text.substr(SINGLE_BYTE.size())) {
-        if (c < '0' || c > '9') break;
-        codes = codes * 10 + (c - '0');
-      }
-      singleByteCodes_ = codes;
-    }
+    text_ += std::to_string(cell.width) + "x" + std::to_string(cell.height) + "\n";
+  }
+  void glyphKept(std::int32_t) override {
+    ++glyphs_;
+    inProgress_ = true;
+  }
+  void glyphBoxDiffers(std::int32_t code) override {
+    text_ += std::string(inProgress_ ? "" : "\n") + "error : " + std::to_string(code) + "\n";
+  }
+  void inputRead(std::uint64_t bytes, std::uint64_t total) override {
+    const double now = emscripten_get_now();
+    if (total == 0 || now - lastPost_ < PROGRESS_INTERVAL) return;
+    lastPost_ = now;
+    postProgress(static_cast<double>(bytes) / static_cast<double>(total));
   }
 
-  // The whole text, the count of the progress entries included.
-  std::string text() {
+  // The whole text, the report's lines after the reading's.
+  std::string text(const ConversionReport& report) {
     endProgress();
-    return text_;
+    StringSink closing;
+    printReport(report, closing);
+    return text_ + closing.text_;
   }
 
   std::int64_t glyphs() const { return glyphs_; }
-  std::optional<std::int64_t> singleByteCodes() const { return singleByteCodes_; }
 
  private:
-  static constexpr std::int64_t PROGRESS_CHECK = 16;
   static constexpr double PROGRESS_INTERVAL = 100;  // milliseconds
-
-  static bool isProgressEntry(std::string_view text) {
-    return text.size() >= 17 && text.back() == '\r' && text[text.size() - 2] == ' ';
-  }
 
   void endProgress() {
     if (!inProgress_) return;
@@ -165,35 +150,9 @@ class WebMessages : public MessageSink {
     text_ += "converted " + std::to_string(glyphs_) + " glyphs\n";
   }
 
-  void maybePostProgress() {
-    const double now = emscripten_get_now();
-    if (now - lastPost_ < PROGRESS_INTERVAL) return;
-    lastPost_ = now;
-    const int fd = inputDescriptor();
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) return;
-    const off_t position = ::lseek(fd, 0, SEEK_CUR);
-    if (position >= 0) postProgress(static_cast<double>(position) / static_cast<double>(info.st_size));
-  }
-
-  // The descriptor the run reads the input from: the open file that is the input.
-  int inputDescriptor() {
-    if (inputFd_ >= 0) return inputFd_;
-    struct stat input {};
-    if (::stat(inputPath_.c_str(), &input) != 0) return -1;
-    for (int fd = 3; fd < 256; ++fd) {
-      struct stat open {};
-      if (::fstat(fd, &open) == 0 && open.st_dev == input.st_dev && open.st_ino == input.st_ino) return inputFd_ = fd;
-    }
-    return -1;
-  }
-
-  std::string inputPath_;
-  int inputFd_ = -1;
   std::string text_;
   std::int64_t glyphs_ = 0;
   bool inProgress_ = false;
-  std::optional<std::int64_t> singleByteCodes_;
   double lastPost_ = emscripten_get_now();
 };
 
@@ -213,23 +172,32 @@ extern "C" {
 // Runs kestrow with `argv` (its first entry the program's name; the last two the input and the
 // output) as the command line would, and answers {status, outline, strikes, baseline, glyphs,
 // singleByteCodes, messages}: the exit status, what was learnt of the font (baseline null but for
-// an outline font drawn), the glyphs converted, the N of its `single-byte:N` line (null when it
-// printed none) and the messages.
+// an outline font drawn), the glyphs converted, the codes that hold a glyph in a single-byte file
+// (null for any other) and the messages.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* argv) {
   // Emscripten starts with a umask of 0777, which would leave the files written with no
   // permission bits at all: the usual one of a shell.
   ::umask(022);
   std::set_new_handler(throwOutOfMemory);
   const CommandLine line = parseCommandLine(argc, argv);
-  WebMessages messages(line.inputPath);
-  FontFacts facts;
-  const int status = runConverter(line, messages, &facts);
-  reply = "{\"status\":" + std::to_string(status) + ",\"outline\":" + (facts.outline ? "true" : "false") +
-          ",\"strikes\":" + jsonNumbers(facts.strikes) +
-          ",\"baseline\":" + (facts.baseline ? std::to_string(*facts.baseline) : "null") +
-          ",\"glyphs\":" + std::to_string(messages.glyphs()) + ",\"singleByteCodes\":" +
-          (messages.singleByteCodes() ? std::to_string(*messages.singleByteCodes()) : "null") +
-          ",\"messages\":" + jsonString(messages.text()) + "}";
+  if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
+    StringSink text;
+    const int status = runConverter(line, text);
+    reply = "{\"status\":" + std::to_string(status) +
+            ",\"outline\":false,\"strikes\":[],\"baseline\":null,\"glyphs\":0,\"singleByteCodes\":null,\"messages\":" +
+            jsonString(text.text_) + "}";
+    return reply.c_str();
+  }
+  WebEvents events;
+  const ConversionReport report = line.action == CommandLine::Action::Convert
+                                      ? runConversion(line.settings, line.inputPath, line.outputPath, events)
+                                      : usageReport(line.problem);
+  reply = "{\"status\":" + std::to_string(report.status) + ",\"outline\":" + (report.outline ? "true" : "false") +
+          ",\"strikes\":" + jsonNumbers(report.strikes) +
+          ",\"baseline\":" + (report.baseline ? std::to_string(*report.baseline) : "null") +
+          ",\"glyphs\":" + std::to_string(events.glyphs()) + ",\"singleByteCodes\":" +
+          (report.singleByteCodes ? std::to_string(*report.singleByteCodes) : "null") +
+          ",\"messages\":" + jsonString(events.text(report)) + "}";
   return reply.c_str();
 }
 

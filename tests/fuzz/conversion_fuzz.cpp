@@ -24,6 +24,12 @@
 
 namespace {
 
+// What a run is asked for: the settings, and the --only text as read.
+struct ConversionRequest {
+  Settings settings;
+  std::optional<OnlyText> only;
+};
+
 class DiscardMessages : public MessageSink {
  public:
   void print(std::string_view) override {}
@@ -195,17 +201,20 @@ ConversionRequest requestOf(std::string_view input) {
   constexpr std::string_view OPTIONS = "OPTIONS ";
   if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return conversion;
   const char picked = input[OPTIONS.size()];
-  if (picked >= 'A' && picked <= 'Z') conversion.codes = DeviceCoding::Unicode;
+  if (picked >= 'A' && picked <= 'Z') conversion.settings.codes = DeviceCoding::Unicode;
   const char charset = picked >= 'A' && picked <= 'Z' ? static_cast<char>(picked - 'A' + 'a') : picked;
-  if (charset == 'j') conversion.charset = Charset::JisX0208;
-  if (charset == 'u') conversion.charset = Charset::Unicode;
-  if (charset == 's') conversion.charset = Charset::SingleByte;
+  if (charset == 'j') conversion.settings.charset = Charset::JisX0208;
+  if (charset == 'u') conversion.settings.charset = Charset::Unicode;
+  if (charset == 's') conversion.settings.charset = Charset::SingleByte;
   const std::string_view rest = input.substr(OPTIONS.size() + 1);
   const std::string_view text = rest.substr(0, rest.find('\n'));
   if (text.size() > 1) {
     conversion.only.emplace();
     // Text that is not UTF-8 is refused before any font is read: the fuzzing goes on without it.
-    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only, conversion.codes).isOk()) conversion.only.reset();
+    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only, conversion.settings.codes).isOk())
+      conversion.only.reset();
+    else
+      conversion.settings.only = OnlySetting{"only.txt", std::string(text.substr(1))};
   }
   return conversion;
 }
@@ -216,22 +225,19 @@ ConversionRequest requestOf(std::string_view input) {
 ConvertedFont readBinaryFont(std::span<const std::uint8_t> bytes, int& status, MessageSink& out) {
   const std::string inputPath = std::string(scratchFolder) + "/in.font";
   writeWhole(inputPath, bytes);
-  CommandLine line;
-  line.inputPath = inputPath;
-  line.outputPath = outputPath();
+  Settings settings;
   const bool flag = bytes.size() > 4 && (bytes[4] & 1) != 0;
   const bool outline = formatOf(bytes) == FontFormat::Outline;
   if (outline) {
-    line.size = 8;
-    line.singleByte = flag;
+    settings.size = 8;
+    settings.singleByte = flag;
   } else {
-    line.place = flag;
+    settings.place = flag;
   }
-  ConversionRequest request;
-  request.place = line.place;
   const int input = ::open(inputPath.c_str(), O_RDONLY);
   if (input < 0) violated("cannot open the scratch input");
-  InputOutcome outcome = readInputFont(input, line, conversionOptions(request), out);
+  PrintedEvents events(out);
+  InputOutcome outcome = readInputFont(input, inputPath, settings, nullptr, events);
   ::close(input);
   if (outcome.kind != InputOutcome::Kind::Read) {
     // A misuse is impossible here: every option set goes with its kind of font.
@@ -239,7 +245,10 @@ ConvertedFont readBinaryFont(std::span<const std::uint8_t> bytes, int& status, M
     status = EXIT_INPUT_OR_FONT_REFUSED;
     return std::move(outcome.font);
   }
-  status = finishConversion(outcome.font, request, "fuzz.font", line.outputPath, out);
+  ConversionReport report;
+  finishConversion(outcome.font, settings, nullptr, "fuzz.font", outputPath(), report);
+  printReport(report, out);
+  status = report.status;
   return std::move(outcome.font);
 }
 
@@ -282,7 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ConversionRequest request = requestOf(input);
   LineSource lines(input);
-  const ConvertedFont font = readFont(lines, request, out);
-  checkOutcome(finishConversion(font, request, "fuzz.bdf", outputPath(), out), font, request, input);
+  const OnlyText* only = request.only ? &*request.only : nullptr;
+  const ConvertedFont font = readFont(lines, request.settings, only, out);
+  ConversionReport report;
+  finishConversion(font, request.settings, only, "fuzz.bdf", outputPath(), report);
+  printReport(report, out);
+  checkOutcome(report.status, font, request, input);
   return 0;
 }

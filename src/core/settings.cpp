@@ -1,0 +1,139 @@
+// The rules of the settings: their ranges, which go together, and which go with each kind of font.
+#include "core/settings.h"
+
+#include <algorithm>
+
+namespace {
+
+bool given(const Settings& settings, Option option) {
+  switch (option) {
+    case Option::Charset: return settings.charset.has_value();
+    case Option::Codes: return true;
+    case Option::Only: return settings.only.has_value();
+    case Option::Name: return settings.name.has_value();
+    case Option::Place: return settings.place;
+    case Option::Size: return settings.size.has_value();
+    case Option::Width: return settings.width.has_value();
+    case Option::Baseline: return settings.baseline.has_value();
+    case Option::Face: return settings.face.has_value();
+    case Option::Outline: return settings.outline;
+    case Option::SingleByte: return settings.singleByte;
+  }
+  return false;
+}
+
+const char* optionName(Option option) {
+  switch (option) {
+    case Option::Charset: return "--charset";
+    case Option::Codes: return "--codes";
+    case Option::Only: return "--only";
+    case Option::Name: return "--name";
+    case Option::Place: return "--place";
+    case Option::Size: return "--size";
+    case Option::Width: return "--width";
+    case Option::Baseline: return "--baseline";
+    case Option::Face: return "--face";
+    case Option::Outline: return "--outline";
+    case Option::SingleByte: return "--single-byte";
+  }
+  return "";
+}
+
+bool isBitmap(FontKind kind) { return kind != FontKind::Outline; }
+
+// The order in which the options are checked against a font: the first that does not go with it
+// is the one the message names.
+constexpr Option CHECK_ORDER[] = {Option::Size, Option::Baseline, Option::Outline, Option::SingleByte,
+                                  Option::Face, Option::Width,    Option::Place,   Option::Charset,
+                                  Option::Only};
+
+std::string misuseMessage(Option option, FontKind kind, std::string_view input) {
+  const std::string font(input);
+  if (option == Option::Only) return "--only keeps double-byte characters; " + font + " is a single-byte font";
+  if (option == Option::Place)
+    return "--place is for bitmap fonts; " + font + " is an outline font, whose glyphs stand on one baseline";
+  if (option == Option::Charset)
+    return "--charset is for bitmap fonts; " + font + " is an outline font, read by its Unicode map";
+  // Input that is no binary format is read as BDF text, whatever its name says: the message says so.
+  const char* what = kind == FontKind::PcfBitmap          ? " is a PCF bitmap font"
+                     : kind == FontKind::SingleByteBitmap ? " is a single-byte bitmap font"
+                                                          : " is read as a BDF bitmap font";
+  return std::string(optionName(option)) + " is for outline fonts; " + font + what;
+}
+
+std::string sizesText(std::span<const std::int32_t> sizes) {
+  std::string text;
+  for (const std::int32_t size : sizes) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(size);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string numberMessage(const NumberSetting& setting, std::optional<std::string_view> given) {
+  std::string message(setting.option);
+  if (given) message.append(" ").append(*given);
+  return message.append(": ").append(setting.what) + " from " + std::to_string(setting.low) + " to " +
+         std::to_string(setting.high);
+}
+
+bool isFontName(std::string_view name) {
+  return !name.empty() && name.size() <= FONTX_NAME_SIZE &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+std::string nameMessage(std::string_view name) {
+  return "--name " + std::string(name) + ": a name is 1 to 8 characters from space to ~";
+}
+
+bool onlyGoesWith(Charset charset) { return charset != Charset::SingleByte; }
+
+std::optional<std::string> settingsProblem(const Settings& settings) {
+  for (const NumberSetting& number : NUMBER_SETTINGS) {
+    const std::optional<std::int32_t>& value = settings.*number.field;
+    if (value && !inRange(number, *value)) return numberMessage(number, std::to_string(*value));
+  }
+  if (settings.name && !isFontName(*settings.name))
+    return nameMessage(*settings.name);
+  if (settings.only && settings.charset && !onlyGoesWith(*settings.charset))
+    return "--only keeps double-byte characters: it does not go with --charset single";
+  if (settings.only && settings.singleByte)
+    return "--only keeps double-byte characters: it does not go with --single-byte";
+  return std::nullopt;
+}
+
+bool optionGoesWith(Option option, FontKind kind) {
+  switch (option) {
+    case Option::Codes:
+    case Option::Name:
+      return true;
+    case Option::Only:
+      return kind != FontKind::SingleByteBitmap;
+    case Option::Charset:
+    case Option::Place:
+      return isBitmap(kind);
+    case Option::Size:
+    case Option::Width:
+    case Option::Baseline:
+    case Option::Face:
+    case Option::Outline:
+    case Option::SingleByte:
+      return !isBitmap(kind);
+  }
+  return false;
+}
+
+std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
+                                std::span<const std::int32_t> strikes) {
+  for (const Option option : CHECK_ORDER)
+    if (given(settings, option) && !optionGoesWith(option, kind))
+      return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input)};
+  if (kind == FontKind::Outline && !settings.size)
+    return Misuse{Misuse::Kind::SizeMissing,
+                  std::string(input) + " is an outline font: --size gives its pixel size" +
+                      (strikes.empty() ? std::string(" (it has no bitmap strikes)")
+                                       : " (its bitmap strikes: " + sizesText(strikes) + ")")};
+  return std::nullopt;
+}
