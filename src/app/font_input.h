@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,7 @@ struct FontFacts {
 // Fills `facts`, when given, as far as the font was read.
 InputOutcome readInputFont(int fd, const CommandLine& line, ConversionOptions options, MessageSink& out,
                            FontFacts* facts = nullptr);
+// The same for a font already in memory (the fuzz target's input), through the same format
+// detection, option checks and sources.
+InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const CommandLine& line, ConversionOptions options,
+                           MessageSink& out, FontFacts* facts = nullptr);

@@ -3,15 +3,14 @@
 #include "app/run.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "app/font_input.h"
-#include "bdf/bdf_reader.h"
-#include "core/outline_conversion.h"
+#include "base/file_io.h"
+#include "base/hex.h"
+#include "codes/device_codes.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
 
@@ -75,10 +74,8 @@ void printSubsetLines(const ConvertedFont& font, const OnlyText& only, MessageSi
     if (missing++ == 0) first = character;
   }
   if (missing == 0) return;
-  char codePoint[16];
-  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(first));
   out.print("\nno glyph for " + std::to_string(missing) + " characters of " + only.path + ", the first " +
-            codePoint + "\n");
+            codePointName(first) + "\n");
 }
 
 // A glyph's value as a message names it: an outline font's code point (a single-byte code stands
@@ -87,9 +84,7 @@ std::string valueName(const ConvertedFont& font, std::int32_t value) {
   if (!font.fromOutline) return "ENCODING " + std::to_string(value);
   const bool shiftJisSingleByte = font.charset == Charset::SingleByte && font.coding == DeviceCoding::ShiftJis;
   const char32_t point = shiftJisSingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
-  return name;
+  return codePointName(point);
 }
 
 // The lines that close the reading, each only when it applies.
@@ -102,12 +97,9 @@ void printClosingLines(const ConvertedFont& font, const ConversionRequest& reque
   if (font.skippedNoCode > 0)
     out.print("\nskipped " + std::to_string(font.skippedNoCode) + " glyphs with no " + codeName +
               ", the first ENCODING " + std::to_string(font.firstSkippedValue) + "\n");
-  if (font.aboveSixteenBits > 0) {
-    char first[16];
-    std::snprintf(first, sizeof first, "U+%X", static_cast<unsigned>(font.firstAboveSixteenBits));
-    out.print("\nleft out " + std::to_string(font.aboveSixteenBits) + " glyphs above U+FFFF, the first " + first +
-              "\n");
-  }
+  if (font.aboveSixteenBits > 0)
+    out.print("\nleft out " + std::to_string(font.aboveSixteenBits) + " glyphs above U+FFFF, the first " +
+              codePointName(static_cast<char32_t>(font.firstAboveSixteenBits)) + "\n");
   if (font.upperHalfLeftOut > 0)
     out.print("\nleft out " + std::to_string(font.upperHalfLeftOut) + " glyphs at 80..FF, the first " +
               valueName(font, font.firstUpperHalfValue) +
@@ -195,13 +187,6 @@ ConversionOptions conversionOptions(const ConversionRequest& request) {
   return options;
 }
 
-ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out) {
-  const ConversionOptions options = conversionOptions(request);
-  Conversion conversion(options, out);
-  readBdfFont(input, conversion);
-  return conversion.takeFont();
-}
-
 int finishConversion(const ConvertedFont& font, const ConversionRequest& request, const std::string& inputPath,
                      const std::string& outputPath, MessageSink& out) {
   if (font.codeSetForSingleByte) {
@@ -235,9 +220,7 @@ int finishConversion(const ConvertedFont& font, const ConversionRequest& request
 
 bool outputIsStandardOutput(const std::string& outputPath) {
   if (isStandardStream(outputPath)) return true;
-  struct stat output {}, standardOutput {};
-  return ::stat(outputPath.c_str(), &output) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-         output.st_dev == standardOutput.st_dev && output.st_ino == standardOutput.st_ino;
+  return namesOpenFile(outputPath, STDOUT_FILENO);
 }
 
 int runConverter(const CommandLine& line, MessageSink& out, FontFacts* facts) {

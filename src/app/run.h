@@ -13,7 +13,6 @@
 #include "app/only_text.h"
 #include "base/message_sink.h"
 #include "base/status.h"
-#include "bdf/line_source.h"
 #include "core/conversion.h"
 
 // "-" as a path: standard input for <in>, standard output for <out>.
@@ -30,9 +29,6 @@ struct ConversionRequest {
 
 // What the conversion core is asked to keep and how, for a request.
 ConversionOptions conversionOptions(const ConversionRequest& request);
-
-// Reads the whole BDF input into the conversion core, printing what the core reports.
-ConvertedFont readFont(LineSource& input, const ConversionRequest& request, MessageSink& out);
 
 // The closing step, once the input is closed: prints the closing lines (glyphs left out, a CHARS
 // line that disagrees, what a subset kept and lacks, the block count), then refuses a font that
