@@ -141,11 +141,13 @@ Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std
   return Status::ok();
 }
 
-}  // namespace
-
+// The cell of an outline font drawn with `baseline` rows above the baseline: placed as a bitmap
+// font's glyphs are, it reaches baseline - height below the baseline.
 FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline) {
   return FontBox{width, height, 0, baseline - height};
 }
+
+}  // namespace
 
 std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOffset + font.cell.height; }
 

@@ -18,10 +18,6 @@ struct OutlineSettings {
   DeviceCoding coding = DeviceCoding::ShiftJis;
 };
 
-// The cell of an outline font drawn with `baseline` rows above the baseline: placed as a bitmap
-// font's glyphs are, it reaches baseline - height below the baseline.
-FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline);
-
 // The rows above the baseline that the glyphs of a converted outline font stand on: the baseline
 // the rule chose, or the one asked for.
 std::int32_t outlineBaselineOf(const ConvertedFont& font);
