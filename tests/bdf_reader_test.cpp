@@ -448,14 +448,22 @@ class RecordingReceiver : public FontReceiver {
     calls.push_back("cell " + std::to_string(cell.width) + "x" + std::to_string(cell.height));
     glyphSize_ = static_cast<std::size_t>(glyphSize(cell));
   }
-  void takeRegistry(std::optional<std::string_view> registry) override {
-    calls.push_back(registry ? "registry [" + std::string(*registry) + "]" : "no registry");
+  void takeCharsetProperty(CharsetProperty property, std::string_view value) override {
+    const char* name = property == CharsetProperty::Registry   ? "CHARSET_REGISTRY"
+                       : property == CharsetProperty::Encoding ? "CHARSET_ENCODING"
+                                                               : "FONT";
+    calls.push_back(std::string(name) + " [" + std::string(value) + "]");
   }
   GlyphPlace beginGlyph(std::int32_t value) override {
     calls.push_back("begin " + std::to_string(value));
     const GlyphPlace::Action action = glyphs.size() < actions_.size() ? actions_[glyphs.size()] : GlyphPlace::Action::Decode;
     glyphs.emplace_back(glyphSize_, 0);
     return {action, glyphs.back()};
+  }
+  std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override {
+    calls.push_back("box " + std::to_string(box.width) + "x" + std::to_string(box.height) + " at " +
+                    std::to_string(box.xOffset) + "," + std::to_string(box.yOffset));
+    return {};
   }
   void boxDiffers() override { calls.push_back("box differs"); }
   void endGlyph() override { calls.push_back("end"); }
@@ -478,52 +486,63 @@ std::vector<std::string> callsOf(std::string_view text, RecordingReceiver receiv
   return receiver.calls;
 }
 
-TEST(BdfSource, ReportsCellRegistryGlyphsAndEndInOrder) {
+// Each glyph's box goes to the receiver, which compares it with the cell; the reader itself says
+// only when a part of the glyph is missing (here the BBX line of the third).
+TEST(BdfSource, ReportsCellPropertiesGlyphsAndEndInOrder) {
   RecordingReceiver receiver;
-  const std::string font = header(8, 2) + glyph(0x2121, 8, 2, {"3c", "5a"}) + glyph(0x2122, 7, 2, {"ff"});
+  const std::string font = header(8, 2) + glyph(0x2121, 8, 2, {"3c", "5a"}) + glyph(0x2122, 7, 2, {"ff"}) +
+                           "STARTCHAR c\nENCODING 8483\nBITMAP\nff\nENDCHAR\n";
   LineSource lines{std::string_view(font)};
   readBdfFont(lines, receiver);
-  EXPECT_EQ(receiver.calls, (std::vector<std::string>{"cell 8x2", "registry [JISX0208.1983]", "begin 8481", "end",
-                                                      "begin 8482", "box differs", "end", "end font, cut short, CHARS 1"}));
-  EXPECT_EQ(receiver.glyphs, (std::vector<std::vector<std::uint8_t>>{{0x3C, 0x5A}, {0xFF, 0x00}}));
+  EXPECT_EQ(receiver.calls,
+            (std::vector<std::string>{"FONT [-test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0]",
+                                      "cell 8x2", "CHARSET_REGISTRY [JISX0208.1983]", "begin 8481", "box 8x2 at 0,-2",
+                                      "end", "begin 8482", "box 7x2 at 0,-2", "end", "begin 8483", "box differs", "end",
+                                      "end font, cut short, CHARS 1"}));
+  EXPECT_EQ(receiver.glyphs, (std::vector<std::vector<std::uint8_t>>{{0x3C, 0x5A}, {0xFF, 0x00}, {0x00, 0x00}}));
 }
 
-// The registry is told once, before the first glyph, with what surrounds its value taken off.
-TEST(BdfSource, TellsTheRegistryTheFontDeclares) {
+// The properties that name the character set go to the receiver as they come, before the first
+// glyph, with what surrounds a value taken off; the receiver decides what they add up to.
+TEST(BdfSource, TellsThePropertiesThatNameTheCharacterSet) {
   struct Case {
     std::string properties;
     std::string told;
   };
   const Case cases[] = {
-      {"CHARSET_REGISTRY \"ISO10646\"\n", "registry [ISO10646]"},
-      {"CHARSET_REGISTRY ASCII\r\n", "registry [ASCII]"},
-      {"CHARSET_REGISTRY \"ASCII\"\r\n", "registry [ASCII]"},
-      {"CHARSET_REGISTRY \t ISO8859 \t\r\n", "registry [ISO8859]"},
-      {"FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\r\n", "registry [jisx0208.1983]"},
-      {"FONT -x-x-x-x-x-x-8-x-x-x-x-x-ASCII\r\n", "registry [ASCII]"},
-      {"CHARSET_REGISTRY \"ASCII\r\n", "registry [ASCII]"},
-      {"FONT -a-b-c-d-e-f-1-2-3-4-c-6-iso10646-1\nCHARSET_REGISTRY \"JISX0201.1976\"\n", "registry [JISX0201.1976]"},
-      {"FONT not-an-xlfd\n", "no registry"},
-      {"", "no registry"},
+      {"CHARSET_REGISTRY \"ISO10646\"\n", "CHARSET_REGISTRY [ISO10646]"},
+      {"CHARSET_REGISTRY ASCII\r\n", "CHARSET_REGISTRY [ASCII]"},
+      {"CHARSET_REGISTRY \"ASCII\"\r\n", "CHARSET_REGISTRY [ASCII]"},
+      {"CHARSET_REGISTRY \t ISO8859 \t\r\n", "CHARSET_REGISTRY [ISO8859]"},
+      {"CHARSET_REGISTRY \"ASCII\r\n", "CHARSET_REGISTRY [ASCII]"},
+      {"CHARSET_ENCODING \"1\"\n", "CHARSET_ENCODING [1]"},
+      {"FONT -x-x-x-x-x-x-8-x-x-x-x-x-ASCII\r\n", "FONT [-x-x-x-x-x-x-8-x-x-x-x-x-ASCII]"},
+      {"FONT not-an-xlfd\n", "FONT [not-an-xlfd]"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> calls =
         callsOf("STARTFONT 2.1\n" + c.properties + "FONTBOUNDINGBOX 8 1 0 0\n" + glyph(65, 8, 1, {"3c"}) + "ENDFONT\n");
     ASSERT_GE(calls.size(), 3u) << c.properties;
-    EXPECT_EQ(calls[1], c.told) << c.properties;
+    EXPECT_EQ(calls[0], c.told) << c.properties;
+    EXPECT_EQ(calls[1], "cell 8x1") << c.properties;
   }
-  // A font without glyphs tells it at its end.
+  // Between the cell and the first glyph too, and in a font without glyphs; after the first glyph
+  // they are no longer the header's.
   EXPECT_EQ(callsOf("FONTBOUNDINGBOX 8 1 0 0\nCHARSET_REGISTRY ASCII\nENDFONT\n"),
-            (std::vector<std::string>{"cell 8x1", "registry [ASCII]", "end font"}));
+            (std::vector<std::string>{"cell 8x1", "CHARSET_REGISTRY [ASCII]", "end font"}));
+  EXPECT_EQ(callsOf("FONTBOUNDINGBOX 8 1 0 0\n" + glyph(65, 8, 1, {"3c"}) + "CHARSET_REGISTRY ASCII\nENDFONT\n"),
+            (std::vector<std::string>{"cell 8x1", "begin 65", "box 8x1 at 0,-2", "end", "end font"}));
 }
 
 TEST(BdfSource, PassesOverALeftOutGlyphAndStopsWhenAsked) {
   const std::string font = header(8, 1) + glyph(0x2121, 8, 1, {"ff"}) + glyph(0x2122, 8, 1, {"ff"}) + "ENDFONT\n";
   EXPECT_EQ(callsOf(font, RecordingReceiver({GlyphPlace::Action::LeaveOut})),
-            (std::vector<std::string>{"cell 8x1", "registry [JISX0208.1983]", "begin 8481", "begin 8482", "end",
-                                      "end font, CHARS 1"}));
+            (std::vector<std::string>{"FONT [-test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0]",
+                                      "cell 8x1", "CHARSET_REGISTRY [JISX0208.1983]", "begin 8481", "begin 8482",
+                                      "box 8x1 at 0,-2", "end", "end font, CHARS 1"}));
   EXPECT_EQ(callsOf(font, RecordingReceiver({GlyphPlace::Action::Stop})),
-            (std::vector<std::string>{"cell 8x1", "registry [JISX0208.1983]", "begin 8481"}));
+            (std::vector<std::string>{"FONT [-test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0]",
+                                      "cell 8x1", "CHARSET_REGISTRY [JISX0208.1983]", "begin 8481"}));
 }
 
 // Only a row that begins with E or S is looked at as a keyword; a glyph whose ENDCHAR is missing

@@ -18,8 +18,8 @@ struct Feed {
        std::optional<std::string_view> encoding = std::nullopt)
       : conversion(options, out) {
     conversion.takeCell(cell);
-    if (encoding) conversion.takeCharsetEncoding(*encoding);
-    conversion.takeRegistry(registry);
+    if (encoding) conversion.takeCharsetProperty(CharsetProperty::Encoding, *encoding);
+    if (registry) conversion.takeCharsetProperty(CharsetProperty::Registry, *registry);
   }
   void glyph(std::int32_t value, std::uint8_t row) {
     const GlyphPlace place = conversion.beginGlyph(value);
@@ -208,6 +208,110 @@ TEST(Conversion, PrintsTheCellProgressAndABoxErrorOnceAGlyph) {
   feed.conversion.endGlyph();
   feed.glyph(0x2122, 0);
   EXPECT_EQ(feed.out.text(), "8x1\n8140                \r\nerror : 33088\n8141                \r");
+}
+
+// A glyph's own box is compared with the cell's size (its offsets do not matter): one of another
+// width or height gets the box error line, once, whatever else is missing; with --place none.
+TEST(Conversion, ComparesEachGlyphsBoxWithTheCell) {
+  struct Case {
+    const char* name;
+    GlyphBox box;
+    bool missingPart;  // a boxDiffers() besides
+    bool place;
+    bool error;
+  };
+  const Case cases[] = {
+      {"the cell's size, moved", {8, 2, 3, -4}, false, false, false},
+      {"narrower", {7, 2, 0, 0}, false, false, true},
+      {"taller", {8, 3, 0, 0}, false, false, true},
+      {"another size and a part missing", {7, 2, 0, 0}, true, false, true},
+      {"another size, placed", {7, 3, 0, 0}, false, true, false},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.place = c.place;
+    Feed feed(options, std::nullopt, {8, 2});
+    feed.conversion.beginGlyph(0x2121);
+    feed.conversion.takeGlyphBox(c.box);
+    if (c.missingPart) feed.conversion.boxDiffers();
+    feed.conversion.endGlyph();
+    EXPECT_EQ(feed.out.text(), std::string("8x2\n8140                \r") + (c.error ? "\nerror : 33088\n" : ""))
+        << c.name;
+  }
+}
+
+// The character set as the header gives it: the option, else the first CHARSET_REGISTRY, else
+// the registry field of the first FONT name that has one, whatever their order; else JIS X 0208.
+// The properties count until the first glyph.
+TEST(Conversion, DecidesTheCharacterSetFromTheHeaderProperties) {
+  using P = CharsetProperty;
+  const std::string_view unicodeName = "-gnu-unifont-medium-r-normal-sans-16-160-75-75-c-80-iso10646-1";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<P, std::string_view>> properties;
+    std::optional<Charset> option;
+    Charset charset;
+    std::optional<std::string> unconverted;
+  };
+  const Case cases[] = {
+      {"nothing said", {}, std::nullopt, Charset::JisX0208, std::nullopt},
+      {"the registry", {{P::Registry, "ISO10646"}}, std::nullopt, Charset::Unicode, std::nullopt},
+      {"the name", {{P::FontName, unicodeName}}, std::nullopt, Charset::Unicode, std::nullopt},
+      {"the registry after the name", {{P::FontName, unicodeName}, {P::Registry, "JISX0208.1983"}}, std::nullopt,
+       Charset::JisX0208, std::nullopt},
+      {"the registry before the name", {{P::Registry, "JISX0201.1976"}, {P::FontName, unicodeName}}, std::nullopt,
+       Charset::SingleByte, std::nullopt},
+      {"the first name with the field", {{P::FontName, "not-a-name"}, {P::FontName, unicodeName}}, std::nullopt,
+       Charset::Unicode, std::nullopt},
+      {"the first registry", {{P::Registry, "ISO10646"}, {P::Registry, "JISX0208.1983"}}, std::nullopt,
+       Charset::Unicode, std::nullopt},
+      {"a registry not converted", {{P::Registry, "KSC5601.1987"}}, std::nullopt, Charset::JisX0208, "KSC5601.1987"},
+      {"the option over it", {{P::Registry, "KSC5601.1987"}}, Charset::Unicode, Charset::Unicode, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.charset = c.option;
+    Feed feed(options, std::nullopt);
+    for (const auto& [property, value] : c.properties) feed.conversion.takeCharsetProperty(property, value);
+    feed.glyph(0x41, 1);
+    // Too late to count.
+    feed.conversion.takeCharsetProperty(P::Registry, "ISO8859");
+    EXPECT_EQ(feed.conversion.font().charset, c.charset) << c.name;
+    EXPECT_EQ(feed.conversion.font().unconvertedRegistry, c.unconverted) << c.name;
+  }
+  // A font without glyphs is decided at its end.
+  Feed empty({}, std::nullopt);
+  empty.conversion.takeCharsetProperty(P::Registry, "ISO10646");
+  empty.conversion.endFont(FontEnd{});
+  EXPECT_EQ(empty.conversion.font().charset, Charset::Unicode);
+}
+
+// Coded by code point, a single-byte font's upper half is kept only from Latin-1: the encoding is
+// the CHARSET_ENCODING property, else the encoding field of a FONT name.
+TEST(Conversion, TakesTheEncodingFromThePropertyElseTheName) {
+  using P = CharsetProperty;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<P, std::string_view>> properties;
+    bool latin1;
+  };
+  const Case cases[] = {
+      {"the property", {{P::Registry, "ISO8859"}, {P::Encoding, "1"}}, true},
+      {"the name's field", {{P::Registry, "ISO8859"}, {P::FontName, "-a-b-c-d-e-f-1-2-3-4-c-6-iso8859-1"}}, true},
+      {"the property over the name", {{P::FontName, "-a-b-c-d-e-f-1-2-3-4-c-6-iso8859-1"}, {P::Encoding, "2"},
+                                      {P::Registry, "ISO8859"}}, false},
+      {"no encoding", {{P::Registry, "ISO8859"}}, false},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.coding = DeviceCoding::Unicode;
+    Feed feed(options, std::nullopt);
+    for (const auto& [property, value] : c.properties) feed.conversion.takeCharsetProperty(property, value);
+    feed.glyph(0xE9, 1);
+    EXPECT_EQ(feed.conversion.font().charset, Charset::SingleByte) << c.name;
+    EXPECT_EQ(feed.conversion.font().glyphs.size(), c.latin1 ? 1u : 0u) << c.name;
+    EXPECT_EQ(feed.conversion.font().upperHalfLeftOut, c.latin1 ? 0 : 1) << c.name;
+  }
 }
 
 // An unfinished glyph is no glyph of the file, but its code counts in the blocks; a font of more

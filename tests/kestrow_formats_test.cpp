@@ -1,10 +1,12 @@
 // The built converter on fonts that are not BDF text: gzip, PCF (against pcf2bdf), --place, and
 // the options that do not go with a font's kind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,56 @@ TEST(KestrowFormats, ARunTellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed)
   const ConversionReport bitmap = run(Settings{}, seeds + "tiny.pcf.gz", dir.file("bitmap.fnt"));
   EXPECT_FALSE(bitmap.outline);
   EXPECT_FALSE(bitmap.baseline.has_value());
+}
+
+// A font in memory (the fuzz target's way in) goes the way a descriptor's does: the same format
+// detection, option checks and sources give the same outcome, messages and glyphs.
+TEST(KestrowFormats, AFontInMemoryReadsAsFromADescriptor) {
+  const std::string seeds = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  const std::string tinyGzip = readFileBytes(seeds + "tiny.pcf.gz");
+  writeFileBytes(dir.file("cut.gz"), tinyGzip.substr(0, tinyGzip.size() / 2));
+  const std::vector<std::vector<std::string>> cases = {
+      {dir.file("f.bdf")},
+      {"--place", dir.file("f.bdf")},
+      {"--size", "16", dir.file("f.bdf")},
+      {"--codes", "unicode", seeds + "tiny.bdf.gz"},
+      {seeds + "tiny.pcf.gz"},
+      {"--size", "8", seeds + "tiny.pcf"},
+      {dir.file("cut.gz")},
+      {"--size", "8", seeds + "tiny.ttf"},
+      {seeds + "tiny.ttf"},
+      {"--size", "8", "--single-byte", seeds + "tiny.ttf.gz"},
+      {"--place", seeds + "tiny.ttf.gz"},
+  };
+  for (std::vector<std::string> args : cases) {
+    const std::string label = args.back();
+    args.insert(args.begin(), "kestrow");
+    args.push_back(dir.file("out.fnt"));
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const CommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(line.action, CommandLine::Action::Convert) << label;
+    StringSink fromDescriptor, fromMemory;
+    PrintedEvents descriptorEvents(fromDescriptor), memoryEvents(fromMemory);
+    const int fd = ::open(line.inputPath.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << label;
+    const InputOutcome read = readInputFont(fd, line.inputPath, line.settings, nullptr, descriptorEvents);
+    ::close(fd);
+    const std::string bytes = readFileBytes(line.inputPath);
+    const InputOutcome held =
+        readInputFont(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), line.inputPath,
+                      line.settings, nullptr, memoryEvents);
+    EXPECT_EQ(held.kind, read.kind) << label;
+    EXPECT_EQ(held.message, read.message) << label;
+    EXPECT_EQ(fromMemory.text(), fromDescriptor.text()) << label;
+    ASSERT_EQ(held.font.glyphs.size(), read.font.glyphs.size()) << label;
+    for (std::size_t i = 0; i < held.font.glyphs.size(); ++i) {
+      EXPECT_EQ(held.font.glyphs.code(i), read.font.glyphs.code(i)) << label;
+      EXPECT_EQ(bytesOf(held.font.glyphs.bitmap(i)), bytesOf(read.font.glyphs.bitmap(i))) << label;
+    }
+  }
 }
 
 TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {

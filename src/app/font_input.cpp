@@ -3,14 +3,11 @@
 #include "app/font_input.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "base/file_io.h"
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
 #include "core/outline_conversion.h"
@@ -19,43 +16,6 @@
 #include "input/gzip.h"
 
 namespace {
-
-// Reads up to `count` bytes, fewer only at the end of the input; -1 with errno on a failed read.
-ssize_t readFully(int fd, std::uint8_t* into, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::read(fd, into + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-// The rest of the input after `bytes`, up to `limit` bytes in all. An errno, EFBIG past the
-// limit, or 0.
-// Doubling, as a vector grows, until a quarter of the most it may hold; then the most at once, so
-// that input above the bound costs at most 1.25 times the bound before it is refused, not a
-// last doubling past it.
-std::size_t nextCapacity(std::size_t capacity, std::size_t needed, std::size_t most) {
-  const std::size_t doubled = std::max(needed, 2 * capacity);
-  return doubled > most / 4 ? most : doubled;
-}
-
-int readRest(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-  constexpr std::size_t CHUNK = std::size_t{1} << 20;
-  for (;;) {
-    const std::size_t before = bytes.size();
-    if (before + CHUNK > bytes.capacity()) bytes.reserve(nextCapacity(bytes.capacity(), before + CHUNK, limit + CHUNK));
-    bytes.resize(before + CHUNK);
-    const ssize_t got = readFully(fd, bytes.data() + before, CHUNK);
-    if (got < 0) return errno;
-    bytes.resize(before + static_cast<std::size_t>(got));
-    if (bytes.size() > limit) return EFBIG;
-    if (static_cast<std::size_t>(got) < CHUNK) return 0;
-  }
-}
 
 InputOutcome outcomeOf(InputOutcome::Kind kind, std::string message, bool afterReading) {
   InputOutcome outcome;
@@ -184,6 +144,12 @@ InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const InputRequ
   return outcomeOf(InputOutcome::Kind::Failed, "", false);
 }
 
+// Binary fonts are read whole: FreeType and zlib work on memory.
+Status tooLarge() {
+  return Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
+                       " bytes, the most kestrow reads of a binary font");
+}
+
 }  // namespace
 
 InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
@@ -194,9 +160,9 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   PositionEvents positioned(events, fd, total);
   const InputRequest request{inputPath, settings, onlyCodes, positioned};
   std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
-  const ssize_t got = readFully(fd, bytes.data(), bytes.size());
-  if (got < 0) return cannotRead(inputPath, errno);
-  bytes.resize(static_cast<std::size_t>(got));
+  const ReadResult first = readFully(fd, bytes.data(), bytes.size());
+  if (first.error != 0) return cannotRead(inputPath, first.error);
+  bytes.resize(first.size);
   if (formatOf(bytes) == FontFormat::Bdf) {
     if (const auto misuse = misusedForBitmap(request, false)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
@@ -207,15 +173,22 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
       return outcomeOf(InputOutcome::Kind::Failed, read.message(), true);
     return readOf(conversion);
   }
-  // Binary fonts are read whole: FreeType and zlib work on memory. A file whose size is known is
-  // refused before it is read; a pipe, once it has sent more than the bound.
-  const Status tooLarge = Status::error("it is larger than " + std::to_string(GZIP_MAX_OUTPUT) +
-                                        " bytes, the most kestrow reads of a binary font");
-  if (regular && total > GZIP_MAX_OUTPUT) return cannotConvert(inputPath, tooLarge, false);
-  if (const int error = readRest(fd, bytes, GZIP_MAX_OUTPUT); error == EFBIG)
-    return cannotConvert(inputPath, tooLarge, false);
-  else if (error != 0)
-    return cannotRead(inputPath, error);
+  // A file whose size is known is refused before it is read; a pipe, once it has sent more than
+  // the bound.
+  if (regular && total > GZIP_MAX_OUTPUT) return cannotConvert(inputPath, tooLarge(), false);
+  if (const BoundedRead rest = readBounded(fd, bytes, GZIP_MAX_OUTPUT); rest.error != 0)
+    return cannotRead(inputPath, rest.error);
+  else if (rest.more)
+    return cannotConvert(inputPath, tooLarge(), false);
   positioned.inputRead(bytes.size(), total);
+  return readFromMemory(bytes, request, false);
+}
+
+InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events) {
+  if (formatOf(bytes) != FontFormat::Bdf && bytes.size() > GZIP_MAX_OUTPUT)
+    return cannotConvert(inputPath, tooLarge(), false);
+  const InputRequest request{inputPath, settings, onlyCodes, events};
+  events.inputRead(bytes.size(), bytes.size());
   return readFromMemory(bytes, request, false);
 }

@@ -3,6 +3,7 @@
 // through FreeType.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,8 @@ struct InputOutcome {
 // keeping only `onlyCodes` when given (the --only text's codes, by double-byte code). Tells
 // `events` what the conversion does, and now and then how far the descriptor has been read.
 InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events);
+// The same for a font already in memory (the fuzz target's input), through the same format
+// detection, option checks and sources.
+InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,
                            const std::vector<bool>* onlyCodes, ConversionEvents& events);

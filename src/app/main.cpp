@@ -1,4 +1,4 @@
-// kestrow: converts a BDF font (JIS X 0208, Unicode or single-byte) into a FONTX2 font file.
+// kestrow: converts a BDF, PCF or outline font into a FONTX2 font file.
 #include <signal.h>
 #include <unistd.h>
 

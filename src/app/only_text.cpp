@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/file_io.h"
 #include "codes/device_codes.h"
 
 namespace {
@@ -85,17 +86,16 @@ Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding
   const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
   Status status = Status::ok();
   for (;;) {
-    const ssize_t got = ::read(fd, piece.get(), PIECE_SIZE);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      status = posixError("cannot read " + name, errno);
+    const ReadResult got = readSome(fd, piece.get(), PIECE_SIZE);
+    if (got.error != 0) {
+      status = posixError("cannot read " + name, got.error);
       break;
     }
-    if (got == 0) {
+    if (got.size == 0) {
       status = builder.finish();
       break;
     }
-    status = builder.take(std::string_view(piece.get(), static_cast<std::size_t>(got)));
+    status = builder.take(std::string_view(piece.get(), got.size));
     if (!status.isOk()) break;
   }
   if (!standardInput) ::close(fd);

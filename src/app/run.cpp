@@ -3,14 +3,14 @@
 #include "app/run.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "app/font_input.h"
-#include "bdf/bdf_reader.h"
+#include "base/file_io.h"
+#include "base/hex.h"
+#include "codes/device_codes.h"
 #include "core/outline_conversion.h"
 #include "fontx/fontx_format.h"
 #include "fontx/fontx_writer.h"
@@ -80,10 +80,8 @@ void printSubsetLines(const SubsetReport& subset, MessageSink& out) {
   out.print("\nkept " + std::to_string(subset.kept) + " of " + std::to_string(subset.of) +
             " glyphs for the characters of " + subset.text + "\n");
   if (subset.missing == 0) return;
-  char codePoint[16];
-  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(subset.firstMissing));
   out.print("\nno glyph for " + std::to_string(subset.missing) + " characters of " + subset.text + ", the first " +
-            codePoint + "\n");
+            codePointName(subset.firstMissing) + "\n");
 }
 
 // A glyph's value as a message names it: an outline font's code point (a single-byte code stands
@@ -92,9 +90,7 @@ std::string valueName(const ConversionReport& report, std::int32_t value) {
   if (!report.outline) return "ENCODING " + std::to_string(value);
   const bool shiftJisSingleByte = report.charset == Charset::SingleByte && report.coding == DeviceCoding::ShiftJis;
   const char32_t point = shiftJisSingleByte ? codePointOfSingleByte(value) : static_cast<char32_t>(value);
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
-  return name;
+  return codePointName(point);
 }
 
 // The lines that close the reading, each only when it applies.
@@ -106,12 +102,9 @@ void printClosingLines(const ConversionReport& report, MessageSink& out) {
   if (report.noCode.count > 0)
     out.print("\nskipped " + std::to_string(report.noCode.count) + " glyphs with no " + codeName +
               ", the first ENCODING " + std::to_string(report.noCode.first) + "\n");
-  if (report.aboveSixteenBits.count > 0) {
-    char first[16];
-    std::snprintf(first, sizeof first, "U+%X", static_cast<unsigned>(report.aboveSixteenBits.first));
+  if (report.aboveSixteenBits.count > 0)  // above U+FFFF: five or six digits, as U+%X gives them
     out.print("\nleft out " + std::to_string(report.aboveSixteenBits.count) + " glyphs above U+FFFF, the first " +
-              first + "\n");
-  }
+              codePointName(static_cast<char32_t>(report.aboveSixteenBits.first)) + "\n");
   if (report.upperHalf.count > 0)
     out.print("\nleft out " + std::to_string(report.upperHalf.count) + " glyphs at 80..FF, the first " +
               valueName(report, report.upperHalf.first) +
@@ -223,12 +216,6 @@ ConversionReport runConversion(const Settings& settings, const std::string& inpu
   return report;
 }
 
-ConvertedFont readFont(LineSource& input, const Settings& settings, const OnlyText* only, MessageSink& out) {
-  Conversion conversion(conversionOptionsOf(settings, only ? &only->codes : nullptr, FontKind::BdfBitmap), out);
-  readBdfFont(input, conversion);
-  return conversion.takeFont();
-}
-
 void finishConversion(const ConvertedFont& font, const Settings& settings, const OnlyText* only,
                       const std::string& inputPath, const std::string& outputPath, ConversionReport& report) {
   report.hasCell = font.hasCell;
@@ -262,8 +249,8 @@ void finishConversion(const ConvertedFont& font, const Settings& settings, const
     fail(report, RunProblem::Kind::OutputFailed, written.message());
     return;
   }
-  const std::size_t bytes = fontxHeaderAndTable(header, layout.blocks).size() + layout.glyphOrder.size() * font.glyphs.glyphSize();
-  report.files.push_back(WrittenFile{outputPath, bytes});
+  report.files.push_back(WrittenFile{
+      outputPath, fontxFileSize(header.codeKind, layout.blocks.size(), layout.glyphOrder.size(), font.glyphs.glyphSize())});
   report.status = EXIT_WRITTEN;
 }
 
@@ -282,9 +269,7 @@ void printReport(const ConversionReport& report, MessageSink& out) {
 
 bool outputIsStandardOutput(const std::string& outputPath) {
   if (isStandardStream(outputPath)) return true;
-  struct stat output {}, standardOutput {};
-  return ::stat(outputPath.c_str(), &output) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-         output.st_dev == standardOutput.st_dev && output.st_ino == standardOutput.st_ino;
+  return namesOpenFile(outputPath, STDOUT_FILENO);
 }
 
 int runConverter(const CommandLine& line, MessageSink& out) {

@@ -9,7 +9,6 @@
 #include "app/only_text.h"
 #include "base/message_sink.h"
 #include "base/status.h"
-#include "bdf/line_source.h"
 #include "core/conversion.h"
 #include "core/conversion_events.h"
 #include "core/conversion_report.h"
@@ -27,9 +26,6 @@ ConversionReport runConversion(const Settings& settings, const std::string& inpu
 
 // The report of a usage error: the line the usage line follows, or none (too few paths).
 ConversionReport usageReport(std::string problem);
-
-// Reads the whole BDF input into the conversion core, printing its events.
-ConvertedFont readFont(LineSource& input, const Settings& settings, const OnlyText* only, MessageSink& out);
 
 // The closing step, once the input is closed: refuses a font that a FONTX2 file cannot hold as it
 // is, or writes the file at `outputPath`; fills `report` with the font's closing facts, the file

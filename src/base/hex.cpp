@@ -14,3 +14,9 @@ std::string lowerHex4(std::int64_t value) {
   std::snprintf(text, sizeof text, "%04llx", static_cast<unsigned long long>(value));
   return text;
 }
+
+std::string codePointName(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}

@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "font/font_name.h"
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -174,7 +172,6 @@ class BdfReader {
     std::string_view line;
     while (!stopped_ && input.nextLine(line)) readLine(line);
     if (stopped_) return;
-    if (!glyphsBegun_) declareRegistry();  // a font without glyphs still says what it is
     receiver_.endFont(FontEnd{inGlyph(), sawStartFont_ && !sawEndFont_, charsCount_});
   }
 
@@ -192,7 +189,6 @@ class BdfReader {
 
   void readLine(std::string_view line);
   void takeProperty(std::string_view line);
-  void declareRegistry();
   void betweenGlyphs(std::string_view line);
   void insideGlyph(std::string_view line);
   void takeFontBox(std::string_view numbers);
@@ -200,18 +196,11 @@ class BdfReader {
   void takeEncoding(std::string_view number);
   void takeBbx(std::string_view numbers);
   void decodeRow(std::string_view line);
-  void reportBoxError();
   void endGlyph();
 
   FontReceiver& receiver_;
 
   State state_ = State::AwaitFontBox;
-  FontBox cell_;
-  // What the header says of the character set; told at the first glyph.
-  std::optional<std::string> registryProperty_;
-  std::optional<std::string> registryInName_;
-  std::optional<std::string> encodingProperty_;  // CHARSET_ENCODING, and the name's field
-  std::optional<std::string> encodingInName_;
   bool glyphsBegun_ = false;
   bool stopped_ = false;
   bool sawStartFont_ = false;
@@ -222,7 +211,6 @@ class BdfReader {
   // The row size of the glyph being read: the cell's, or its own box's when the receiver asks.
   std::size_t glyphRowBytes_ = 0;
   // The glyph being read: its bitmap, in the place the receiver gave.
-  bool boxErrorReported_ = false;
   std::span<std::uint8_t> bitmap_;
   std::size_t bytesFilled_ = 0;
 };
@@ -288,32 +276,12 @@ void BdfReader::betweenGlyphs(std::string_view line) {
 
 // The lines before the first glyph that say which character set the ENCODING values are in.
 void BdfReader::takeProperty(std::string_view line) {
-  if (startsWith(line, CHARSET_REGISTRY)) {
-    if (!registryProperty_) registryProperty_ = std::string(propertyValue(argumentsOf(line, CHARSET_REGISTRY)));
-  } else if (startsWith(line, CHARSET_ENCODING)) {
-    if (!encodingProperty_) encodingProperty_ = std::string(propertyValue(argumentsOf(line, CHARSET_ENCODING)));
-  } else if (startsWith(line, FONT)) {
-    if (const auto registry = registryOfFontName(argumentsOf(line, FONT)); registry && !registryInName_)
-      registryInName_ = std::string(*registry);
-    if (const auto encoding = encodingOfFontName(argumentsOf(line, FONT)); encoding && !encodingInName_)
-      encodingInName_ = std::string(*encoding);
-  }
-}
-
-// The CHARSET_REGISTRY property says which character set the ENCODING values are in; a font
-// without it may say so in the registry field of its FONT name.
-void BdfReader::declareRegistry() {
-  glyphsBegun_ = true;
-  if (encodingProperty_)
-    receiver_.takeCharsetEncoding(*encodingProperty_);
-  else if (encodingInName_)
-    receiver_.takeCharsetEncoding(*encodingInName_);
-  if (registryProperty_)
-    receiver_.takeRegistry(*registryProperty_);
-  else if (registryInName_)
-    receiver_.takeRegistry(*registryInName_);
-  else
-    receiver_.takeRegistry(std::nullopt);
+  if (startsWith(line, CHARSET_REGISTRY))
+    receiver_.takeCharsetProperty(CharsetProperty::Registry, propertyValue(argumentsOf(line, CHARSET_REGISTRY)));
+  else if (startsWith(line, CHARSET_ENCODING))
+    receiver_.takeCharsetProperty(CharsetProperty::Encoding, propertyValue(argumentsOf(line, CHARSET_ENCODING)));
+  else if (startsWith(line, FONT))
+    receiver_.takeCharsetProperty(CharsetProperty::FontName, argumentsOf(line, FONT));
 }
 
 // A line inside a glyph that is not what its state waits for. ENDCHAR, or the start of the next
@@ -325,7 +293,7 @@ void BdfReader::insideGlyph(std::string_view line) {
     if (state_ == State::InBitmap) decodeRow(line);
     return;
   }
-  if (!endChar || state_ != State::InBitmap) reportBoxError();
+  if (!endChar || state_ != State::InBitmap) receiver_.boxDiffers();
   endGlyph();
   if (!endChar) betweenGlyphs(line);
 }
@@ -333,9 +301,9 @@ void BdfReader::insideGlyph(std::string_view line) {
 void BdfReader::takeFontBox(std::string_view numbers) {
   std::int32_t values[4] = {0, 0, 0, 0};  // width, height, x and y offset
   readInts(numbers, values, 4);
-  cell_ = FontBox{values[0], values[1], values[2], values[3]};
-  rowBytes_ = static_cast<std::size_t>(rowBytes(cell_));
-  receiver_.takeCell(cell_);
+  const FontBox cell{values[0], values[1], values[2], values[3]};
+  rowBytes_ = static_cast<std::size_t>(rowBytes(cell));
+  receiver_.takeCell(cell);
   state_ = State::AwaitEncoding;
 }
 
@@ -347,7 +315,7 @@ void BdfReader::takeChars(std::string_view number) {
 void BdfReader::takeEncoding(std::string_view number) {
   std::int32_t value = 0;
   readInt(number, value);
-  if (!glyphsBegun_) declareRegistry();
+  glyphsBegun_ = true;
   const GlyphPlace place = receiver_.beginGlyph(value);
   switch (place.action) {
     case GlyphPlace::Action::Stop:
@@ -362,13 +330,11 @@ void BdfReader::takeEncoding(std::string_view number) {
   bitmap_ = place.rows;
   glyphRowBytes_ = rowBytes_;
   bytesFilled_ = 0;
-  boxErrorReported_ = false;
   state_ = State::AwaitBbx;
 }
 
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
-  if (glyphBox_[0] != cell_.width || glyphBox_[1] != cell_.height) reportBoxError();
   // A receiver that places the glyph by its box takes the rows at the box's own size.
   const std::span<std::uint8_t> own =
       receiver_.takeGlyphBox(GlyphBox{glyphBox_[0], glyphBox_[1], glyphBox_[2], glyphBox_[3]});
@@ -377,13 +343,6 @@ void BdfReader::takeBbx(std::string_view numbers) {
     glyphRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{glyphBox_[0], 1}));
   }
   state_ = State::AwaitBitmap;
-}
-
-// Once a glyph, however many of its lines are wrong.
-void BdfReader::reportBoxError() {
-  if (boxErrorReported_) return;
-  receiver_.boxDiffers();
-  boxErrorReported_ = true;
 }
 
 void BdfReader::endGlyph() {

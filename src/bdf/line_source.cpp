@@ -1,12 +1,11 @@
 // Line splitting over a block buffer: one read() per 256 KiB, memchr for each line end.
 #include "bdf/line_source.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "base/file_io.h"
 
 namespace {
 
@@ -61,21 +60,20 @@ bool LineSource::refill() {
   begin_ = 0;
   end_ = kept;
   while (end_ < BUFFER_SIZE) {
-    const ssize_t got = ::read(fd_, buffer + end_, BUFFER_SIZE - end_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      readError_ = errno;
+    const ReadResult got = readSome(fd_, buffer + end_, BUFFER_SIZE - end_);
+    if (got.error != 0) {
+      readError_ = got.error;
       atEnd_ = true;
       return false;
     }
-    if (got == 0) {
+    if (got.size == 0) {
       atEnd_ = true;
       break;
     }
-    end_ += static_cast<std::size_t>(got);
+    end_ += got.size;
     // A pipe delivers little at a time: hand out what has come as soon as it holds a line end,
     // so progress shows while the writer is still sending.
-    if (std::memchr(buffer + end_ - got, '\n', static_cast<std::size_t>(got))) break;
+    if (std::memchr(buffer + end_ - got.size, '\n', got.size)) break;
   }
   return true;
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr char32_t HALF_WIDTH_FIRST = 0xFF61;
 constexpr char32_t HALF_WIDTH_LAST = 0xFF9F;
 constexpr std::int32_t HALF_WIDTH_FIRST_CODE = 0xA1;
+constexpr std::int32_t HALF_WIDTH_LAST_CODE = HALF_WIDTH_FIRST_CODE + (HALF_WIDTH_LAST - HALF_WIDTH_FIRST);
 
 }  // namespace
 
@@ -25,6 +26,12 @@ DeviceCode deviceCodeOf(char32_t character, DeviceCoding coding) {
   const std::int32_t code = unicodeToShiftJis(static_cast<std::int32_t>(character));
   if (code == NO_CODE) return {};
   return {CodeWidth::DoubleByte, code};
+}
+
+char32_t codePointOfSingleByte(std::int32_t code) {
+  if (code >= HALF_WIDTH_FIRST_CODE && code <= HALF_WIDTH_LAST_CODE)
+    return static_cast<char32_t>(code - HALF_WIDTH_FIRST_CODE) + HALF_WIDTH_FIRST;
+  return static_cast<char32_t>(code);
 }
 
 bool DeviceCodeReader::read(std::string_view piece, std::vector<CodedCharacter>& characters) {

@@ -31,6 +31,10 @@ struct DeviceCode {
 // A device that has no single-byte file looks a code below 0x100 up in the double-byte file.
 DeviceCode deviceCodeOf(char32_t character, DeviceCoding coding = DeviceCoding::ShiftJis);
 
+// The character that a single-byte code of the Shift_JIS coding stands for: A1..DF are half-width
+// katakana U+FF61..U+FF9F, any other byte its own code point.
+char32_t codePointOfSingleByte(std::int32_t code);
+
 struct CodedCharacter {
   char32_t character;
   DeviceCode code;

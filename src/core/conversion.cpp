@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "font/font_name.h"
 #include "fontx/fontx_format.h"
 
 namespace {
@@ -36,17 +37,41 @@ void Conversion::takeCell(const FontBox& cell) {
   events_.cellTaken(cell);
 }
 
-void Conversion::takeRegistry(std::optional<std::string_view> registry) {
+void Conversion::takeCharsetProperty(CharsetProperty property, std::string_view value) {
+  if (charsetDecided_) return;
+  const auto keepFirst = [](std::optional<std::string>& kept, std::optional<std::string_view> given) {
+    if (!kept && given) kept = std::string(*given);
+  };
+  switch (property) {
+    case CharsetProperty::Registry:
+      keepFirst(registryProperty_, value);
+      break;
+    case CharsetProperty::Encoding:
+      keepFirst(encodingProperty_, value);
+      break;
+    case CharsetProperty::FontName:
+      keepFirst(registryInName_, registryOfFontName(value));
+      keepFirst(encodingInName_, encodingOfFontName(value));
+      break;
+  }
+}
+
+// The CHARSET_REGISTRY property says which character set the values are in; a font without it
+// may say so in the registry field of its FONT name; the option overrides both.
+void Conversion::decideCharset() {
+  charsetDecided_ = true;
+  const std::optional<std::string>& registry = registryProperty_ ? registryProperty_ : registryInName_;
+  const std::optional<std::string>& encoding = encodingProperty_ ? encodingProperty_ : encodingInName_;
   if (options_.charset) {
     font_.charset = *options_.charset;
   } else if (registry) {
     if (const std::optional<Charset> charset = charsetOfRegistry(*registry))
       font_.charset = *charset;
     else
-      font_.unconvertedRegistry = std::string(*registry);
+      font_.unconvertedRegistry = *registry;
   }
   font_.coding = options_.coding;
-  latin1_ = options_.singleBytesAreLatin1 || (registry && isLatin1(*registry, charsetEncoding_));
+  latin1_ = options_.singleBytesAreLatin1 || (registry && isLatin1(*registry, encoding));
   // Code points scatter the cells of JIS X 0208: coded so, every font is laid out by code.
   font_.layoutByCode = font_.charset != Charset::JisX0208 || options_.onlyCodes != nullptr ||
                        options_.coding == DeviceCoding::Unicode;
@@ -134,6 +159,7 @@ bool Conversion::leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& 
 }
 
 GlyphPlace Conversion::beginGlyph(std::int32_t value) {
+  if (!charsetDecided_) decideCharset();
   ++font_.glyphsInInput;
   if (font_.unconvertedRegistry) return {GlyphPlace::Action::Stop, {}};
   // A code set holds double-byte codes: a single-byte font is not read any further.
@@ -159,6 +185,8 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
 }
 
 std::span<std::uint8_t> Conversion::takeGlyphBox(const GlyphBox& box) {
+  // Without --place every glyph is drawn at the cell's size: one of another size is not drawn right.
+  if (box.width != font_.cell.width || box.height != font_.cell.height) boxDiffers();
   if (!options_.place || pending_.empty()) return {};
   // A box larger than any cell holds is read only as far as a cell could show of it.
   ownBox_ = box;
@@ -215,6 +243,7 @@ void Conversion::endGlyph() {
 }
 
 void Conversion::endFont(const FontEnd& end) {
+  if (!charsetDecided_) decideCharset();  // a font without glyphs still says what it is
   if (end.insideGlyph) {
     font_.unfinishedGlyphCode = code_;
     blockCount_.add(code_);

@@ -118,8 +118,7 @@ class Conversion final : public FontReceiver {
       : options_(options), printed_(std::in_place, out), events_(*printed_) {}
 
   void takeCell(const FontBox& cell) override;
-  void takeRegistry(std::optional<std::string_view> registry) override;
-  void takeCharsetEncoding(std::string_view encoding) override { charsetEncoding_ = std::string(encoding); }
+  void takeCharsetProperty(CharsetProperty property, std::string_view value) override;
   GlyphPlace beginGlyph(std::int32_t value) override;
   std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override;
   void boxDiffers() override;
@@ -138,6 +137,8 @@ class Conversion final : public FontReceiver {
   ConvertedFont takeFont() { return std::move(font_); }
 
  private:
+  // Once, at the first glyph or the end: how the values are read, and the layout that follows.
+  void decideCharset();
   // The glyph's code in the file, and a second code for it or NO_CODE; NO_CODE when it has none,
   // or a negative code of its own when it is left out, and counted here, for another reason.
   std::int32_t codeOfValue(std::int32_t value, std::int32_t& alias);
@@ -152,7 +153,13 @@ class Conversion final : public FontReceiver {
   // In a layout by code: the codes that glyphs have had so far.
   std::vector<bool> codesSeen_;
   InputOrderBlockCount blockCount_;
-  std::optional<std::string> charsetEncoding_;
+  // The header's word on the character set: each property the first time it comes, and the
+  // fields of the first FONT name that has them.
+  bool charsetDecided_ = false;
+  std::optional<std::string> registryProperty_;
+  std::optional<std::string> encodingProperty_;
+  std::optional<std::string> registryInName_;
+  std::optional<std::string> encodingInName_;
   bool latin1_ = false;  // a single-byte font's upper half is U+0080..U+00FF
   // The glyph being read.
   std::int32_t code_ = 0;

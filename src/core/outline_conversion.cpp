@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codes/device_codes.h"
 #include "codes/unicode_table.h"
 #include "core/baseline.h"
 
@@ -140,25 +141,17 @@ Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std
   return Status::ok();
 }
 
+// The cell of an outline font drawn with `baseline` rows above the baseline: placed as a bitmap
+// font's glyphs are, it reaches baseline - height below the baseline.
+FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline) {
+  return FontBox{width, height, 0, baseline - height};
+}
+
 }  // namespace
 
 OutlineSettings outlineSettingsOf(const Settings& settings) {
   return OutlineSettings{settings.size.value_or(0), settings.width, settings.baseline, settings.singleByte,
                          settings.codes};
-}
-
-std::int32_t singleByteCodeOf(char32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint <= 0x7E) return static_cast<std::int32_t>(codePoint);
-  if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) return static_cast<std::int32_t>(codePoint - 0xFF61 + 0xA1);
-  return NO_CODE;
-}
-
-char32_t codePointOfSingleByte(std::int32_t code) {
-  return code >= 0xA1 && code <= 0xDF ? static_cast<char32_t>(code - 0xA1 + 0xFF61) : static_cast<char32_t>(code);
-}
-
-FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline) {
-  return FontBox{width, height, 0, baseline - height};
 }
 
 std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOffset + font.cell.height; }
@@ -172,14 +165,14 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     return measured;
   const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
   conversion.takeCell(outlineCell(width, settings.size, baseline));
-  conversion.takeRegistry(std::nullopt);
 
   std::int64_t drawnFromOutlines = 0;
   DrawnGlyph drawnHere;
   const bool shiftJisSingleByte = settings.singleByte && settings.coding == DeviceCoding::ShiftJis;
   for (const char32_t point : filePointsOf(drawer, settings)) {
     if (!drawer.hasGlyph(point)) continue;
-    const std::int32_t value = shiftJisSingleByte ? singleByteCodeOf(point) : static_cast<std::int32_t>(point);
+    // The single-byte file's points are ASCII and half-width katakana: each has its byte.
+    const std::int32_t value = shiftJisSingleByte ? deviceCodeOf(point).code : static_cast<std::int32_t>(point);
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;

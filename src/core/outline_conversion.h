@@ -22,17 +22,6 @@ struct OutlineSettings {
 // The drawing settings of an outline font, which must be given a size.
 OutlineSettings outlineSettingsOf(const Settings& settings);
 
-// The single-byte code of a code point in a single-byte file, or NO_CODE: 20..7E from
-// U+0020..U+007E, A1..DF from U+FF61..U+FF9F (half-width katakana).
-std::int32_t singleByteCodeOf(char32_t codePoint);
-
-// The code point whose glyph a single-byte code holds (the inverse of singleByteCodeOf).
-char32_t codePointOfSingleByte(std::int32_t code);
-
-// The cell of an outline font drawn with `baseline` rows above the baseline: placed as a bitmap
-// font's glyphs are, it reaches baseline - height below the baseline.
-FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseline);
-
 // The rows above the baseline that the glyphs of a converted outline font stand on: the baseline
 // the rule chose, or the one asked for.
 std::int32_t outlineBaselineOf(const ConvertedFont& font);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/file_io.h"
+#include "base/hex.h"
 #include "dump/c_array.h"
 
 namespace {
@@ -63,12 +65,6 @@ class TextCodesBuilder {
 std::string hex4(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string codePointName(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
 }
 
@@ -224,17 +220,16 @@ Status readTextCodes(const std::string& path, DeviceCoding coding, const FontxCo
   const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
   Status status = Status::ok();
   for (;;) {
-    const ssize_t got = ::read(fd, piece.get(), PIECE_SIZE);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      status = posixError("cannot read " + codes.path, errno);
+    const ReadResult got = readSome(fd, piece.get(), PIECE_SIZE);
+    if (got.error != 0) {
+      status = posixError("cannot read " + codes.path, got.error);
       break;
     }
-    if (got == 0) {
+    if (got.size == 0) {
       if (!builder.finish()) status = builder.notUtf8();
       break;
     }
-    if (!builder.take(std::string_view(piece.get(), static_cast<std::size_t>(got)))) {
+    if (!builder.take(std::string_view(piece.get(), got.size))) {
       status = builder.notUtf8();
       break;
     }

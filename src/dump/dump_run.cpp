@@ -1,7 +1,6 @@
 // kestrow-dump, start to end: arguments, reading and checking the file, then what was asked.
 #include "dump/dump_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/hex.h"
 #include "dump/c_array.h"
 #include "dump/c_codes.h"
@@ -197,12 +197,6 @@ bool readFiles(const std::vector<std::string>& paths, std::vector<NamedFont>& fi
   return true;
 }
 
-std::string codePointName(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
-
 // Draws the text with one file or a pair, as text on `out` or into the PNG at `pngPath`.
 int drawText(const std::string& text, const std::vector<std::string>& paths, const std::string& pngPath,
              DeviceCoding coding, MessageSink& out) {
@@ -258,14 +252,6 @@ int printCArray(const std::string& name, const std::string& path, MessageSink& d
   return DUMP_OK;
 }
 
-// True when both paths name one file: the same text, or the same file through another name.
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  if (a == b) return true;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // A PNG written over the font it draws would destroy the font.
 std::string pngOverAFont(const DumpCommandLine& line) {
   if (line.pngPath.empty()) return "";
@@ -281,10 +267,7 @@ bool writesDataToStandardOutput(const DumpCommandLine& line) {
       line.cArrayAsked)
     return true;
   if (line.pngPath.empty()) return false;
-  struct stat png {}, standardOutput {};
-  return line.pngPath == "/dev/stdout" ||
-         (::stat(line.pngPath.c_str(), &png) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-          png.st_dev == standardOutput.st_dev && png.st_ino == standardOutput.st_ino);
+  return line.pngPath == "/dev/stdout" || namesOpenFile(line.pngPath, STDOUT_FILENO);
 }
 
 int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {

@@ -32,30 +32,34 @@ struct FontEnd {
   std::optional<std::int32_t> declaredGlyphCount;
 };
 
-// The calls come in this order: takeCell() at most once; takeCharsetEncoding() at most once and
-// takeRegistry() once, before the first
-// glyph (or at the end, for a font without glyphs); then per glyph beginGlyph(), takeGlyphBox()
-// at most once and before any rows, any number of boxDiffers(), endGlyph() when the glyph is
-// complete; finally endFont().
+// A header property that says which character set the font's values are in, as the font gives
+// it; the receiver decides what they add up to.
+enum class CharsetProperty {
+  Registry,  // CHARSET_REGISTRY, such as "JISX0208.1983" or "ISO10646"
+  Encoding,  // CHARSET_ENCODING, beside the registry: the "1" of ISO8859-1
+  FontName,  // the FONT name, an X logical font name whose fields may say both
+};
+
+// The calls come in this order: takeCell() at most once and takeCharsetProperty() any number of
+// times, before the first glyph; then per glyph beginGlyph(), takeGlyphBox() at most once and
+// before any rows, any number of boxDiffers(), endGlyph() when the glyph is complete; finally
+// endFont().
 class FontReceiver {
  public:
   virtual ~FontReceiver() = default;
   // The font's cell: every glyph is stored at this size.
   virtual void takeCell(const FontBox& cell) = 0;
-  // The character set registry the font declares (such as "JISX0208.1983" or "ISO10646"), or
-  // none when it declares nothing.
-  virtual void takeRegistry(std::optional<std::string_view> registry) = 0;
-  // The character set encoding the font declares beside its registry (the "1" of ISO8859-1),
-  // when it declares one; before takeRegistry(). A receiver that needs only the registry ignores it.
-  virtual void takeCharsetEncoding(std::string_view) {}
+  // A property of the header, its value without the quotes or spaces the format puts around it.
+  virtual void takeCharsetProperty(CharsetProperty property, std::string_view value) = 0;
   // A glyph begins with its own value (a BDF ENCODING, a PCF encoding, a code point).
   virtual GlyphPlace beginGlyph(std::int32_t value) = 0;
-  // The glyph's own box, when the source knows it, before its rows. Returns the place to decode
-  // the rows into at the box's own size (rowBytes() of its width a row, its height in rows) when
-  // the receiver places glyphs by their boxes itself; empty: decode them into beginGlyph()'s place,
-  // at the cell's row size (what a receiver that does not place glyphs itself answers).
-  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox&) { return {}; }
-  // The glyph being read is not drawn in the cell: its box differs, or a part of it is missing.
+  // The glyph's own box, when the source knows it, before its rows; the receiver compares it with
+  // the cell. Returns the place to decode the rows into at the box's own size (rowBytes() of its
+  // width a row, its height in rows) when the receiver places glyphs by their boxes itself; empty:
+  // decode them into beginGlyph()'s place, at the cell's row size.
+  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) = 0;
+  // The glyph being read is not drawn in the cell: a part of it is missing (a BDF glyph without
+  // its BBX or BITMAP line).
   virtual void boxDiffers() = 0;
   // The glyph being read is complete: its rows are in place.
   virtual void endGlyph() = 0;

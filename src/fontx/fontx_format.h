@@ -49,6 +49,13 @@ constexpr std::size_t FONTX_SINGLE_BYTE_GLYPHS = 256;
 constexpr std::int32_t FONTX_MAX_CELL_SIZE = 255;
 constexpr std::size_t FONTX_MAX_BLOCKS = 255;
 
+// The bytes of a whole file: the header, for code kind 1 the block table, then the glyphs.
+constexpr std::size_t fontxFileSize(FontxCodeKind kind, std::size_t blocks, std::size_t glyphs, std::size_t glyphSize) {
+  return kind == FontxCodeKind::SingleByte
+             ? FONTX_SINGLE_BYTE_HEADER_SIZE + glyphs * glyphSize
+             : FONTX_DOUBLE_BYTE_HEADER_SIZE + blocks * FONTX_BLOCK_RECORD_SIZE + glyphs * glyphSize;
+}
+
 // True when the header can hold the cell: width and height within 1..FONTX_MAX_CELL_SIZE.
 constexpr bool cellFitsFontx(const FontBox& cell) {
   return cell.width >= 1 && cell.width <= FONTX_MAX_CELL_SIZE && cell.height >= 1 &&

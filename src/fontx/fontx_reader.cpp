@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/file_io.h"
 #include "base/hex.h"
 
 namespace {
@@ -111,21 +112,6 @@ Status checkReadLimit(const FontxContents& font) {
                        " bytes), more than the " + std::to_string(FONTX_READ_LIMIT) + " bytes kestrow-dump reads");
 }
 
-// Reads until `bytes` holds `want` bytes or the input ends.
-Status readUpTo(int fd, const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t want) {
-  while (bytes.size() < want) {
-    const std::size_t have = bytes.size();
-    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, have + (std::size_t{1} << 20))));
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    const int error = errno;
-    bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0 && error == EINTR) continue;
-    if (got < 0) return posixError("cannot read " + path, error);
-    if (got == 0) break;
-  }
-  return Status::ok();
-}
-
 }  // namespace
 
 Status parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font) {
@@ -141,10 +127,12 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
   if (fd < 0) return posixError("cannot open " + path, errno);
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes(MAX_PREFIX);
   Status status = Status::ok();
-  Status read = readUpTo(fd, path, bytes, MAX_PREFIX);
-  if (read.isOk()) {
+  const ReadResult prefix = readFully(fd, bytes.data(), bytes.size());
+  bytes.resize(prefix.size);
+  int readError = prefix.error;
+  if (readError == 0) {
     // A regular file's size is known before its glyphs are read; a pipe's shows only by reading.
     // A prefix that ends early is the whole file, whatever its size said a moment ago.
     std::uint64_t size = bytes.size();
@@ -154,12 +142,13 @@ Status readFontxFile(const std::string& path, FontxContents& font) {
     if (status.isOk()) status = checkReadLimit(font);
     if (status.isOk()) {
       const std::uint64_t expected = expectedSize(font);
-      read = readUpTo(fd, path, bytes, expected + 1);
-      if (read.isOk()) status = checkSize(font, std::min<std::uint64_t>(bytes.size(), expected), bytes.size() > expected);
+      const BoundedRead rest = readBounded(fd, bytes, static_cast<std::size_t>(expected));
+      readError = rest.error;
+      if (readError == 0) status = checkSize(font, bytes.size(), rest.more);
     }
   }
   ::close(fd);
-  if (!read.isOk()) return read;
+  if (readError != 0) return posixError("cannot read " + path, readError);
   if (!status.isOk()) return Status::error(path + ": " + status.message());
   font.bytes = std::move(bytes);
   return Status::ok();

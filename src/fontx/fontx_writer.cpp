@@ -6,6 +6,9 @@
 
 #include "base/gathered_output.h"
 
+namespace {
+
+// The header and, for code kind 1, the block table, as they start the file.
 std::vector<std::uint8_t> fontxHeaderAndTable(const FontxHeader& header, const BlockTable& blocks) {
   std::vector<std::uint8_t> out(FONTX_MAGIC.begin(), FONTX_MAGIC.end());
   out.reserve(FONTX_DOUBLE_BYTE_HEADER_SIZE + FONTX_BLOCK_RECORD_SIZE * blocks.size());
@@ -24,6 +27,8 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontxHeader& header, const B
   }
   return out;
 }
+
+}  // namespace
 
 Status writeFontx(OutputFile& output, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs) {
   GatheredOutput out(output);

@@ -9,9 +9,6 @@
 #include "font/glyph_list.h"
 #include "fontx/fontx_format.h"
 
-// The header and, for code kind 1, the block table, as they start the file.
-std::vector<std::uint8_t> fontxHeaderAndTable(const FontxHeader& header, const BlockTable& blocks);
-
 // Writes the whole file to `output`: the header, the layout's blocks (code kind 1) and the glyphs
 // in the layout's order, a blank glyph for each filler; the caller commits it. The font must fit
 // (cellFitsFontx; for code kind 1 at most FONTX_MAX_BLOCKS blocks of 16-bit codes, one entry of

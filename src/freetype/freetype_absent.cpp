@@ -1,8 +1,6 @@
 // The FreeType source in a kestrow built without FreeType: it reads nothing and says why.
 #include "freetype/freetype_source.h"
 
-bool freetypeBuiltIn() { return false; }
-
 namespace {
 
 Status notBuiltIn() {

@@ -8,14 +8,14 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "font/font_name.h"
+#include "base/hex.h"
 
 namespace {
 
@@ -197,9 +197,7 @@ class OutlineDrawer final : public GlyphDrawer {
 
  private:
   static Status cannotDraw(char32_t codePoint, FT_Error error) {
-    char point[16];
-    std::snprintf(point, sizeof point, "U+%04X", static_cast<unsigned>(codePoint));
-    return Status::error("FreeType cannot draw " + std::string(point) + ": " + freetypeReason(error));
+    return Status::error("FreeType cannot draw " + codePointName(codePoint) + ": " + freetypeReason(error));
   }
 
   OpenFace open_;
@@ -252,8 +250,6 @@ Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, s
   return Status::ok();
 }
 
-bool freetypeBuiltIn() { return true; }
-
 Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) {
   OpenFace open;
   if (Status opened = openFace(bytes, 0, open); !opened.isOk()) return opened;
@@ -280,19 +276,11 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
   const FontBox cell = face->num_glyphs > 0 ? FontBox{maxRight - minLeft, maxAscent + maxDescent, minLeft, -maxDescent}
                                             : FontBox{};
   receiver.takeCell(cell);
-  std::optional<std::string> registry = stringProperty(face, "CHARSET_REGISTRY");
-  std::optional<std::string> encoding = stringProperty(face, "CHARSET_ENCODING");
-  if (const std::optional<std::string> name = stringProperty(face, "FONT")) {
-    if (!registry)
-      if (const auto field = registryOfFontName(*name)) registry = std::string(*field);
-    if (!encoding)
-      if (const auto field = encodingOfFontName(*name)) encoding = std::string(*field);
-  }
-  if (encoding) receiver.takeCharsetEncoding(*encoding);
-  if (registry)
-    receiver.takeRegistry(*registry);
-  else
-    receiver.takeRegistry(std::nullopt);
+  const std::pair<CharsetProperty, const char*> properties[] = {{CharsetProperty::Registry, "CHARSET_REGISTRY"},
+                                                                 {CharsetProperty::Encoding, "CHARSET_ENCODING"},
+                                                                 {CharsetProperty::FontName, "FONT"}};
+  for (const auto& [property, name] : properties)
+    if (const std::optional<std::string> value = stringProperty(face, name)) receiver.takeCharsetProperty(property, *value);
 
   const auto cellRowBytes = static_cast<std::size_t>(rowBytes(cell));
   std::int32_t glyphs = 0;
@@ -306,7 +294,6 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
       return Status::error("FreeType cannot read glyph " + std::to_string(index) + ": " + freetypeReason(error));
     const FT_GlyphSlot slot = face->glyph;
     const GlyphBox box = boxOfSlot(slot);
-    if (box.width != cell.width || box.height != cell.height) receiver.boxDiffers();
     const std::span<std::uint8_t> own = receiver.takeGlyphBox(box);
     if (!own.empty())
       copyRows(slot->bitmap, own, static_cast<std::size_t>(rowBytes(FontBox{box.width, 1})));

@@ -10,14 +10,11 @@
 #include "font/font_receiver.h"
 #include "font/glyph_drawer.h"
 
-// False when kestrow was built without FreeType: every read then fails with a message saying so.
-bool freetypeBuiltIn();
-
 // Reads a PCF font from its bytes and reports it as its BDF form would be read (as pcf2bdf
-// writes it): the cell is the box around every glyph's metrics; the registry is the
-// CHARSET_REGISTRY property, else the registry field of the FONT property; the glyphs come in
-// the order of their encodings, each with its own box and its rows. Fails with FreeType's
-// reason when FreeType cannot read the font.
+// writes it): the cell is the box around every glyph's metrics; the CHARSET_REGISTRY,
+// CHARSET_ENCODING and FONT properties it has; the glyphs in the order of their encodings, each
+// with its own box and its rows. Fails with FreeType's reason when FreeType cannot read the font.
+// Built without FreeType, every function here fails with a message saying so.
 Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver);
 
 // The pixel sizes of the bitmap strikes of face `face` of an outline font, in the font's order.

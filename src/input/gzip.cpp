@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/file_io.h"
+
 #ifdef KESTROW_HAVE_ZLIB
 #include <zlib.h>
 
@@ -20,12 +22,8 @@ Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t
     if (out.size() >= maxOutput + 1) break;
     const std::size_t grow = std::min(CHUNK, maxOutput + 1 - out.size());
     const std::size_t before = out.size();
-    // Doubling, as a vector grows, until a quarter of the bound; then the bound at once, so that
-    // a bomb costs at most 1.25 times the bound before it is refused, not a last doubling past it.
-    if (before + grow > out.capacity()) {
-      const std::size_t doubled = std::max(before + grow, 2 * out.capacity());
-      out.reserve(doubled > (maxOutput + 1) / 4 ? maxOutput + 1 : doubled);
-    }
+    // A bomb costs at most 1.25 times the bound before it is refused.
+    if (before + grow > out.capacity()) out.reserve(grownCapacity(out.capacity(), before + grow, maxOutput + 1));
     out.resize(before + grow);
     stream.next_out = out.data() + before;
     stream.avail_out = static_cast<uInt>(grow);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// Extends the table's last block when `code` follows its last code, else opens a new block.
 void appendCode(BlockTable& table, std::int32_t code) {
   // Wide difference: codes are small, but nothing here should overflow whatever they are.
   if (!table.empty() && std::int64_t{code} - table.back().end == 1) {
@@ -12,6 +15,8 @@ void appendCode(BlockTable& table, std::int32_t code) {
   }
   table.push_back(CodeBlock{code, code});
 }
+
+}  // namespace
 
 BlockTable blocksInInputOrder(std::span<const std::int32_t> codes) {
   BlockTable table;

@@ -24,9 +24,6 @@ FontLayout compactLayout(std::span<const std::int32_t> codes, std::size_t maxBlo
 // has the code. The codes must be distinct and within 0..255; the layout has no blocks.
 FontLayout singleByteLayout(std::span<const std::int32_t> codes);
 
-// Extends the table's last block when `code` follows its last code, else opens a new block.
-void appendCode(BlockTable& table, std::int32_t code);
-
 // Counts the blocks that blocksInInputOrder() makes, one code at a time and without keeping
 // them, so that a font of millions of glyphs is known to need too many blocks while it is read.
 class InputOrderBlockCount {

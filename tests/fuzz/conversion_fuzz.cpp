@@ -1,5 +1,4 @@
 // libFuzzer target: the whole conversion on arbitrary bytes, checking every file it writes.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,15 +23,15 @@
 
 namespace {
 
+class DiscardMessages : public MessageSink {
+ public:
+  void print(std::string_view) override {}
+};
+
 // What a run is asked for: the settings, and the --only text as read.
 struct ConversionRequest {
   Settings settings;
   std::optional<OnlyText> only;
-};
-
-class DiscardMessages : public MessageSink {
- public:
-  void print(std::string_view) override {}
 };
 
 [[noreturn]] void violated(const char* what) {
@@ -55,18 +54,11 @@ std::string outputPath() {
     if (scratchFolder[0] == '\0') violated("no temporary folder");
     std::atexit([] {
       ::unlink((std::string(scratchFolder) + "/out.fnt").c_str());
-      ::unlink((std::string(scratchFolder) + "/in.font").c_str());  // a binary font's input
       ::rmdir(scratchFolder);
     });
     return std::string(scratchFolder) + "/out.fnt";
   }();
   return path;
-}
-
-void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) violated("cannot write the scratch input");
-  std::fclose(file);
 }
 
 std::string readWhole(const std::string& path) {
@@ -196,66 +188,51 @@ void checkSingleByteFile(const FontxContents& file, const ConvertedFont& font) {
 // u: unicode, s: single, anything else: as the font says; in upper case the file is coded by code
 // point), and text, when there is any, the characters for --only. The line stays in the input,
 // where the reader passes over it.
-ConversionRequest requestOf(std::string_view input) {
-  ConversionRequest conversion;
+void bdfOptionsOf(std::string_view input, ConversionRequest& request) {
   constexpr std::string_view OPTIONS = "OPTIONS ";
-  if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return conversion;
+  if (input.substr(0, OPTIONS.size()) != OPTIONS || input.size() <= OPTIONS.size()) return;
+  Settings& settings = request.settings;
   const char picked = input[OPTIONS.size()];
-  if (picked >= 'A' && picked <= 'Z') conversion.settings.codes = DeviceCoding::Unicode;
+  if (picked >= 'A' && picked <= 'Z') settings.codes = DeviceCoding::Unicode;
   const char charset = picked >= 'A' && picked <= 'Z' ? static_cast<char>(picked - 'A' + 'a') : picked;
-  if (charset == 'j') conversion.settings.charset = Charset::JisX0208;
-  if (charset == 'u') conversion.settings.charset = Charset::Unicode;
-  if (charset == 's') conversion.settings.charset = Charset::SingleByte;
+  if (charset == 'j') settings.charset = Charset::JisX0208;
+  if (charset == 'u') settings.charset = Charset::Unicode;
+  if (charset == 's') settings.charset = Charset::SingleByte;
   const std::string_view rest = input.substr(OPTIONS.size() + 1);
   const std::string_view text = rest.substr(0, rest.find('\n'));
   if (text.size() > 1) {
-    conversion.only.emplace();
+    request.only.emplace();
     // Text that is not UTF-8 is refused before any font is read: the fuzzing goes on without it.
-    if (!onlyTextOf(text.substr(1), "only.txt", *conversion.only, conversion.settings.codes).isOk())
-      conversion.only.reset();
+    if (!onlyTextOf(text.substr(1), "only.txt", *request.only, settings.codes).isOk())
+      request.only.reset();
     else
-      conversion.settings.only = OnlySetting{"only.txt", std::string(text.substr(1))};
+      settings.only = OnlySetting{"only.txt", std::string(text.substr(1))};
   }
-  return conversion;
 }
 
-// A font in a binary format (gzip, PCF, an outline font) goes through the format detection and
-// FreeType as the program's input does: from a file, an outline font at 8 pixels; the low bit of
-// the fifth byte picks --place for a bitmap font, or --single-byte for an outline one.
-ConvertedFont readBinaryFont(std::span<const std::uint8_t> bytes, int& status, MessageSink& out) {
-  const std::string inputPath = std::string(scratchFolder) + "/in.font";
-  writeWhole(inputPath, bytes);
-  Settings settings;
-  const bool flag = bytes.size() > 4 && (bytes[4] & 1) != 0;
-  const bool outline = formatOf(bytes) == FontFormat::Outline;
-  if (outline) {
+// A font in a binary format picks its options by the fifth byte: the low bit picks --place for a
+// bitmap font, or --single-byte for an outline one, drawn at 8 pixels. A gzip file's fifth byte
+// begins its time stamp, which nothing reads: its next bit gives it the outline options (so that a
+// gzipped outline font is drawn, and a gzipped bitmap font meets options it does not take), the
+// one after that --codes unicode.
+void binaryOptionsOf(std::span<const std::uint8_t> bytes, ConversionRequest& request) {
+  Settings& settings = request.settings;
+  const std::uint8_t flags = bytes.size() > 4 ? bytes[4] : 0;
+  const FontFormat format = formatOf(bytes);
+  const bool gzip = format == FontFormat::Gzip;
+  if (format == FontFormat::Outline || (gzip && (flags & 2) != 0)) {
     settings.size = 8;
-    settings.singleByte = flag;
+    settings.singleByte = (flags & 1) != 0;
   } else {
-    settings.place = flag;
+    settings.place = (flags & 1) != 0;
   }
-  const int input = ::open(inputPath.c_str(), O_RDONLY);
-  if (input < 0) violated("cannot open the scratch input");
-  PrintedEvents events(out);
-  InputOutcome outcome = readInputFont(input, inputPath, settings, nullptr, events);
-  ::close(input);
-  if (outcome.kind != InputOutcome::Kind::Read) {
-    // A misuse is impossible here: every option set goes with its kind of font.
-    if (outcome.kind == InputOutcome::Kind::Misused) violated("options refused for the font's kind");
-    status = EXIT_INPUT_OR_FONT_REFUSED;
-    return std::move(outcome.font);
-  }
-  ConversionReport report;
-  finishConversion(outcome.font, settings, nullptr, "fuzz.font", outputPath(), report);
-  printReport(report, out);
-  status = report.status;
-  return std::move(outcome.font);
+  if (gzip && (flags & 4) != 0) settings.codes = DeviceCoding::Unicode;
 }
 
 // What a run left at the output path: after success a file that passes every check (in input
-// order, against the BDF text when there is one), after a refusal nothing.
+// order, against the BDF text when there is one), after a refusal or a misuse nothing.
 void checkOutcome(int status, const ConvertedFont& font, const ConversionRequest& request,
-                  std::optional<std::string_view> bdfText) {
+                  std::optional<std::string_view> bdfText, bool misused) {
   struct stat info {};
   const bool written = ::stat(outputPath().c_str(), &info) == 0;
   if (status == EXIT_WRITTEN) {
@@ -269,7 +246,7 @@ void checkOutcome(int status, const ConvertedFont& font, const ConversionRequest
       checkInputOrderFile(file, font, *bdfText);
     else if (file.blocks != blocksInInputOrder(font.glyphs.codes()))
       violated("block table");
-  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && font.codeSetForSingleByte)) {
+  } else if (status == EXIT_INPUT_OR_FONT_REFUSED || (status == EXIT_USAGE && (misused || font.codeSetForSingleByte))) {
     if (written) violated("a refused font left a file");
   } else {
     violated("unexpected status");
@@ -278,24 +255,34 @@ void checkOutcome(int status, const ConvertedFont& font, const ConversionRequest
 
 }  // namespace
 
+// Every input goes the way the command line's does: format detection, the option checks, gzip,
+// the BDF reader or FreeType, then the closing step. Options that do not go with the font's kind
+// are refused as they would be there: a usage error, no file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = outputPath();
   ::unlink(path.c_str());
   DiscardMessages out;
+  const std::span<const std::uint8_t> bytes(data, size);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (formatOf({data, size}) != FontFormat::Bdf) {
-    int status = 0;
-    const ConvertedFont font = readBinaryFont({data, size}, status, out);
-    checkOutcome(status, font, ConversionRequest{}, std::nullopt);
-    return 0;
-  }
-  const ConversionRequest request = requestOf(input);
-  LineSource lines(input);
+  const bool bdf = formatOf(bytes) == FontFormat::Bdf;
+  ConversionRequest request;
+  if (bdf)
+    bdfOptionsOf(input, request);
+  else
+    binaryOptionsOf(bytes, request);
   const OnlyText* only = request.only ? &*request.only : nullptr;
-  const ConvertedFont font = readFont(lines, request.settings, only, out);
-  ConversionReport report;
-  finishConversion(font, request.settings, only, "fuzz.bdf", outputPath(), report);
-  printReport(report, out);
-  checkOutcome(report.status, font, request, input);
+  PrintedEvents events(out);
+  InputOutcome outcome = readInputFont(bytes, "fuzz.font", request.settings, only ? &only->codes : nullptr, events);
+  int status = EXIT_USAGE;
+  if (outcome.kind == InputOutcome::Kind::Failed) {
+    status = EXIT_INPUT_OR_FONT_REFUSED;
+  } else if (outcome.kind == InputOutcome::Kind::Read) {
+    ConversionReport report;
+    finishConversion(outcome.font, request.settings, only, "fuzz.font", path, report);
+    printReport(report, out);
+    status = report.status;
+  }
+  checkOutcome(status, outcome.font, request, bdf ? std::optional<std::string_view>(input) : std::nullopt,
+               outcome.kind == InputOutcome::Kind::Misused);
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the fuzz target's seeds in binary formats from fonts drawn here: a tiny PCF (bdftopcf, from
 # Debian's xfonts-utils), the same gzipped, a gzipped BDF, and a tiny TrueType font with outlines
-# and a Unicode map, as TTF, as WOFF and in a collection with a second face (also on its own), by
+# and a Unicode map, as TTF, gzipped TTF, as WOFF and in a collection with a second face (also on its own), by
 # Debian's python3-fonttools, run by the system's python3. Run once; the seeds are committed.
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
@@ -86,4 +86,7 @@ collection = TTCollection()
 collection.fonts = [TTFont("tiny.ttf"), TTFont("tiny_face1.ttf")]
 collection.save("tiny.ttc")
 PY
-ls -l tiny.pcf tiny.pcf.gz tiny.bdf.gz tiny.ttf tiny.woff tiny.ttc tiny_face1.ttf
+# The TrueType font gzipped, its time stamp's first byte 02: the fuzz target's sign for the
+# outline options (--size 8).
+gzip -9 -n -c tiny.ttf | /usr/bin/python3 -c 'import sys; b = bytearray(sys.stdin.buffer.read()); b[4] = 2; sys.stdout.buffer.write(b)' > tiny.ttf.gz
+ls -l tiny.pcf tiny.pcf.gz tiny.bdf.gz tiny.ttf tiny.ttf.gz tiny.woff tiny.ttc tiny_face1.ttf

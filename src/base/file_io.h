@@ -1,0 +1,46 @@
+// Reading a descriptor as every reader here needs it (interruptions retried, short reads gone on
+// from, a bound on what is held), and telling whether two names are one file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a read got: `size` bytes (those before a failure included), and the errno of the read
+// that failed, 0 when none did.
+struct ReadResult {
+  std::size_t size = 0;
+  int error = 0;
+};
+
+// One read(), tried again while a signal interrupts it: the bytes that have come, at least one
+// unless the input has ended or the read failed. For input handled as it arrives (a pipe).
+ReadResult readSome(int fd, void* into, std::size_t count);
+
+// Reads until `count` bytes are in, the input ends or a read fails.
+ReadResult readFully(int fd, void* into, std::size_t count);
+
+// What readBounded() found: the errno of a failed read, or 0; and whether the input held more
+// than the bound.
+struct BoundedRead {
+  int error = 0;
+  bool more = false;
+};
+
+// Appends the rest of the input to `bytes` until it holds `most` bytes or the input ends. Input
+// past `most` is not kept (bytes already held past it are dropped): one byte more is read to tell
+// whether there is any.
+BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most);
+
+// The capacity for a buffer that holds `capacity` bytes and must now hold `needed` (at most
+// `most`, the most it may ever hold): doubling, as a vector grows, until a quarter of `most`, then
+// `most` at once, so that input near or above the bound costs at most 1.25 times the bound, not a
+// last doubling past it.
+std::size_t grownCapacity(std::size_t capacity, std::size_t needed, std::size_t most);
+
+// True when both paths name one file (the same device and inode): through a link, a hard link or
+// another spelling of the path. Equal paths do even when nothing is there yet.
+bool sameFile(const std::string& a, const std::string& b);
+
+// True when `path` names the file open on the descriptor `fd` (standard output sent to a file).
+bool namesOpenFile(const std::string& path, int fd);
