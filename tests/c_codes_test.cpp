@@ -210,6 +210,8 @@ TEST_F(CCodesFunctions, NextDecodesUtf8AndStepsOverEachMalformedByte) {
       {"e080af", "fffd/1 fffd/1 fffd/1 0/0 0"},         // overlong three-byte form
       {"eda080ed9fbf", "fffd/1 fffd/1 fffd/1 d7ff/3 0/0 0"},  // a surrogate, then U+D7FF
       {"f4908080f5", "fffd/1 fffd/1 fffd/1 fffd/1 fffd/1 0/0 0"},  // above U+10FFFF
+      {"f5808080f7bfbfbf", "fffd/1 fffd/1 fffd/1 fffd/1 fffd/1 fffd/1 fffd/1 fffd/1 0/0 0"},  // F5..F7 lead
+      {"f08fbfbff0908080", "fffd/1 fffd/1 fffd/1 fffd/1 10000/4 0/0 0"},  // overlong four-byte form
       {"e381", "fffd/1 fffd/1 0/0 0"},                  // cut short by the NUL
       {"f09f98", "fffd/1 fffd/1 fffd/1 0/0 0"},
       {"e341", "fffd/1 41/1 0/0 0"},                    // cut short by ASCII
@@ -262,6 +264,13 @@ TEST_F(CCodesFunctions, GlyphWalksTheFileAndNeverPastItsSize) {
   broken[16] = 2;
   writeFileBytes(dir_.file("kind.fnt"), broken);
   EXPECT_EQ(run({"glyph", "kind.fnt", full, "41"}), "- \n");
+  // Cells of no pixels: a glyph of 0 bytes is no glyph (and no division by its size).
+  const std::string narrow = fontxFile(0, 10, FULL_BLOCKS, false);
+  writeFileBytes(dir_.file("narrow.fnt"), narrow);
+  EXPECT_EQ(run({"glyph", "narrow.fnt", std::to_string(narrow.size()), "41", "8140"}), "- - \n");
+  const std::string flat = fontxFile(8, 0, {}, true) + std::string(256, '\0');
+  writeFileBytes(dir_.file("flat.fnt"), flat);
+  EXPECT_EQ(run({"glyph", "flat.fnt", std::to_string(flat.size()), "0", "41"}), "- - \n");
 }
 
 // Bad names, bad text, files that are no pair, files that cannot be read: a message on standard
@@ -349,6 +358,22 @@ TEST(CCodes, TextAndCheckReadUnicodeCodes) {
             check.out.find("note: "));  // the line stands where the notes begin
   const ProcessResult pair = runProcess({DUMP, "--codes", "unicode", "--pair", "half.fnt", "full.fnt"}, {dir.path()});
   EXPECT_EQ(pair.out, runProcess({DUMP, "--pair", "half.fnt", "full.fnt"}, {dir.path()}).out);
+}
+
+// Which characters count: C0 and C1 controls and DEL are passed over, their neighbours are
+// characters; with no single-byte file a Unicode-coded double-byte file gives ASCII too; the
+// missing ones are named in the order of the text.
+TEST(CCodes, CountsTheCharactersAsADeviceDrawsThem) {
+  TempDir dir;
+  writeFileBytes(dir.file("full.fnt"), fullFile());  // holds A, B (41, 42), not 20, 7e, a0
+  writeFileBytes(dir.file("text.txt"), "A \x1f\x7f\xc2\x80\xc2\x9f~B\xc2\xa0\t A\n");
+  const ProcessResult made =
+      runProcess({DUMP, "--codes", "unicode", "--c-codes", "u", "text.txt", "full.fnt"}, {dir.path()});
+  EXPECT_EQ(made.status, DUMP_OK);
+  EXPECT_EQ(made.err, "no glyph for 3 characters of text.txt, the first U+0020\n");
+  EXPECT_NE(made.out.find(": 2 characters found; no table"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("no glyph for 3 characters of the text:\n   U+0020 U+007E U+00A0 */"), std::string::npos)
+      << made.out;
 }
 
 // The text's distinct characters, control characters passed over, as the header counts them.
