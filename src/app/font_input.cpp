@@ -3,6 +3,7 @@
 #include "app/font_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
