@@ -19,12 +19,6 @@ const std::string KESTROW = KESTROW_PATH;
 
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
-// Every occurrence of `from` in `text` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
-
 // A small BDF font made here: glyphs with boxes of their own, one of them wider than the cell.
 const std::string SMALL_BDF =
     "STARTFONT 2.1\nFONT -Test-Small-Medium-R-Normal--8-80-75-75-C-80-JISX0208.1983-0\nSIZE 8 75 75\n"
@@ -35,20 +29,8 @@ const std::string SMALL_BDF =
     "STARTCHAR c\nENCODING 8483\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 4 3 6 4\nBITMAP\nF0\n90\nF0\nENDCHAR\n"
     "ENDFONT\n";
 
-// The converter's standard output and file for `input`, with the input's path written as F.
-struct Converted {
-  int status = -1;
-  std::string out;
-  std::string file;
-};
-
 Converted convert(const std::vector<std::string>& options, const std::string& input, const std::string& output) {
-  std::vector<std::string> argv{KESTROW};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(input);
-  argv.push_back(output);
-  const ProcessResult result = runProcess(argv);
-  return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+  return convertWith(KESTROW, options, input, output);
 }
 
 TEST(KestrowFormats, AGzippedBdfConvertsAsTheBdf) {

@@ -18,26 +18,8 @@ const std::string MISC_FONTS = "/usr/share/fonts/X11/misc";
 
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
-// Every occurrence of `from` in `text` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
-
-// The converter's standard output and file for `input`, with the input's path written as F.
-struct Converted {
-  int status = -1;
-  std::string out;
-  std::string file;
-};
-
 Converted convert(const std::vector<std::string>& options, const std::string& input, const std::string& output) {
-  std::vector<std::string> argv{KESTROW};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(input);
-  argv.push_back(output);
-  const ProcessResult result = runProcess(argv);
-  return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+  return convertWith(KESTROW, options, input, output);
 }
 
 // Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
