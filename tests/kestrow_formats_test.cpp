@@ -1,11 +1,11 @@
 // The built converter on fonts that are not BDF text: gzip, PCF (against pcf2bdf), --place, and
-// the options that do not go with a font's kind.
+// the options that do not go with a font's kind. Every PCF font on the machine is compared with
+// pcf2bdf in shelf_pcf_test.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,15 +16,8 @@
 namespace {
 
 const std::string KESTROW = KESTROW_PATH;
-const std::string MISC_FONTS = "/usr/share/fonts/X11/misc";
 
 int shell(const std::string& command) { return std::system(command.c_str()); }
-
-// Every occurrence of `from` in `text` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
 
 // A small BDF font made here: glyphs with boxes of their own, one of them wider than the cell.
 const std::string SMALL_BDF =
@@ -36,20 +29,8 @@ const std::string SMALL_BDF =
     "STARTCHAR c\nENCODING 8483\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 4 3 6 4\nBITMAP\nF0\n90\nF0\nENDCHAR\n"
     "ENDFONT\n";
 
-// The converter's standard output and file for `input`, with the input's path written as F.
-struct Converted {
-  int status = -1;
-  std::string out;
-  std::string file;
-};
-
 Converted convert(const std::vector<std::string>& options, const std::string& input, const std::string& output) {
-  std::vector<std::string> argv{KESTROW};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(input);
-  argv.push_back(output);
-  const ProcessResult result = runProcess(argv);
-  return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+  return convertWith(KESTROW, options, input, output);
 }
 
 TEST(KestrowFormats, AGzippedBdfConvertsAsTheBdf) {
@@ -150,36 +131,6 @@ TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
   EXPECT_EQ(direct.file, viaBdf.file);
   ASSERT_EQ(direct.file.size(), 17u + 256u);
   EXPECT_EQ(direct.file[17 + 0xE9], '\x66');
-}
-
-// Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
-// F.pcf.gz && kestrow F.bdf` does, with and without --place.
-TEST(KestrowFormats, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {
-#ifndef KESTROW_HAVE_FREETYPE
-  GTEST_SKIP() << "kestrow is built without FreeType";
-#endif
-  std::vector<std::string> fonts;
-  if (std::filesystem::is_directory(MISC_FONTS))
-    for (const auto& entry : std::filesystem::directory_iterator(MISC_FONTS))
-      if (entry.path().string().ends_with(".pcf.gz")) fonts.push_back(entry.path().string());
-  if (!haveProgram("pcf2bdf") || fonts.empty()) GTEST_SKIP() << "needs Debian's pcf2bdf and xfonts-* packages";
-  TempDir dir;
-  int compared = 0;
-  for (const std::string& font : fonts) {
-    ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("f.bdf") + "' '" + font + "'"), 0) << font;
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--place"}}) {
-      unlink(dir.file("a.fnt").c_str());
-      unlink(dir.file("b.fnt").c_str());
-      const Converted viaBdf = convert(options, dir.file("f.bdf"), dir.file("a.fnt"));
-      const Converted direct = convert(options, font, dir.file("b.fnt"));
-      EXPECT_EQ(direct.status, viaBdf.status) << font;
-      EXPECT_EQ(direct.out, viaBdf.out) << font;
-      EXPECT_EQ(direct.file, viaBdf.file) << font;
-      ++compared;
-    }
-  }
-  RecordProperty("compared", compared);
-  std::printf("compared %d conversions of %zu PCF fonts with their pcf2bdf forms\n", compared, fonts.size());
 }
 
 // Pixel (i, j) of a glyph with BBX w h xoff yoff goes to column xoff - fbx + i and row

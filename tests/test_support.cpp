@@ -135,3 +135,18 @@ bool haveProgram(const std::string& name) {
 }
 
 bool haveFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+Converted convertWith(const std::string& program, const std::vector<std::string>& options, const std::string& input,
+                      const std::string& output) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(input);
+  argv.push_back(output);
+  const ProcessResult result = runProcess(argv);
+  return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+}

@@ -73,6 +73,19 @@ struct ProcessOptions {
 // Runs the program with the arguments (argv[0] included) and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
+// What `program OPTIONS... input output` printed on standard output, with the input's path
+// written as F, its status and the file it wrote.
+struct Converted {
+  int status = -1;
+  std::string out;
+  std::string file;
+};
+Converted convertWith(const std::string& program, const std::vector<std::string>& options, const std::string& input,
+                      const std::string& output);
+
 // Starts the program in `workingDir` with standard output on `outputFd` (standard input and
 // error on /dev/null) and returns at once.
 pid_t startProcess(const std::vector<std::string>& argv, const std::string& workingDir, int outputFd);
