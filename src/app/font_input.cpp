@@ -3,7 +3,6 @@
 #include "app/font_input.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -51,29 +50,6 @@ struct InputRequest {
   ConversionEvents& events;
 };
 
-// The caller's events, and now and then how far the descriptor has been read: the reader's
-// position, asked every so many glyphs so that a glyph costs no system call.
-class PositionEvents final : public ConversionEvents {
- public:
-  PositionEvents(ConversionEvents& events, int fd, std::uint64_t total) : events_(events), fd_(fd), total_(total) {}
-  void cellTaken(const FontBox& cell) override { events_.cellTaken(cell); }
-  void glyphKept(std::int32_t code) override {
-    events_.glyphKept(code);
-    if (++glyphs_ % GLYPHS_A_REPORT != 0) return;
-    if (const off_t position = ::lseek(fd_, 0, SEEK_CUR); position >= 0)
-      events_.inputRead(static_cast<std::uint64_t>(position), total_);
-  }
-  void glyphBoxDiffers(std::int32_t code) override { events_.glyphBoxDiffers(code); }
-  void inputRead(std::uint64_t bytes, std::uint64_t total) override { events_.inputRead(bytes, total); }
-
- private:
-  static constexpr std::uint64_t GLYPHS_A_REPORT = 64;
-  ConversionEvents& events_;
-  int fd_;
-  std::uint64_t total_;
-  std::uint64_t glyphs_ = 0;
-};
-
 // Why the settings do not go with a bitmap font (BDF or PCF), or none.
 std::optional<std::string> misusedForBitmap(const InputRequest& request, bool pcf) {
   if (auto misuse = misuseFor(request.settings, pcf ? FontKind::PcfBitmap : FontKind::BdfBitmap, request.inputPath))
@@ -103,16 +79,19 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest
   const std::int32_t faceIndex = settings.face.value_or(0);
   // A font FreeType cannot read has none; the conversion below says why it fails.
   std::vector<std::int32_t> strikes;
-  const Status strikesRead = outlineStrikes(bytes, faceIndex, strikes);
-  if (!strikesRead.isOk()) strikes.clear();
   InputOutcome outcome = [&] {
-    if (const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes)) {
+    if (misuseFor(settings, FontKind::Outline, request.inputPath)) {
+      // Refused before it is drawn: the face is opened only to list its strikes.
+      const Status strikesRead = outlineStrikes(bytes, faceIndex, strikes);
+      if (!strikesRead.isOk()) strikes.clear();
+      const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes);
       if (misuse->kind == Misuse::Kind::SizeMissing && !strikesRead.isOk())
         return cannotConvert(request.inputPath, strikesRead, false);
       return misused(misuse->message);
     }
     std::unique_ptr<GlyphDrawer> drawer;
-    if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer); !status.isOk())
+    if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer, &strikes);
+        !status.isOk())
       return cannotConvert(request.inputPath, status, false);
     Conversion conversion(conversionOptionsOf(settings, request.onlyCodes, FontKind::Outline), request.events);
     if (const Status status = convertOutlineFont(*drawer, outlineSettingsOf(settings), conversion); !status.isOk())
@@ -158,8 +137,7 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const std::uint64_t total = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-  PositionEvents positioned(events, fd, total);
-  const InputRequest request{inputPath, settings, onlyCodes, positioned};
+  const InputRequest request{inputPath, settings, onlyCodes, events};
   std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
   const ReadResult first = readFully(fd, bytes.data(), bytes.size());
   if (first.error != 0) return cannotRead(inputPath, first.error);
@@ -167,8 +145,9 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   if (formatOf(bytes) == FontFormat::Bdf) {
     if (const auto misuse = misusedForBitmap(request, false)) return misused(*misuse);
     // The fast path: lines as they come, the bytes already read first.
-    Conversion conversion(bitmapOptions(request, false), positioned);
+    Conversion conversion(bitmapOptions(request, false), events);
     LineSource lines(fd, inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    lines.reportReads([&events, total](std::uint64_t read) { events.inputRead(read, total); });
     readBdfFont(lines, conversion);
     if (const Status read = lines.status(); !read.isOk())
       return outcomeOf(InputOutcome::Kind::Failed, read.message(), true);
@@ -181,7 +160,7 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
     return cannotRead(inputPath, rest.error);
   else if (rest.more)
     return cannotConvert(inputPath, tooLarge(), false);
-  positioned.inputRead(bytes.size(), total);
+  events.inputRead(bytes.size(), total);
   return readFromMemory(bytes, request, false);
 }
 

@@ -21,6 +21,7 @@ LineSource::LineSource(int fd, std::string name, std::string_view alreadyRead)
     : fd_(fd), buffer_(new char[BUFFER_SIZE]), name_(std::move(name)) {
   data_ = buffer_.get();
   end_ = std::min(alreadyRead.size(), MAX_LINE_PIECE);
+  bytesRead_ = end_;
   if (end_ > 0) std::memcpy(buffer_.get(), alreadyRead.data(), end_);
 }
 
@@ -71,9 +72,11 @@ bool LineSource::refill() {
       break;
     }
     end_ += got.size;
+    bytesRead_ += got.size;
     // A pipe delivers little at a time: hand out what has come as soon as it holds a line end,
     // so progress shows while the writer is still sending.
     if (std::memchr(buffer + end_ - got.size, '\n', got.size)) break;
   }
+  if (reportReads_ && end_ > kept) reportReads_(bytesRead_);
   return true;
 }

@@ -1,10 +1,13 @@
 // Hands the BDF reader its input one line at a time, from a file descriptor or a string.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/status.h"
 
@@ -40,6 +43,10 @@ class LineSource {
   // Ok when every read succeeded; else "cannot read <name>: <reason>".
   Status status() const;
 
+  // Called after each block read from the descriptor with the bytes read from it so far (those
+  // read before the source took it included): how far a long input has come, at no cost a line.
+  void reportReads(std::function<void(std::uint64_t)> report) { reportReads_ = std::move(report); }
+
  private:
   bool nextPieceOrRefill(std::string_view& line);
   bool refill();
@@ -52,4 +59,6 @@ class LineSource {
   bool atEnd_ = false;
   std::string name_;
   int readError_ = 0;
+  std::uint64_t bytesRead_ = 0;
+  std::function<void(std::uint64_t)> reportReads_;
 };

@@ -92,9 +92,7 @@ static_assert(COUNTED_APART != NO_CODE);
 
 }  // namespace
 
-std::int32_t Conversion::codeOfValue(std::int32_t value, std::int32_t& alias) {
-  alias = NO_CODE;
-  if (options_.coding == DeviceCoding::ShiftJis) return codeOf(font_.charset, value);
+std::int32_t Conversion::codePointCodeOf(std::int32_t value, std::int32_t& alias) {
   switch (font_.charset) {
     case Charset::Unicode:
       // A FONTX2 code has 16 bits: the planes above the first have no place in the file.
@@ -167,8 +165,10 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
     font_.codeSetForSingleByte = true;
     return {GlyphPlace::Action::Stop, {}};
   }
+  // Shift_JIS, the common case, inline: one code a glyph.
   std::int32_t alias = NO_CODE;
-  std::int32_t code = codeOfValue(value, alias);
+  std::int32_t code =
+      options_.coding == DeviceCoding::ShiftJis ? codeOf(font_.charset, value) : codePointCodeOf(value, alias);
   if (leaveOut(value, code, alias)) return {GlyphPlace::Action::LeaveOut, {}};
   code_ = code;
   alias_ = alias;

@@ -139,9 +139,10 @@ class Conversion final : public FontReceiver {
  private:
   // Once, at the first glyph or the end: how the values are read, and the layout that follows.
   void decideCharset();
-  // The glyph's code in the file, and a second code for it or NO_CODE; NO_CODE when it has none,
-  // or a negative code of its own when it is left out, and counted here, for another reason.
-  std::int32_t codeOfValue(std::int32_t value, std::int32_t& alias);
+  // Coded by code point: the glyph's code in the file, and a second code for it in `alias` (set
+  // only when it has one); NO_CODE when it has none, or a negative code of its own when it is
+  // left out, and counted here, for another reason.
+  std::int32_t codePointCodeOf(std::int32_t value, std::int32_t& alias);
   bool leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& alias);
   void placeOwnRows();
 

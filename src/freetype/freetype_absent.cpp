@@ -13,6 +13,7 @@ Status readPcfFont(std::span<const std::uint8_t>, FontReceiver&) { return notBui
 
 Status outlineStrikes(std::span<const std::uint8_t>, std::int32_t, std::vector<std::int32_t>&) { return notBuiltIn(); }
 
-Status openOutlineFont(std::span<const std::uint8_t>, std::int32_t, std::int32_t, bool, std::unique_ptr<GlyphDrawer>&) {
+Status openOutlineFont(std::span<const std::uint8_t>, std::int32_t, std::int32_t, bool, std::unique_ptr<GlyphDrawer>&,
+                       std::vector<std::int32_t>*) {
   return notBuiltIn();
 }

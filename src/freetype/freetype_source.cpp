@@ -210,21 +210,28 @@ std::int32_t strikePixels(const FT_Bitmap_Size& strike) {
   return strike.y_ppem != 0 ? static_cast<std::int32_t>((strike.y_ppem + 32) >> 6) : strike.height;
 }
 
+
+std::vector<std::int32_t> strikesOf(FT_Face face) {
+  std::vector<std::int32_t> sizes;
+  for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) sizes.push_back(strikePixels(face->available_sizes[i]));
+  return sizes;
+}
+
 }  // namespace
 
 Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes) {
   OpenFace open;
   if (Status opened = openOutlineFace(bytes, face, open); !opened.isOk()) return opened;
-  sizes.clear();
-  for (FT_Int i = 0; i < open.face->num_fixed_sizes; ++i) sizes.push_back(strikePixels(open.face->available_sizes[i]));
+  sizes = strikesOf(open.face.get());
   return Status::ok();
 }
 
 Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, std::int32_t size, bool ignoreStrikes,
-                       std::unique_ptr<GlyphDrawer>& drawer) {
+                       std::unique_ptr<GlyphDrawer>& drawer, std::vector<std::int32_t>* strikes) {
   OpenFace open;
   if (Status opened = openOutlineFace(bytes, face, open); !opened.isOk()) return opened;
   FT_Face ftFace = open.face.get();
+  if (strikes != nullptr) *strikes = strikesOf(ftFace);
   // Some fonts list another map first (mona.ttf: Mac Roman): the Unicode one is chosen by name.
   if (FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE) != 0) return Status::error("it has no Unicode character map");
   std::optional<std::int32_t> strike;

@@ -24,6 +24,7 @@ Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, st
 // Opens face `face` of an outline font at `size` pixels, with its Unicode character map. Glyphs are
 // taken from a bitmap strike of exactly that size when there is one and `ignoreStrikes` is false
 // (a strike that is not 1-bit is thresholded at half), else drawn 1-bit from the outlines, hinted
-// as the font hints. `bytes` must outlive the drawer.
+// as the font hints. `bytes` must outlive the drawer. `strikes`, when given, gets the face's strikes
+// as outlineStrikes() lists them, once the face is open, even if the font cannot be drawn.
 Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, std::int32_t size, bool ignoreStrikes,
-                       std::unique_ptr<GlyphDrawer>& drawer);
+                       std::unique_ptr<GlyphDrawer>& drawer, std::vector<std::int32_t>* strikes = nullptr);
