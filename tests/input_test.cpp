@@ -84,4 +84,34 @@ TEST(Gzip, RefusesCutAndCorruptData) {
   EXPECT_EQ(gunzip(data, out).message().rfind("the gzip data is corrupt", 0), 0u) << gunzip(data, out).message();
 }
 
+// What follows the last whole member: another member is decompressed (and must be whole); bytes
+// that do not start one are ignored and counted, as gzip -d ignores them.
+TEST(Gzip, BytesAfterTheLastMemberAreIgnoredAndCounted) {
+  const std::vector<std::uint8_t> member = gzipped("font");
+  const struct {
+    std::string after;
+    bool ok;
+    std::size_t ignored;
+  } cases[] = {
+      {"", true, 0},
+      {std::string(512, '\0'), true, 512},
+      {"garbage", true, 7},
+      {"\x1f", true, 1},          // too short to start a member
+      {"\x1f\x8b", false, 0},     // a member's first bytes, and nothing more: cut short
+      {"\x1f\x8bxyzxyzxyzxyz", false, 0},  // a member that is not gzip data: corrupt
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> data = member;
+    data.insert(data.end(), c.after.begin(), c.after.end());
+    std::vector<std::uint8_t> out;
+    std::size_t ignored = 99;
+    const Status status = gunzip(data, out, GZIP_MAX_OUTPUT, &ignored);
+    EXPECT_EQ(status.isOk(), c.ok) << c.after.size() << ": " << status.message();
+    if (c.ok) {
+      EXPECT_EQ(std::string(out.begin(), out.end()), "font");
+      EXPECT_EQ(ignored, c.ignored) << c.after.size();
+    }
+  }
+}
+
 }  // namespace

@@ -46,6 +46,22 @@ TEST(KestrowFormats, AGzippedBdfConvertsAsTheBdf) {
   EXPECT_FALSE(plain.file.empty());
 }
 
+// Zero padding after the gzip data (a tape's or a disk image's blocks): gzip -d takes the data, and
+// so does kestrow, saying what it ignored.
+TEST(KestrowFormats, APaddedGzipFileConvertsAsItsDataAndSaysWhatItIgnored) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  ASSERT_EQ(shell("(gzip -c '" + dir.file("f.bdf") + "'; head -c 1000 /dev/zero) > '" + dir.file("f.gz") + "'"), 0);
+  ASSERT_EQ(shell("gzip -dc '" + dir.file("f.gz") + "' | cmp -s - '" + dir.file("f.bdf") + "'"), 0);
+  const Converted plain = convert({}, dir.file("f.bdf"), dir.file("a.fnt"));
+  const Converted padded = convert({}, dir.file("f.gz"), dir.file("b.fnt"));
+  EXPECT_EQ(padded.status, EXIT_WRITTEN);
+  EXPECT_EQ(padded.file, plain.file);
+  const std::string line = "\nignored 1000 bytes after the gzip data\n";
+  ASSERT_NE(padded.out.find(line), std::string::npos) << padded.out;
+  EXPECT_EQ(replaced(padded.out, line, ""), plain.out);
+}
+
 TEST(KestrowFormats, CutGzipIsRefusedWithTheFileNamedAndTheOutputUntouched) {
   TempDir dir;
   writeFileBytes(dir.file("f.bdf"), std::string(100000, 'S'));

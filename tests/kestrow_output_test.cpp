@@ -437,4 +437,22 @@ TEST(KestrowOutput, ReadOnlyFolderIsNamedAsTheReason) {
   EXPECT_EQ(folderEntries(dir.file("ro")), std::vector<std::string>{"out.fnt"});
 }
 
+// A file on a read-only mount: the message gives that reason, not a permission. The mount is
+// made in a user and mount namespace of its own (unshare), which needs no privilege on a kernel
+// that allows such namespaces.
+TEST(KestrowOutput, AFileOnAReadOnlyMountSaysSo) {
+  if (!haveProgram("unshare") || runProcess({"/usr/bin/unshare", "-rm", "/bin/true"}).status != 0)
+    GTEST_SKIP() << "this kernel gives no user and mount namespace (unshare -rm) to mount a read-only folder in";
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
+  ASSERT_EQ(mkdir(dir.file("ro").c_str(), 0755), 0);
+  const std::string script =
+      "mount -t tmpfs tmpfs ro && printf precious >ro/out.fnt && mount -o remount,ro ro && "
+      "\"$0\" in.bdf ro/out.fnt; status=$?; cat ro/out.fnt; exit $status";
+  const ProcessResult result = runProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, KESTROW}, {dir.path()});
+  EXPECT_EQ(result.status, EXIT_OUTPUT_FAILED) << result.err;
+  EXPECT_NE(result.out.find("\ntable:1\ncannot write ro/out.fnt: Read-only file system\nprecious"), std::string::npos)
+      << result.out;
+}
+
 }  // namespace

@@ -114,9 +114,12 @@ InputOutcome readFromMemory(std::span<const std::uint8_t> bytes, const InputRequ
       if (decompressed)
         return cannotConvert(request.inputPath, Status::error("it is gzip data inside gzip data"), false);
       std::vector<std::uint8_t> inflated;
-      if (const Status status = gunzip(bytes, inflated); !status.isOk())
+      std::size_t ignored = 0;
+      if (const Status status = gunzip(bytes, inflated, GZIP_MAX_OUTPUT, &ignored); !status.isOk())
         return cannotConvert(request.inputPath, status, false);
-      return readFromMemory(inflated, request, true);
+      InputOutcome outcome = readFromMemory(inflated, request, true);
+      outcome.bytesAfterGzip = ignored;
+      return outcome;
     }
     case FontFormat::Outline:
       return readOutline(bytes, request);

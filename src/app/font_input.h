@@ -23,6 +23,7 @@ struct InputOutcome {
   ConvertedFont font;
   bool outline = false;               // TrueType, OpenType, a collection, WOFF or WOFF2
   std::vector<std::int32_t> strikes;  // an outline font's bitmap strikes, in pixels
+  std::uint64_t bytesAfterGzip = 0;   // bytes after the gzip data, ignored
 };
 
 // Reads the font `inputPath` on the open descriptor `fd` into a conversion with the settings,

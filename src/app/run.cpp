@@ -99,6 +99,8 @@ void printClosingLines(const ConversionReport& report, MessageSink& out) {
   const std::string codeName = report.charset == Charset::SingleByte ? "single-byte code"
                                : byCodePoint                         ? "Unicode code point"
                                                                      : "Shift_JIS code";
+  if (report.bytesAfterGzip > 0)
+    out.print("\nignored " + std::to_string(report.bytesAfterGzip) + " bytes after the gzip data\n");
   if (report.noCode.count > 0)
     out.print("\nskipped " + std::to_string(report.noCode.count) + " glyphs with no " + codeName +
               ", the first ENCODING " + std::to_string(report.noCode.first) + "\n");
@@ -201,6 +203,7 @@ ConversionReport runConversion(const Settings& settings, const std::string& inpu
   if (!fromStandardInput) ::close(input);
   report.outline = outcome.outline;
   report.strikes = std::move(outcome.strikes);
+  report.bytesAfterGzip = outcome.bytesAfterGzip;
   switch (outcome.kind) {
     case InputOutcome::Kind::Failed:
       fail(report, RunProblem::Kind::Refused, std::move(outcome.message), outcome.afterReading);

@@ -70,8 +70,10 @@ Status chooseTarget(const std::string& path, Target& target) {
       return Status::ok();
     }
     // A file the process may not write is not replaced, though its folder would allow it; a
-    // file with no write permission at all counts as such even for root.
-    if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) return cannotWrite(path, EACCES);
+    // file with no write permission at all counts as such even for root. access() says why
+    // (a read-only file system is not a permission).
+    if (::access(path.c_str(), W_OK) != 0) return cannotWrite(path, errno);
+    if ((info.st_mode & 0222) == 0) return cannotWrite(path, EACCES);
     target = Target{true, path, static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
     // Through a symbolic link, replace the file it names and keep the link.
     struct stat link {};

@@ -61,6 +61,7 @@ struct ConversionReport {
   std::int64_t drawnFromOutlines = 0;    // glyphs the strike lacked, drawn from outlines
   bool hasCell = false;
   FontBox cell;
+  std::uint64_t bytesAfterGzip = 0;  // bytes after a gzip file's data, ignored
 
   // The rest once the font was read to its end and its character set converted (a font refused
   // for its size or blocks has them; one refused for its character set or read with --only as a

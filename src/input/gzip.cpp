@@ -9,8 +9,10 @@
 #ifdef KESTROW_HAVE_ZLIB
 #include <zlib.h>
 
-Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput) {
+Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput,
+              std::size_t* ignoredBytes) {
   out.clear();
+  if (ignoredBytes != nullptr) *ignoredBytes = 0;
   z_stream stream{};
   // 16 + MAX_WBITS: gzip framing only, with its CRC checked.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Status::error("cannot start zlib");
@@ -32,8 +34,13 @@ Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t
     result = inflate(&stream, Z_NO_FLUSH);
     inputLeft -= inputNow - stream.avail_in;
     out.resize(out.size() - stream.avail_out);
-    // Concatenated members (as `cat a.gz b.gz` makes) decompress to the concatenation.
+    // Concatenated members (as `cat a.gz b.gz` makes) decompress to the concatenation; what
+    // follows the last member without a member's first two bytes is not gzip data at all.
     if (result == Z_STREAM_END && inputLeft > 0) {
+      if (inputLeft < 2 || stream.next_in[0] != 0x1F || stream.next_in[1] != 0x8B) {
+        if (ignoredBytes != nullptr) *ignoredBytes = inputLeft;
+        break;
+      }
       if (inflateReset(&stream) != Z_OK) break;
       continue;
     }
@@ -55,8 +62,9 @@ Status gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t
 
 #else
 
-Status gunzip(std::span<const std::uint8_t>, std::vector<std::uint8_t>& out, std::size_t) {
+Status gunzip(std::span<const std::uint8_t>, std::vector<std::uint8_t>& out, std::size_t, std::size_t* ignoredBytes) {
   out.clear();
+  if (ignoredBytes != nullptr) *ignoredBytes = 0;
   return Status::error("reading gzip files needs zlib, which this kestrow was built without");
 }
 
