@@ -84,6 +84,11 @@ TEST(Settings, MisuseNamesTheFirstOptionThatDoesNotGoWithTheFont) {
   ASSERT_TRUE(sizeMissing);
   EXPECT_EQ(sizeMissing->kind, Misuse::Kind::SizeMissing);
   EXPECT_EQ(sizeMissing->message, "F is an outline font: --size gives its pixel size (it has no bitmap strikes)");
+  // Strikes and no outlines (an OpenType bitmap font): --size chooses a strike.
+  const std::optional<Misuse> strikeMissing = misuseFor(none, FontKind::Outline, "F", strikes, false);
+  ASSERT_TRUE(strikeMissing);
+  EXPECT_EQ(strikeMissing->kind, Misuse::Kind::SizeMissing);
+  EXPECT_EQ(strikeMissing->message, "F is a bitmap font with strikes of 10, 12 pixels: --size chooses one");
 }
 
 CommandLine parse(std::vector<std::string> args) {

@@ -82,9 +82,10 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest
   InputOutcome outcome = [&] {
     if (misuseFor(settings, FontKind::Outline, request.inputPath)) {
       // Refused before it is drawn: the face is opened only to list its strikes.
-      const Status strikesRead = outlineStrikes(bytes, faceIndex, strikes);
+      bool hasOutlines = true;
+      const Status strikesRead = outlineStrikes(bytes, faceIndex, strikes, &hasOutlines);
       if (!strikesRead.isOk()) strikes.clear();
-      const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes);
+      const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes, hasOutlines);
       if (misuse->kind == Misuse::Kind::SizeMissing && !strikesRead.isOk())
         return cannotConvert(request.inputPath, strikesRead, false);
       return misused(misuse->message);

@@ -126,10 +126,13 @@ bool optionGoesWith(Option option, FontKind kind) {
 }
 
 std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
-                                std::span<const std::int32_t> strikes) {
+                                std::span<const std::int32_t> strikes, bool hasOutlines) {
   for (const Option option : CHECK_ORDER)
     if (given(settings, option) && !optionGoesWith(option, kind))
       return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input)};
+  if (kind == FontKind::Outline && !settings.size && !hasOutlines && !strikes.empty())
+    return Misuse{Misuse::Kind::SizeMissing, std::string(input) + " is a bitmap font with strikes of " +
+                                                 sizesText(strikes) + " pixels: --size chooses one"};
   if (kind == FontKind::Outline && !settings.size)
     return Misuse{Misuse::Kind::SizeMissing,
                   std::string(input) + " is an outline font: --size gives its pixel size" +

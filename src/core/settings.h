@@ -101,6 +101,7 @@ struct Misuse {
 
 // Why the settings do not go with the font `input` of `kind`, or none. When several options do
 // not, the message names the first one the rules check. `strikes` are an outline font's bitmap
-// strikes, which a missing --size lists.
+// strikes, which a missing --size lists; `hasOutlines` false says the font has nothing else (an
+// OpenType bitmap font, .otb), so that --size can only choose a strike.
 std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
-                                std::span<const std::int32_t> strikes = {});
+                                std::span<const std::int32_t> strikes = {}, bool hasOutlines = true);

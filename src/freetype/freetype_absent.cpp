@@ -11,7 +11,9 @@ Status notBuiltIn() {
 
 Status readPcfFont(std::span<const std::uint8_t>, FontReceiver&) { return notBuiltIn(); }
 
-Status outlineStrikes(std::span<const std::uint8_t>, std::int32_t, std::vector<std::int32_t>&) { return notBuiltIn(); }
+Status outlineStrikes(std::span<const std::uint8_t>, std::int32_t, std::vector<std::int32_t>&, bool*) {
+  return notBuiltIn();
+}
 
 Status openOutlineFont(std::span<const std::uint8_t>, std::int32_t, std::int32_t, bool, std::unique_ptr<GlyphDrawer>&,
                        std::vector<std::int32_t>*) {

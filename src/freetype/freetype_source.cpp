@@ -219,10 +219,12 @@ std::vector<std::int32_t> strikesOf(FT_Face face) {
 
 }  // namespace
 
-Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes) {
+Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes,
+                      bool* hasOutlines) {
   OpenFace open;
   if (Status opened = openOutlineFace(bytes, face, open); !opened.isOk()) return opened;
   sizes = strikesOf(open.face.get());
+  if (hasOutlines != nullptr) *hasOutlines = FT_IS_SCALABLE(open.face.get());
   return Status::ok();
 }
 

@@ -19,7 +19,10 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver);
 
 // The pixel sizes of the bitmap strikes of face `face` of an outline font, in the font's order.
 // Fails when FreeType cannot read the font, or it has no such face.
-Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes);
+// `hasOutlines`, when given, says whether the face has outlines besides (an OpenType bitmap font
+// has none).
+Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes,
+                      bool* hasOutlines = nullptr);
 
 // Opens face `face` of an outline font at `size` pixels, with its Unicode character map. Glyphs are
 // taken from a bitmap strike of exactly that size when there is one and `ignoreStrikes` is false
