@@ -1,6 +1,7 @@
 // Parsing kestrow's options and paths.
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem = "--only - reads the text from standard input, so the font cannot come from there too";
   line.inputPath = args[at];
   line.outputPath = args[at + 1];
+  const auto after = args.begin() + static_cast<std::ptrdiff_t>(at + 2);
+  if (std::any_of(after, args.end(), [](std::string_view a) { return a.size() > 2 && a.substr(0, 2) == "--"; }))
+    for (auto a = after; a != args.end(); ++a) line.ignoredOptions += (a == after ? "" : " ") + std::string(*a);
   if (line.problem.empty()) line.action = CommandLine::Action::Convert;
   return line;
 }

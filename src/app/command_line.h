@@ -16,6 +16,9 @@ struct CommandLine {
   std::string inputPath;
   std::string outputPath;  // also set with a problem: the messages must not go where the font would
   Settings settings;
+  // The arguments after <out>, separated by spaces, when one of them looks like an option: they
+  // are ignored, and the user is told so.
+  std::string ignoredOptions;
 };
 
 // Options begin with "--" and stand before <in>, each value as the next argument or after "=";

@@ -276,6 +276,10 @@ bool outputIsStandardOutput(const std::string& outputPath) {
 }
 
 int runConverter(const CommandLine& line, MessageSink& out) {
+  // Options after the paths would otherwise be dropped without a word, and the run go on as if
+  // they had never been given.
+  if (!line.ignoredOptions.empty())
+    out.print("kestrow: ignored what follows <out> (" + line.ignoredOptions + "): options go before <in>\n");
   switch (line.action) {
     case CommandLine::Action::Help:
       out.print(HELP);
