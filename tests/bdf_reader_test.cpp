@@ -1,5 +1,6 @@
-// The BDF reader and its line source, on small fonts written in the tests: what it reports, and
-// what the conversion core makes of it.
+// The BDF reader and its line source, on small fonts written in the tests: what it hands the
+// conversion core, and what the core keeps of it. The core's own rules (the character set, codes
+// left out, the box check) are tested in conversion_test.cpp.
 #include "bdf/bdf_reader.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,9 +170,10 @@ TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
   }
 }
 
-TEST(BdfReader, GlyphWithDifferentBoxIsReportedAndKeptUnderItsCode) {
+// A glyph whose box is narrower than the cell is read at the cell's width, its rows whole. (The
+// box check's error line: conversion_test.cpp.)
+TEST(BdfReader, GlyphWithDifferentBoxIsReadAtTheCellsWidthUnderItsCode) {
   const ReadResult result = readFont(header(16, 2) + glyph(0x2121, 8, 2, {"ffff", "0101"}));
-  EXPECT_EQ(printedText(result), "16x2\n8140                \r\nerror : 33088\n");
   ASSERT_EQ(result.font.glyphs.size(), 1u);
   EXPECT_EQ(result.font.glyphs.code(0), 0x8140);
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), (std::vector<std::uint8_t>{0xFF, 0xFF, 0x01, 0x01}));
@@ -340,80 +341,6 @@ TEST(BdfReader, LeavesOutGlyphsWithNoCodeAndRecoversGlyphBoundaries) {
     EXPECT_EQ(result.font.cutShort, c.cutShort) << c.name;
     EXPECT_FALSE(result.font.unfinishedGlyphCode) << c.name;
   }
-}
-
-// Which character set the ENCODING values are read in: the option, else the CHARSET_REGISTRY
-// property, else the registry field of the FONT name, else JIS X 0208. Decided at the first
-// glyph. ENCODING 12354 is あ in Unicode (82a0), 9250 the same character in JIS.
-TEST(BdfReader, ReadsEncodingsInTheCharacterSetTheFontDeclares) {
-  const std::string unicodeName = "FONT -gnu-unifont-medium-r-normal-sans-16-160-75-75-c-80-iso10646-1\n";
-  const std::string jisName = "FONT -misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0\n";
-  const auto registry = [](const std::string& value) { return "CHARSET_REGISTRY \"" + value + "\"\n"; };
-  struct Case {
-    const char* name;
-    std::string header;
-    std::optional<Charset> option;
-    Charset expected;
-  };
-  const Case cases[] = {
-      {"registry ISO10646", registry("ISO10646"), std::nullopt, Charset::Unicode},
-      {"registry in lower case", registry("iso10646"), std::nullopt, Charset::Unicode},
-      {"font name only", unicodeName, std::nullopt, Charset::Unicode},
-      {"the registry before the name", unicodeName + registry("JISX0208.1983"), std::nullopt, Charset::JisX0208},
-      {"a JIS name", jisName, std::nullopt, Charset::JisX0208},
-      {"nothing said", "", std::nullopt, Charset::JisX0208},
-      {"option over the font", registry("JISX0208.1983"), Charset::Unicode, Charset::Unicode},
-      {"option jis", registry("ISO10646"), Charset::JisX0208, Charset::JisX0208},
-  };
-  for (const Case& c : cases) {
-    ConversionOptions options;
-    options.charset = c.option;
-    const int encoding = c.expected == Charset::Unicode ? 12354 : 9250;
-    const ReadResult result =
-        readFont("STARTFONT 2.1\n" + c.header + "FONTBOUNDINGBOX 8 1 0 0\n" + glyph(encoding, 8, 1, {"3c"}), options);
-    EXPECT_EQ(result.font.charset, c.expected) << c.name;
-    EXPECT_EQ(result.font.layoutByCode, c.expected == Charset::Unicode) << c.name;
-    ASSERT_EQ(result.font.glyphs.size(), 1u) << c.name;
-    EXPECT_EQ(result.font.glyphs.code(0), 0x82A0) << c.name;
-  }
-  // A registry after the first glyph comes too late.
-  const ReadResult late = readFont("FONTBOUNDINGBOX 8 1 0 0\n" + glyph(9250, 8, 1, {"3c"}) + registry("ISO10646") +
-                                   glyph(9252, 8, 1, {"3c"}));
-  EXPECT_EQ(late.font.charset, Charset::JisX0208);
-  EXPECT_EQ(late.font.glyphs.size(), 2u);
-}
-
-// By code, a code that an earlier glyph had is left out; a code set keeps only its codes. In
-// input order (JIS X 0208, no code set) a repeated code is kept.
-TEST(BdfReader, LeavesOutRepeatedCodesByCodeAndCodesOutsideTheSet) {
-  const std::string unicode = "CHARSET_REGISTRY \"ISO10646\"\nFONTBOUNDINGBOX 8 1 0 0\n";
-  // WAVE DASH and FULLWIDTH TILDE are both 8160; あ and い are 82a0 and 82a2.
-  const std::string glyphs = glyph(0x301C, 8, 1, {"01"}) + glyph(0xFF5E, 8, 1, {"02"}) +
-                             glyph(0x3042, 8, 1, {"03"}) + glyph(0x3044, 8, 1, {"04"}) + glyph(0x41, 8, 1, {"05"});
-  const ReadResult byCode = readFont(unicode + glyphs);
-  EXPECT_EQ(printedText(byCode), "8x1\n8160                \r82a0                \r82a2                \r");
-  EXPECT_EQ(std::vector<std::int32_t>(byCode.font.glyphs.codes().begin(), byCode.font.glyphs.codes().end()),
-            (std::vector<std::int32_t>{0x8160, 0x82A0, 0x82A2}));
-  EXPECT_EQ(bytesOf(byCode.font.glyphs.bitmap(0)), std::vector<std::uint8_t>{0x01});
-  EXPECT_EQ(byCode.font.skippedRepeated, 1);
-  EXPECT_EQ(byCode.font.firstRepeatedValue, 0xFF5E);
-  EXPECT_EQ(byCode.font.skippedNoCode, 1);
-  EXPECT_EQ(byCode.font.firstSkippedValue, 0x41);
-
-  std::vector<bool> only(1 << 16, false);
-  only[0x82A2] = only[0x8160] = only[0x889F] = true;
-  ConversionOptions options;
-  options.onlyCodes = &only;
-  const ReadResult subset = readFont(unicode + glyphs, options);
-  EXPECT_EQ(std::vector<std::int32_t>(subset.font.glyphs.codes().begin(), subset.font.glyphs.codes().end()),
-            (std::vector<std::int32_t>{0x8160, 0x82A2}));
-  EXPECT_EQ(subset.font.notSelected, 1);
-  EXPECT_EQ(subset.font.skippedRepeated, 1);
-
-  const ReadResult jisRepeated = readFont("FONTBOUNDINGBOX 8 1 0 0\n" + glyph(9250, 8, 1, {"01"}) + glyph(9250, 8, 1, {"02"}));
-  EXPECT_FALSE(jisRepeated.font.layoutByCode);
-  EXPECT_EQ(jisRepeated.font.glyphs.size(), 2u);
-  EXPECT_EQ(jisRepeated.font.skippedRepeated, 0);
 }
 
 TEST(BdfReader, BbxMissingNumbersKeepEarlierValues) {

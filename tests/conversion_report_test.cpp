@@ -161,6 +161,34 @@ TEST(ConversionReport, RefusalsAndUsageErrorsAreValues) {
   EXPECT_TRUE(plain.problem->message.empty());
 }
 
+// What a run tells a caller of the font besides its messages (the browser shows it): the baseline
+// reported is the one the file was drawn at, the same file as with it given.
+TEST(ConversionReport, TellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  TempDir dir;
+  const auto run = [&](const Settings& settings, const std::string& font, const std::string& output) {
+    ConversionEvents quiet;
+    const ConversionReport report = runConversion(settings, font, output, quiet);
+    EXPECT_EQ(report.status, EXIT_WRITTEN) << (report.problem ? report.problem->message : "");
+    return report;
+  };
+  Settings settings;
+  settings.size = 8;
+  const ConversionReport chosen = run(settings, CORPUS + "tiny.ttf", dir.file("chosen.fnt"));
+  EXPECT_TRUE(chosen.outline);
+  EXPECT_TRUE(chosen.strikes.empty());
+  ASSERT_TRUE(chosen.baseline.has_value());
+  settings.baseline = chosen.baseline;
+  const ConversionReport given = run(settings, CORPUS + "tiny.ttf", dir.file("given.fnt"));
+  EXPECT_EQ(given.baseline, chosen.baseline);
+  EXPECT_EQ(readFileBytes(dir.file("given.fnt")), readFileBytes(dir.file("chosen.fnt")));
+  const ConversionReport bitmap = run(Settings{}, CORPUS + "tiny.pcf.gz", dir.file("bitmap.fnt"));
+  EXPECT_FALSE(bitmap.outline);
+  EXPECT_FALSE(bitmap.baseline.has_value());
+}
+
 // The page's progress comes from how far the reader is in the file, not from the messages.
 TEST(ConversionReport, ProgressFollowsTheReadersPositionUpToTheFilesSize) {
   TempDir dir;

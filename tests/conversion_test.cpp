@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "fontx/fontx_format.h"
@@ -35,30 +36,49 @@ struct Feed {
 
 using Action = GlyphPlace::Action;
 
+// Each glyph's row is its place in the input, counted from 1, so the rows kept show which glyph
+// of a repeated code was kept. Only a kept glyph's code is printed.
 TEST(Conversion, GivesEachValueItsCodeAndLeavesOutWhatHasNone) {
   struct Case {
     const char* name;
     std::optional<std::string_view> registry;
     std::vector<std::int32_t> values;
     std::vector<std::int32_t> kept;
+    std::vector<std::uint8_t> keptRows;
     std::int64_t noCode;
+    std::int32_t firstNoCode;
     std::int64_t repeated;
+    std::int32_t firstRepeated;
+    std::string printed;
   };
+  const std::string p82a0 = "82a0                \r";
   const Case cases[] = {
       // あ is JIS 2422 and U+3042; both are 82a0 in Shift_JIS.
-      {"JIS X 0208 in input order, repeats kept", std::nullopt, {0x2422, 0x2422, 0x7F21}, {0x82A0, 0x82A0}, 1, 0},
-      {"Unicode by code, repeats left out", "ISO10646-1", {0x3042, 0x301C, 0xFF5E, 0x41}, {0x82A0, 0x8160}, 1, 1},
-      {"single-byte", "JISX0201.1976-0", {0x41, 0x100, -1, 0x41}, {0x41}, 2, 1},
+      {"JIS X 0208 in input order, repeats kept", std::nullopt, {0x2422, 0x2422, 0x7F21}, {0x82A0, 0x82A0}, {1, 2},
+       1, 0x7F21, 0, 0, "8x1\n" + p82a0 + p82a0},
+      {"Unicode by code, repeats left out", "ISO10646-1", {0x3042, 0x301C, 0xFF5E, 0x41}, {0x82A0, 0x8160}, {1, 2},
+       1, 0x41, 1, 0xFF5E, "8x1\n" + p82a0 + "8160                \r"},
+      // WAVE DASH and FULLWIDTH TILDE are both 8160: the first of them is kept.
+      {"Unicode by code, the first glyph of a code kept", "ISO10646", {0x301C, 0xFF5E, 0x3042, 0x3044, 0x41},
+       {0x8160, 0x82A0, 0x82A2}, {1, 3, 4}, 1, 0x41, 1, 0xFF5E,
+       "8x1\n8160                \r" + p82a0 + "82a2                \r"},
+      {"single-byte", "JISX0201.1976-0", {0x41, 0x100, -1, 0x41}, {0x41}, {1}, 2, 0x100, 1, 0x41,
+       "8x1\n41                \r"},
   };
   for (const Case& c : cases) {
     Feed feed({}, c.registry);
-    for (std::int32_t value : c.values) feed.glyph(value, 0x5A);
+    for (std::size_t i = 0; i < c.values.size(); ++i) feed.glyph(c.values[i], static_cast<std::uint8_t>(i + 1));
     const ConvertedFont& font = feed.conversion.font();
     EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()), c.kept) << c.name;
+    std::vector<std::uint8_t> rows;
+    for (std::size_t i = 0; i < font.glyphs.size(); ++i) rows.push_back(font.glyphs.bitmap(i)[0]);
+    EXPECT_EQ(rows, c.keptRows) << c.name;
     EXPECT_EQ(font.skippedNoCode, c.noCode) << c.name;
+    EXPECT_EQ(font.firstSkippedValue, c.firstNoCode) << c.name;
     EXPECT_EQ(font.skippedRepeated, c.repeated) << c.name;
+    EXPECT_EQ(font.firstRepeatedValue, c.firstRepeated) << c.name;
     EXPECT_EQ(font.glyphsInInput, static_cast<std::int64_t>(c.values.size())) << c.name;
-    for (std::size_t i = 0; i < font.glyphs.size(); ++i) EXPECT_EQ(font.glyphs.bitmap(i)[0], 0x5A) << c.name;
+    EXPECT_EQ(feed.out.text(), c.printed) << c.name;
   }
 }
 
@@ -79,6 +99,19 @@ TEST(Conversion, ACodeSetKeepsItsCodesAndStopsASingleByteFont) {
   single.glyph(0x41, 1);
   EXPECT_EQ(single.actions, std::vector<Action>{Action::Stop});
   EXPECT_TRUE(single.conversion.font().codeSetForSingleByte);
+
+  // A Unicode font by code: a code outside the set is not selected, one an earlier glyph holds is
+  // repeated (WAVE DASH and FULLWIDTH TILDE are both 8160; 889F is in no glyph).
+  std::vector<bool> set(1 << 16, false);
+  set[0x82A2] = set[0x8160] = set[0x889F] = true;
+  options.onlyCodes = &set;
+  Feed unicode(options, "ISO10646");
+  for (std::int32_t value : {0x301C, 0xFF5E, 0x3042, 0x3044, 0x41}) unicode.glyph(value, 1);
+  const ConvertedFont& cut = unicode.conversion.font();
+  EXPECT_EQ(std::vector<std::int32_t>(cut.glyphs.codes().begin(), cut.glyphs.codes().end()),
+            (std::vector<std::int32_t>{0x8160, 0x82A2}));
+  EXPECT_EQ(cut.notSelected, 1);
+  EXPECT_EQ(cut.skippedRepeated, 1);
 }
 
 // Coded by code point: a Unicode font's own code points, above U+FFFF counted apart; a JIS cell
@@ -219,6 +252,7 @@ TEST(Conversion, ComparesEachGlyphsBoxWithTheCell) {
     bool missingPart;  // a boxDiffers() besides
     bool place;
     bool error;
+    FontBox cell = {8, 2};
   };
   const Case cases[] = {
       {"the cell's size, moved", {8, 2, 3, -4}, false, false, false},
@@ -226,16 +260,23 @@ TEST(Conversion, ComparesEachGlyphsBoxWithTheCell) {
       {"taller", {8, 3, 0, 0}, false, false, true},
       {"another size and a part missing", {7, 2, 0, 0}, true, false, true},
       {"another size, placed", {7, 3, 0, 0}, false, true, false},
+      {"half the width of a wider cell", {8, 2, 0, -2}, false, false, true, {16, 2}},
   };
   for (const Case& c : cases) {
     ConversionOptions options;
     options.place = c.place;
-    Feed feed(options, std::nullopt, {8, 2});
+    Feed feed(options, std::nullopt, c.cell);
     feed.conversion.beginGlyph(0x2121);
     feed.conversion.takeGlyphBox(c.box);
     if (c.missingPart) feed.conversion.boxDiffers();
     feed.conversion.endGlyph();
-    EXPECT_EQ(feed.out.text(), std::string("8x2\n8140                \r") + (c.error ? "\nerror : 33088\n" : ""))
+    EXPECT_EQ(feed.out.text(), std::to_string(c.cell.width) + "x2\n8140                \r" +
+                                   (c.error ? "\nerror : 33088\n" : ""))
+        << c.name;
+    // Kept under its code, error or not.
+    EXPECT_EQ(std::vector<std::int32_t>(feed.conversion.font().glyphs.codes().begin(),
+                                        feed.conversion.font().glyphs.codes().end()),
+              std::vector<std::int32_t>{0x8140})
         << c.name;
   }
 }
@@ -265,20 +306,44 @@ TEST(Conversion, DecidesTheCharacterSetFromTheHeaderProperties) {
        Charset::Unicode, std::nullopt},
       {"the first registry", {{P::Registry, "ISO10646"}, {P::Registry, "JISX0208.1983"}}, std::nullopt,
        Charset::Unicode, std::nullopt},
+      {"a registry in lower case", {{P::Registry, "iso10646"}}, std::nullopt, Charset::Unicode, std::nullopt},
+      {"a JIS name", {{P::FontName, "-misc-fixed-medium-r-normal--16-150-75-75-c-160-jisx0208.1983-0"}}, std::nullopt,
+       Charset::JisX0208, std::nullopt},
       {"a registry not converted", {{P::Registry, "KSC5601.1987"}}, std::nullopt, Charset::JisX0208, "KSC5601.1987"},
       {"the option over it", {{P::Registry, "KSC5601.1987"}}, Charset::Unicode, Charset::Unicode, std::nullopt},
+      {"the option over the font's set", {{P::Registry, "JISX0208.1983"}}, Charset::Unicode, Charset::Unicode,
+       std::nullopt},
+      {"the option jis over the font's set", {{P::Registry, "ISO10646"}}, Charset::JisX0208, Charset::JisX0208,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     ConversionOptions options;
     options.charset = c.option;
     Feed feed(options, std::nullopt);
     for (const auto& [property, value] : c.properties) feed.conversion.takeCharsetProperty(property, value);
-    feed.glyph(0x41, 1);
+    // The glyph's value in the set expected: あ as U+3042 or JIS 2422, both 82a0; A single-byte.
+    const bool single = c.charset == Charset::SingleByte;
+    feed.glyph(single ? 0x41 : c.charset == Charset::Unicode ? 0x3042 : 0x2422, 1);
     // Too late to count.
     feed.conversion.takeCharsetProperty(P::Registry, "ISO8859");
-    EXPECT_EQ(feed.conversion.font().charset, c.charset) << c.name;
-    EXPECT_EQ(feed.conversion.font().unconvertedRegistry, c.unconverted) << c.name;
+    const ConvertedFont& font = feed.conversion.font();
+    EXPECT_EQ(font.charset, c.charset) << c.name;
+    EXPECT_EQ(font.unconvertedRegistry, c.unconverted) << c.name;
+    EXPECT_EQ(font.layoutByCode, c.charset != Charset::JisX0208) << c.name;
+    // A set not converted stops the font at its first glyph.
+    EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()),
+              c.unconverted ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{single ? 0x41 : 0x82A0})
+        << c.name;
   }
+  // The glyphs after a registry that came too late are read as the ones before it.
+  Feed late({}, std::nullopt);
+  late.glyph(0x2422, 1);
+  late.conversion.takeCharsetProperty(P::Registry, "ISO10646");
+  late.glyph(0x2424, 2);
+  EXPECT_EQ(late.conversion.font().charset, Charset::JisX0208);
+  EXPECT_EQ(std::vector<std::int32_t>(late.conversion.font().glyphs.codes().begin(),
+                                      late.conversion.font().glyphs.codes().end()),
+            (std::vector<std::int32_t>{0x82A0, 0x82A2}));
   // A font without glyphs is decided at its end.
   Feed empty({}, std::nullopt);
   empty.conversion.takeCharsetProperty(P::Registry, "ISO10646");

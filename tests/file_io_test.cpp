@@ -1,4 +1,4 @@
-// Reading with retries and a bound, file identity, and code point names.
+// Reading with retries and a bound, and file identity.
 #include "base/file_io.h"
 
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/hex.h"
 #include "test_support.h"
 
 namespace {
@@ -202,12 +201,6 @@ TEST(FileIo, SameFileByDeviceAndInode) {
   EXPECT_FALSE(namesOpenFile(dir.file("copy"), open));
   EXPECT_FALSE(namesOpenFile(dir.file("missing"), open));
   ::close(open);
-}
-
-TEST(FileIo, CodePointNames) {
-  const std::pair<char32_t, const char*> cases[] = {
-      {0x0, "U+0000"}, {0x41, "U+0041"}, {0x3042, "U+3042"}, {0xFFFF, "U+FFFF"}, {0x1F600, "U+1F600"}, {0x10FFFF, "U+10FFFF"}};
-  for (const auto& [c, name] : cases) EXPECT_EQ(codePointName(c), name);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The converter's options and its Unicode, subset and single-byte conversions, as a process.
+// The converter's character sets as a process: Unicode, JIS X 0208 and single-byte fonts, a
+// character set it does not convert, --only's subset and --codes unicode.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,53 +27,6 @@ const std::string UNICODE_FONT =
     "STARTCHAR A\nENCODING 65\nBBX 8 1 0 0\nBITMAP\n44\nENDCHAR\n"
     "STARTCHAR wavedash\nENCODING 12316\nBBX 8 1 0 0\nBITMAP\n55\nENDCHAR\n"
     "STARTCHAR fullwidthtilde\nENCODING 65374\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n";
-
-TEST(KestrowOptions, HelpVersionAndWrongOptions) {
-  TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), UNICODE_FONT);
-  writeFileBytes(dir.file("bad.txt"), "ab\xe3\xff");
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"--version"}, 0, "kestrow " KESTROW_VERSION "\n"},
-      {{"--frob", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: unknown option --frob\n" + USAGE},
-      {{"--charset"}, EXIT_USAGE, "kestrow: --charset needs jis, unicode or single\n" + USAGE},
-      {{"--charset", "utf8", "in.bdf", "out.fnt"}, EXIT_USAGE,
-       "kestrow: --charset utf8: the character set is jis, unicode or single\n" + USAGE},
-      {{"--only="}, EXIT_USAGE, "kestrow: --only needs a file\n" + USAGE},
-      {{"--name"}, EXIT_USAGE, "kestrow: --name needs a name\n" + USAGE},
-      {{"--name", "NINECHARS", "in.bdf", "out.fnt"}, EXIT_USAGE,
-       "kestrow: --name NINECHARS: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--name=\xc3\xa9", "in.bdf", "out.fnt"}, EXIT_USAGE,
-       "kestrow: --name \xc3\xa9: a name is 1 to 8 characters from space to ~\n" + USAGE},
-      {{"--only", "bad.txt", "--charset", "single", "in.bdf", "out.fnt"}, EXIT_USAGE,
-       "kestrow: --only keeps double-byte characters: it does not go with --charset single\n" + USAGE},
-      {{"--help=yes"}, EXIT_USAGE, "kestrow: --help takes no value\n" + USAGE},
-      {{"--codes", "utf16", "in.bdf", "out.fnt"}, EXIT_USAGE, "kestrow: --codes utf16: the codes are sjis or unicode\n" + USAGE},
-      {{"--charset=unicode", "in.bdf"}, EXIT_USAGE, USAGE},
-      {{"--only", "missing.txt", "in.bdf", "out.fnt"}, 1, "cannot read missing.txt: No such file or directory\n"},
-      {{"--only", "bad.txt", "in.bdf", "out.fnt"}, 1,
-       "bad.txt is not UTF-8 text: the byte e3 at offset 2 begins no character\n"},
-      {{"--", "--in.bdf", "out.fnt"}, 1, "cannot open --in.bdf: No such file or directory\n"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> argv{KESTROW};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const ProcessResult result = runProcess(argv, {dir.path()});
-    EXPECT_EQ(result.status, c.status) << c.args[0];
-    EXPECT_EQ(result.out, c.out) << c.args[0];
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"bad.txt", "in.bdf"})) << c.args[0];
-  }
-  const ProcessResult help = runProcess({KESTROW, "--help"});
-  EXPECT_EQ(help.status, EXIT_WRITTEN);
-  EXPECT_EQ(help.out.rfind("Usage: kestrow [OPTION]... <in> <out>\n\nExamples:\n  kestrow examples/sample.bdf sample.fnt\n", 0), 0u);
-  EXPECT_LT(help.out.find("kestrow-dump --pair HALF.FNT FULL.FNT"), help.out.find("\nOptions"));
-  // Options after <in> are no options: they are the output path and what is ignored.
-  EXPECT_EQ(runProcess({KESTROW, "in.bdf", "out.fnt", "--frob"}, {dir.path()}).status, EXIT_WRITTEN);
-}
 
 // Each kept glyph under its CP932 code, in code order; no code, and a code an earlier glyph
 // holds, left out and counted.

@@ -1,5 +1,5 @@
-// kestrow-dump as a process at the edges: pipes, a font with no glyphs, the notes' thresholds,
-// the bounds on memory, and outputs that cannot be written.
+// kestrow-dump as a process at the edges: pipes, a font with no glyphs, the bounds on memory, and
+// outputs that cannot be written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "dump/dump_run.h"
+#include "fontx_files.h"
 #include "test_support.h"
 
 namespace {
 
 const std::string DUMP = KESTROW_DUMP_PATH;
-
-// The header and block table of a double-byte FONTX2 file.
-std::string doubleByteHeader(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
-  std::string file = "FONTX2TESTFONT";
-  file += {static_cast<char>(width), static_cast<char>(height), 1, static_cast<char>(blocks.size())};
-  for (const auto& [start, end] : blocks)
-    file += {static_cast<char>(start & 0xFF), static_cast<char>(start >> 8), static_cast<char>(end & 0xFF),
-             static_cast<char>(end >> 8)};
-  return file;
-}
-
-// The whole file: the header, and a blank glyph for every code of the blocks.
-std::string doubleByteFont(int width, int height, const std::vector<std::pair<int, int>>& blocks) {
-  std::size_t glyphs = 0;
-  for (const auto& [start, end] : blocks) glyphs += static_cast<std::size_t>(end - start + 1);
-  return doubleByteHeader(width, height, blocks) +
-         std::string(glyphs * static_cast<std::size_t>((width + 7) / 8 * height), '\0');
-}
 
 // From a pipe the viewer reads one byte past what the header promises, so that a longer input
 // is refused: a file longer than the first read (the header and a full block table) plus a byte.
@@ -166,37 +149,6 @@ TEST(KestrowDumpEdges, MessagesStayOutOfDataOnStandardOutput) {
   }
 }
 
-// Blocks that share a code, or stand out of code order, get a note each: the first overlap
-// with a code both hold, the first block below the one before it.
-TEST(KestrowDumpEdges, NotesOverlappingAndUnsortedBlocks) {
-  TempDir dir;
-  struct Case {
-    std::vector<std::pair<int, int>> blocks;
-    std::string notes;
-  };
-  const Case cases[] = {
-      {{{0x8140, 0x8142}, {0x8240, 0x8241}, {0x8141, 0x8141}},
-       "note: block 1 (8140-8142) and block 3 (8141-8141) both hold 8141: a device takes the glyph from the first "
-       "block that holds a code, so the later block's glyph is never shown\n"
-       "note: block 3 (8141-8141) starts below block 2 (8240-8241): the blocks are out of code order, and a "
-       "library that searches them by halves misses codes\n"},
-      {{{0x0000, 0x0003}, {0x0000, 0x0003}, {0x0000, 0x0003}},
-       "note: block 1 (0000-0003) and block 2 (0000-0003) both hold 0000: a device takes the glyph from the first "
-       "block that holds a code, so the later block's glyph is never shown\n"},
-      {{{0x8240, 0x8241}, {0x8140, 0x8141}},
-       "note: block 2 (8140-8141) starts below block 1 (8240-8241): the blocks are out of code order, and a "
-       "library that searches them by halves misses codes\n"},
-      {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
-  };
-  for (const Case& c : cases) {
-    writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, c.blocks));
-    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
-    EXPECT_EQ(result.status, DUMP_OK);
-    const std::size_t note = result.out.find("note:");
-    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
-  }
-}
-
 // Standard output that cannot be written, full or closed, is a failure with its reason, whatever
 // was asked: the help included.
 TEST(KestrowDumpEdges, UnwritableStandardOutputFails) {
@@ -223,22 +175,6 @@ TEST(KestrowDumpEdges, FontWithNoGlyphsIsItsHeader) {
   EXPECT_EQ(result.out,
             "file: empty.fnt\nmagic: FONTX2\nfont name: TESTFONT\ncell: 16x16 pixels, 2 bytes a row\n"
             "code kind: 1 (double-byte, with a block table)\nblocks: 0\nglyphs: 0 of 32 bytes\n");
-}
-
-// The cell note is for cells above 32x32 in either direction, not at 32.
-TEST(KestrowDumpEdges, CellNoteOnlyAbove32) {
-  TempDir dir;
-  const std::pair<int, int> cells[] = {{32, 32}, {33, 32}, {32, 33}, {16, 16}};
-  for (const auto& [width, height] : cells) {
-    writeFileBytes(dir.file("f.fnt"), doubleByteFont(width, height, {}));
-    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
-    const std::string cell = std::to_string(width) + "x" + std::to_string(height);
-    const bool above = width > 32 || height > 32;
-    const std::size_t note = result.out.find("note:");
-    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note),
-              above ? "note: the cell is " + cell + ", above 32x32, where most display libraries stop\n" : "")
-        << cell;
-  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// kestrow-dump as a process: checks, drawings, the PNG sheet, man pages and installation.
+// kestrow-dump as a process: checks, drawings, the PNG sheet, pairs, the text preview and the C
+// array. Its notes for devices: device_notes_test.cpp; its edges: kestrow_dump_edges_test.cpp.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,34 +194,6 @@ TEST(KestrowDump, ContactSheetShowsEveryGlyphInCodeOrder) {
       for (int y = 0; y < 16; ++y) EXPECT_EQ(pixels[static_cast<std::size_t>(y) * image.width + 17 * i + 16], 255) << "gap after glyph " << i;
     }
   }
-}
-
-TEST(KestrowDump, ManPagesRenderWithoutWarnings) {
-  if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs groff";
-  for (const char* page : {"kestrow.1", "kestrow-dump.1"}) {
-    const std::string path = std::string(KESTROW_SOURCE_DIR) + "/man/" + page;
-    const ProcessResult result = runProcess({"/bin/sh", "-c", "groff -man -ww -z '" + path + "'"});
-    EXPECT_EQ(result.status, DUMP_OK) << page;
-    EXPECT_EQ(result.err, "") << page;
-    // man renders anything past ASCII as warnings and garbage on many terminals.
-    const std::string text = readFileBytes(path);
-    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        << page;
-  }
-}
-
-TEST(KestrowDump, InstallPutsProgramsAndPagesUnderThePrefix) {
-  TempDir prefix;
-  const ProcessResult result = runProcess(
-      {KESTROW_CMAKE_COMMAND, "--install", KESTROW_BINARY_DIR, "--prefix", prefix.path()});
-  ASSERT_EQ(result.status, DUMP_OK) << result.out << result.err;
-  for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1.gz",
-                           "share/man/man1/kestrow-dump.1.gz", "share/bash-completion/completions/kestrow",
-                           "share/bash-completion/completions/kestrow-dump", "share/doc/kestrow/README.md",
-                           "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz",
-                           "share/doc/kestrow/examples/sample.bdf"})
-    EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
-  EXPECT_EQ(runProcess({prefix.file("bin/kestrow")}).out, "kestrow <in> <out>\n");
 }
 
 }  // namespace
@@ -431,23 +403,6 @@ TEST(KestrowDump, CArrayCompilesToTheFileItself) {
 
   for (const char* bad : {"1font", "my-font", "static", "", "x y"})
     EXPECT_EQ(runProcess({DUMP, "--c-array", bad, "sample.fnt"}, {dir.path()}).status, DUMP_USAGE) << bad;
-}
-
-// Notes on what a device trips on: a 255x255 single-byte file (2 MB) with ink past the width.
-TEST(KestrowDump, NotesWhatADeviceMayTripOn) {
-  TempDir dir;
-  std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 255 255 0 0\nCHARSET_REGISTRY \"ISO8859\"\n"
-                     "ENCODING 65\nBBX 255 255 0 0\nBITMAP\n" + std::string(64, 'f') + "\nENDCHAR\nENDFONT\n";
-  writeFileBytes(dir.file("big.bdf"), font);
-  ASSERT_EQ(runProcess({KESTROW, "big.bdf", "big.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
-  const ProcessResult result = runProcess({DUMP, "big.fnt"}, {dir.path()});
-  EXPECT_EQ(result.status, DUMP_OK);
-  EXPECT_EQ(result.out.substr(result.out.find("note:")),
-            "note: the cell is 255x255, above 32x32, where most display libraries stop\n"
-            "note: the file is 2088977 bytes, above 1 MiB: large for an ESP32's SPIFFS\n"
-            "note: 1 glyphs have bits set past the cell's width, in the padding of their rows\n");
-  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, EXIT_WRITTEN);
-  EXPECT_EQ(runProcess({DUMP, "sample.fnt"}, {dir.path()}).out.find("note:"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The built converter on fonts that are not BDF text: gzip, PCF (against pcf2bdf), --place, and
-// the options that do not go with a font's kind. Every PCF font on the machine is compared with
+// outline fonts as TTF, WOFF and collections. Every PCF font on the machine is compared with
 // pcf2bdf in shelf_pcf_test.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -196,35 +196,6 @@ TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {
   EXPECT_EQ(beyond.out, "cannot convert " + seeds + "tiny.ttc: it has 2 faces, numbered from 0: there is no face 2\n");
 }
 
-// What a run tells a caller of the font besides its messages (the browser shows it): the baseline
-// reported is the one the file was drawn at, the same file as with it given.
-TEST(KestrowFormats, ARunTellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed) {
-#ifndef KESTROW_HAVE_FREETYPE
-  GTEST_SKIP() << "kestrow is built without FreeType";
-#endif
-  const std::string seeds = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/";
-  TempDir dir;
-  const auto run = [&](const Settings& settings, const std::string& font, const std::string& output) {
-    ConversionEvents quiet;
-    const ConversionReport report = runConversion(settings, font, output, quiet);
-    EXPECT_EQ(report.status, EXIT_WRITTEN) << (report.problem ? report.problem->message : "");
-    return report;
-  };
-  Settings settings;
-  settings.size = 8;
-  const ConversionReport chosen = run(settings, seeds + "tiny.ttf", dir.file("chosen.fnt"));
-  EXPECT_TRUE(chosen.outline);
-  EXPECT_TRUE(chosen.strikes.empty());
-  ASSERT_TRUE(chosen.baseline.has_value());
-  settings.baseline = chosen.baseline;
-  const ConversionReport given = run(settings, seeds + "tiny.ttf", dir.file("given.fnt"));
-  EXPECT_EQ(given.baseline, chosen.baseline);
-  EXPECT_EQ(readFileBytes(dir.file("given.fnt")), readFileBytes(dir.file("chosen.fnt")));
-  const ConversionReport bitmap = run(Settings{}, seeds + "tiny.pcf.gz", dir.file("bitmap.fnt"));
-  EXPECT_FALSE(bitmap.outline);
-  EXPECT_FALSE(bitmap.baseline.has_value());
-}
-
 // A font in memory (the fuzz target's way in) goes the way a descriptor's does: the same format
 // detection, option checks and sources give the same outcome, messages and glyphs.
 TEST(KestrowFormats, AFontInMemoryReadsAsFromADescriptor) {
@@ -272,51 +243,6 @@ TEST(KestrowFormats, AFontInMemoryReadsAsFromADescriptor) {
       EXPECT_EQ(held.font.glyphs.code(i), read.font.glyphs.code(i)) << label;
       EXPECT_EQ(bytesOf(held.font.glyphs.bitmap(i)), bytesOf(read.font.glyphs.bitmap(i))) << label;
     }
-  }
-}
-
-TEST(KestrowFormats, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
-  TempDir dir;
-  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
-  writeFileBytes(dir.file("out.fnt"), "old");
-  const struct {
-    std::vector<std::string> options;
-    std::string problem;
-  } cases[] = {
-      {{"--size", "16"}, "--size is for outline fonts; F is read as a BDF bitmap font"},
-      {{"--baseline=3"}, "--baseline is for outline fonts; F is read as a BDF bitmap font"},
-      {{"--outline"}, "--outline is for outline fonts; F is read as a BDF bitmap font"},
-      {{"--single-byte"}, "--single-byte is for outline fonts; F is read as a BDF bitmap font"},
-      {{"--face", "1"}, "--face is for outline fonts; F is read as a BDF bitmap font"},
-      {{"--width", "8"}, "--width is for outline fonts; F is read as a BDF bitmap font"},
-  };
-  for (const auto& c : cases) {
-    const Converted result = convert(c.options, dir.file("f.bdf"), dir.file("out.fnt"));
-    EXPECT_EQ(result.status, EXIT_USAGE);
-    EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
-    EXPECT_EQ(result.file, "old");
-  }
-}
-
-TEST(KestrowFormats, BadNumbersAndCombinationsAreUsageErrors) {
-  const struct {
-    std::vector<std::string> arguments;
-    std::string problem;
-  } cases[] = {
-      {{"--size", "0"}, "--size 0: the size is a number of pixels from 1 to 255"},
-      {{"--size=256"}, "--size 256: the size is a number of pixels from 1 to 255"},
-      {{"--width", "x"}, "--width x: the width is a number of pixels from 1 to 255"},
-      {{"--baseline", "-1"}, "--baseline -1: the baseline is a number of rows from 0 to 255"},
-      {{"--place=yes"}, "--place takes no value"},
-      {{"--only", "t.txt", "--single-byte"}, "--only keeps double-byte characters: it does not go with --single-byte"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> argv{KESTROW};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    argv.insert(argv.end(), {"in", "out"});
-    const ProcessResult result = runProcess(argv);
-    EXPECT_EQ(result.status, EXIT_USAGE);
-    EXPECT_EQ(result.out, "kestrow: " + c.problem + "\nkestrow <in> <out>\n");
   }
 }
 

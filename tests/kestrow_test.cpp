@@ -1,4 +1,5 @@
-// The converter as a process: command line, messages, exit statuses and files.
+// The converter as a process: the font read and the file written, every way a run ends with its
+// message, exit status and file, and the bounds on memory. Its options: kestrow_options_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,38 +18,6 @@
 namespace {
 
 const std::string KESTROW = KESTROW_PATH;
-
-const std::string TINY_FONT =
-    "STARTFONT 2.1\nFONTBOUNDINGBOX 8 2 0 0\nCHARS 2\n"
-    "STARTCHAR a\nENCODING 8481\nBBX 8 2 0 0\nBITMAP\n81\n42\nENDCHAR\n"
-    "STARTCHAR b\nENCODING 8482\nBBX 8 2 0 0\nBITMAP\n18\n24\nENDCHAR\nENDFONT\n";
-
-TEST(Kestrow, FewerThanTwoArgumentsPrintsUsageAndTouchesNothing) {
-  TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), TINY_FONT);
-  for (const auto& args : {std::vector<std::string>{KESTROW},
-                           std::vector<std::string>{KESTROW, "in.bdf"}}) {
-    const ProcessResult result = runProcess(args, {dir.path()});
-    EXPECT_EQ(result.status, EXIT_USAGE);
-    EXPECT_EQ(result.out, "kestrow <in> <out>\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"});
-  }
-}
-
-TEST(Kestrow, ArgumentsAfterTheSecondAreIgnored) {
-  TempDir dir;
-  writeFileBytes(dir.file("in.bdf"), TINY_FONT);
-  const ProcessResult two = runProcess({KESTROW, "in.bdf", "two.fnt"}, {dir.path()});
-  const ProcessResult three = runProcess({KESTROW, "in.bdf", "three.fnt", "extra", "more"}, {dir.path()});
-  EXPECT_EQ(two.status, EXIT_WRITTEN);
-  EXPECT_EQ(three.status, two.status);
-  EXPECT_EQ(three.out, two.out);
-  EXPECT_EQ(readFileBytes(dir.file("two.fnt")),
-            std::string("FONTX2CONVERT.\x08\x02\x01\x01\x40\x81\x41\x81\x81\x42\x18\x24", 26));
-  EXPECT_EQ(readFileBytes(dir.file("three.fnt")), readFileBytes(dir.file("two.fnt")));
-  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "three.fnt", "two.fnt"}));
-}
 
 TEST(Kestrow, UnreadableInputIsNamedWithTheReason) {
   TempDir dir;

@@ -345,6 +345,9 @@ TEST(OutlineFonts, ABitmapOnlyFontWithoutSizeListsItsStrikes) {
   EXPECT_EQ(runProcess({KESTROW, "--size", "12", dir.file("box.otb"), dir.file("out.fnt")}).status, EXIT_WRITTEN);
 }
 
+// What the font says of itself goes into the messages: its strikes when --size is missing, its
+// count of faces, FreeType's refusal of a cut file. (Options for other kinds of font:
+// kestrow_options_test.cpp.)
 TEST(OutlineFonts, MisusedOptionsAndBadFontsSayWhyAndTouchNothing) {
   if (!haveFile(IPAG) || !haveFile(MONA)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic and fonts-mona";
   TempDir dir;
@@ -358,8 +361,6 @@ TEST(OutlineFonts, MisusedOptionsAndBadFontsSayWhyAndTouchNothing) {
   } cases[] = {
       {{MONA}, EXIT_USAGE, "kestrow: " + MONA + " is an outline font: --size gives its pixel size (its bitmap strikes: 12, 14, 16)\nkestrow <in> <out>\n"},
       {{IPAG}, EXIT_USAGE, "kestrow: " + IPAG + " is an outline font: --size gives its pixel size (it has no bitmap strikes)\nkestrow <in> <out>\n"},
-      {{"--size", "16", "--place", IPAG}, EXIT_USAGE, "kestrow: --place is for bitmap fonts; " + IPAG + " is an outline font, whose glyphs stand on one baseline\nkestrow <in> <out>\n"},
-      {{"--size", "16", "--charset", "jis", IPAG}, EXIT_USAGE, "kestrow: --charset is for bitmap fonts; " + IPAG + " is an outline font, read by its Unicode map\nkestrow <in> <out>\n"},
       {{"--size", "16", "--face", "1", IPAG}, EXIT_INPUT_OR_FONT_REFUSED, "cannot convert " + IPAG + ": it has 1 face, numbered from 0: there is no face 1\n"},
   };
   for (const auto& c : cases) {

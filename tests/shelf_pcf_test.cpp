@@ -24,7 +24,7 @@ Converted convert(const std::vector<std::string>& options, const std::string& in
 
 // Every PCF font on the machine: `kestrow F.pcf.gz` prints and writes what `pcf2bdf -o F.bdf
 // F.pcf.gz && kestrow F.bdf` does, with and without --place.
-TEST(KestrowFormats, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {
+TEST(ShelfPcf, EveryPcfFontConvertsExactlyAsThroughPcf2bdf) {
 #ifndef KESTROW_HAVE_FREETYPE
   GTEST_SKIP() << "kestrow is built without FreeType";
 #endif

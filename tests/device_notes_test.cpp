@@ -1,0 +1,85 @@
+// The notes kestrow-dump adds to its check of a file: what a device or a display library may trip
+// on, though the file is sound.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "dump/dump_run.h"
+#include "fontx_files.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string KESTROW = KESTROW_PATH;
+const std::string DUMP = KESTROW_DUMP_PATH;
+const std::string SAMPLE = std::string(KESTROW_SOURCE_DIR) + "/examples/sample.bdf";
+
+// A 255x255 single-byte file (2 MB) with ink past the width gets a note for each; the sample,
+// none.
+TEST(DeviceNotes, ALargeCellALargeFileAndInkPastTheWidth) {
+  TempDir dir;
+  std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 255 255 0 0\nCHARSET_REGISTRY \"ISO8859\"\n"
+                     "ENCODING 65\nBBX 255 255 0 0\nBITMAP\n" + std::string(64, 'f') + "\nENDCHAR\nENDFONT\n";
+  writeFileBytes(dir.file("big.bdf"), font);
+  ASSERT_EQ(runProcess({KESTROW, "big.bdf", "big.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  const ProcessResult result = runProcess({DUMP, "big.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, DUMP_OK);
+  EXPECT_EQ(result.out.substr(result.out.find("note:")),
+            "note: the cell is 255x255, above 32x32, where most display libraries stop\n"
+            "note: the file is 2088977 bytes, above 1 MiB: large for an ESP32's SPIFFS\n"
+            "note: 1 glyphs have bits set past the cell's width, in the padding of their rows\n");
+  ASSERT_EQ(runProcess({KESTROW, SAMPLE, dir.file("sample.fnt")}).status, EXIT_WRITTEN);
+  EXPECT_EQ(runProcess({DUMP, "sample.fnt"}, {dir.path()}).out.find("note:"), std::string::npos);
+}
+
+// Blocks that share a code, or stand out of code order, get a note each: the first overlap
+// with a code both hold, the first block below the one before it.
+TEST(DeviceNotes, OverlappingAndUnsortedBlocks) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::pair<int, int>> blocks;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {{{0x8140, 0x8142}, {0x8240, 0x8241}, {0x8141, 0x8141}},
+       "note: block 1 (8140-8142) and block 3 (8141-8141) both hold 8141: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"
+       "note: block 3 (8141-8141) starts below block 2 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x0000, 0x0003}, {0x0000, 0x0003}, {0x0000, 0x0003}},
+       "note: block 1 (0000-0003) and block 2 (0000-0003) both hold 0000: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"},
+      {{{0x8240, 0x8241}, {0x8140, 0x8141}},
+       "note: block 2 (8140-8141) starts below block 1 (8240-8241): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(16, 16, c.blocks));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, DUMP_OK);
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
+  }
+}
+
+// The cell note is for cells above 32x32 in either direction, not at 32.
+TEST(DeviceNotes, CellNoteOnlyAbove32) {
+  TempDir dir;
+  const std::pair<int, int> cells[] = {{32, 32}, {33, 32}, {32, 33}, {16, 16}};
+  for (const auto& [width, height] : cells) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteFont(width, height, {}));
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    const std::string cell = std::to_string(width) + "x" + std::to_string(height);
+    const bool above = width > 32 || height > 32;
+    const std::size_t note = result.out.find("note:");
+    EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note),
+              above ? "note: the cell is " + cell + ", above 32x32, where most display libraries stop\n" : "")
+        << cell;
+  }
+}
+
+}  // namespace
