@@ -30,7 +30,9 @@ done
 
 stage=$build/stage
 rm -rf "$stage"
-mkdir -p "$stage/$name"
+mkdir -p "$stage"
+# Every mode set here, none left to the umask: the same sources give the same tarball for anyone.
+install -m 755 -d "$stage/$name"
 install -m 755 -s "$build/kestrow" "$build/kestrow-dump" "$stage/$name/"
 install -m 644 "$build/man/kestrow.1" "$build/man/kestrow-dump.1" "$source_dir/README.md" \
   "$source_dir/LICENSE" "$source_dir/CREDITS" "$stage/$name/"
@@ -39,7 +41,7 @@ install -m 755 -d "$stage/$name/examples"
 install -m 644 "$source_dir/examples/sample.bdf" "$source_dir/examples/draw_text.c" "$stage/$name/examples/"
 # The same sources give the same bytes: names sorted, no owner, the last commit's time.
 epoch=${SOURCE_DATE_EPOCH:-$(git -c safe.directory="$source_dir" -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)}
-tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$stage" -cf - "$name" |
+tar --sort=name --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX --mtime="@$epoch" -C "$stage" -cf - "$name" |
   gzip -9n > "$build/$name.tar.gz"
 rm -rf "$stage"
 echo "$build/$name.tar.gz"

@@ -111,14 +111,14 @@ dump=$root/usr/bin/kestrow-dump
 [[ $("$kestrow" --version) == "kestrow $version" ]] || fail "kestrow --version"
 [[ $("$dump" --version) == "kestrow-dump $version" ]] || fail "kestrow-dump --version"
 [[ $("$kestrow" --help | sed -n 3p) == "Examples:" ]] || fail "kestrow --help: examples first"
-# --help's first example, run in the folder where the package keeps its font, as the help says.
-read -ra example <<< "$("$kestrow" --help | sed -n 4p)"
-samples=/usr/share/doc/kestrow/$(dirname "${example[1]}")/
-[[ ${example[0]} == kestrow ]] && grep -qF "$samples" <<< "$("$kestrow" --help)" || fail "kestrow --help: where the sample is"
-cmp -s "$root/usr/share/doc/kestrow/${example[1]}" "$source_dir/examples/sample.bdf" || fail "the package's sample"
-(cd "$root/usr/share/doc/kestrow" && "$kestrow" "${example[1]}" "$scratch/${example[2]}") > /dev/null ||
-  fail "kestrow --help's first example"
-grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/${example[2]}")" || fail "kestrow-dump checks the sample"
+# --help's first example as the package's user runs it: the line that names the package's sample,
+# run in a folder of the user's own (the package's folders are root's), writing there.
+read -ra example <<< "$("$kestrow" --help | grep -m1 '^ *kestrow /usr/share/doc/kestrow/')"
+[[ ${example[0]} == kestrow && ${#example[@]} == 3 ]] || fail "kestrow --help: where the sample is"
+cmp -s "$root${example[1]}" "$source_dir/examples/sample.bdf" || fail "the package's sample"
+mkdir "$scratch/mine"
+(cd "$scratch/mine" && "$kestrow" "$root${example[1]}" "${example[2]}") > /dev/null || fail "kestrow --help's first example"
+grep -q '^glyphs: 11 of 32 bytes$' <<< "$("$dump" "$scratch/mine/${example[2]}")" || fail "kestrow-dump checks the sample"
 
 # The completion, as bash calls it: COMP_WORDS and COMP_CWORD set, the function that `complete`
 # names for the program called, COMPREPLY read back.

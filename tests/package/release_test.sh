@@ -34,6 +34,13 @@ $name/kestrow-dump
 $name/kestrow-dump.1
 $name/kestrow.1"
 [[ $(tar -tzf "$tarball" | sort) == "$expected" ]] || fail "the tarball holds:"$'\n'"$(tar -tzf "$tarball")"
+# Folders and files open to all, the programs executable, whatever the umask of whoever made it:
+# made again under umask 077, the tarball is the same to the byte.
+modes=$(tar -tvzf "$tarball" | awk '{print $1}' | sort | uniq -c | awk '{print $2 "x" $1}' | tr '\n' ' ')
+[[ $modes == "-rw-r--r--x7 -rwxr-xr-xx2 drwxr-xr-xx2 " ]] || fail "the tarball's modes: $modes"
+first=$(sha256sum < "$tarball")
+(umask 077 && bash "$source_dir/tools/release.sh" "$build" > "$work/release-umask.log" 2>&1) || fail "release.sh under umask 077"
+[[ $(sha256sum < "$tarball") == "$first" ]] || fail "under umask 077 the tarball differs"
 root=$scratch/root
 mkdir "$root"
 tar -xzf "$tarball" -C "$root"
