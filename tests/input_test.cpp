@@ -80,6 +80,11 @@ TEST(Gzip, RefusesCutAndCorruptData) {
   std::vector<std::uint8_t> out;
   const std::vector<std::uint8_t> cut(data.begin(), data.begin() + static_cast<long>(data.size() / 2));
   EXPECT_EQ(gunzip(cut, out).message(), "the gzip data is cut short");
+  // Cut before its trailer, the data whole and exactly filling the first piece zlib is given
+  // room for (1 MiB): still cut short, not corrupt.
+  const std::vector<std::uint8_t> mebibyte = gzipped(std::string(std::size_t{1} << 20, 'y'));
+  const std::vector<std::uint8_t> noTrailer(mebibyte.begin(), mebibyte.end() - 8);
+  EXPECT_EQ(gunzip(noTrailer, out).message(), "the gzip data is cut short");
   data[data.size() - 6] ^= 0xFF;  // the CRC
   EXPECT_EQ(gunzip(data, out).message().rfind("the gzip data is corrupt", 0), 0u) << gunzip(data, out).message();
 }

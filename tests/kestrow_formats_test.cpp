@@ -62,6 +62,15 @@ TEST(KestrowFormats, APaddedGzipFileConvertsAsItsDataAndSaysWhatItIgnored) {
   EXPECT_EQ(replaced(padded.out, line, ""), plain.out);
 }
 
+TEST(KestrowFormats, GzipInsideGzipIsRefused) {
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"), SMALL_BDF);
+  ASSERT_EQ(shell("gzip -c '" + dir.file("f.bdf") + "' | gzip -c > '" + dir.file("f.gz.gz") + "'"), 0);
+  const ProcessResult result = runProcess({KESTROW, dir.file("f.gz.gz"), dir.file("out.fnt")});
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(result.out, "cannot convert " + dir.file("f.gz.gz") + ": it is gzip data inside gzip data\n");
+}
+
 TEST(KestrowFormats, CutGzipIsRefusedWithTheFileNamedAndTheOutputUntouched) {
   TempDir dir;
   writeFileBytes(dir.file("f.bdf"), std::string(100000, 'S'));

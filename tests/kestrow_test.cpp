@@ -73,6 +73,26 @@ TEST(Kestrow, ReadsItsInputFromAPipe) {
   EXPECT_EQ(readFileBytes(dir.file("pipe.fnt")), readFileBytes(dir.file("file.fnt")));
 }
 
+// A read that fails in the middle of the font (here a non-blocking pipe, as a program that
+// started kestrow may leave it, whose writer holds the rest back) is a failed read with its
+// reason, not a font cut short.
+TEST(Kestrow, AReadErrorInTheMiddleIsNamedAsOne) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(3));
+  // The pipe's writer keeps its end open until kestrow ends: no timing is involved.
+  const std::string script =
+      "import fcntl, os, subprocess, sys\n"
+      "r, w = os.pipe()\n"
+      "os.write(w, open('in.bdf', 'rb').read()[:200])\n"
+      "fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "sys.exit(subprocess.run([sys.argv[1], '-', 'out.fnt'], stdin=r).returncode)\n";
+  const ProcessResult result = runProcess({"/usr/bin/python3", "-c", script, KESTROW}, {dir.path()});
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_NE(result.out.find("cannot read -: Resource temporarily unavailable\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("cut short"), std::string::npos) << result.out;
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"});
+}
+
 TEST(Kestrow, SamePathForInputAndOutputReadsTheFontBeforeReplacingIt) {
   TempDir dir;
   writeFileBytes(dir.file("font"), gridFont(3));
