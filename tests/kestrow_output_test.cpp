@@ -122,6 +122,34 @@ TEST(KestrowOutput, StopSignalsDuringTheWriteLeaveNoTemporaryFile) {
   }
 }
 
+// A signal ignored when kestrow starts (SIGINT in a background job, SIGHUP under nohup) stays
+// ignored: sent while the file is written, it neither stops the run nor loses the file.
+TEST(KestrowOutput, ASignalIgnoredAtTheStartStaysIgnored) {
+  const Deadline deadline;
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(3000, 255, "ff"));  // 24 MB to write
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "undisturbed.fnt"}, {dir.path()}).status, EXIT_WRITTEN);
+  const std::string undisturbed = readFileBytes(dir.file("undisturbed.fnt"));
+  for (const auto& [signalNumber, name] : {std::pair{SIGINT, "INT"}, std::pair{SIGHUP, "HUP"}}) {
+    ::unlink(dir.file("out.fnt").c_str());
+    FolderWatch watch(dir.path(), IN_CREATE);
+    ASSERT_TRUE(watch.ok());
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // The shell ignores the signal and then becomes kestrow, which inherits that.
+    const pid_t child = startProcess(
+        {"/bin/sh", "-c", std::string("trap '' ") + name + "; exec \"$0\" in.bdf out.fnt", KESTROW}, dir.path(), nothing);
+    ::close(nothing);
+    const bool created = watch.waitFor(deadline, "");
+    if (created) kill(child, signalNumber);
+    const int status = waitWithin(deadline, child);
+    ASSERT_TRUE(created) << "no temporary file before the deadline; status " << status;
+    EXPECT_EQ(status, 0) << strsignal(signalNumber);
+    EXPECT_TRUE(readFileBytes(dir.file("out.fnt")) == undisturbed) << strsignal(signalNumber);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt", "undisturbed.fnt"}))
+        << strsignal(signalNumber);
+  }
+}
+
 // A stop signal at the rename, many times over: sent as the temporary file is closed (just before
 // the rename) or as the new name appears (the rename done). Either the run stops and the old file
 // stays, or the run completes with status 0 and the new file; never a stop reported for a file
@@ -395,6 +423,45 @@ TEST(KestrowOutput, DanglingLinkGetsAWholeFileEvenFromTwoRunsAtOnce) {
     EXPECT_TRUE(written == fileA || written == fileB) << "round " << round << ": " << written.size() << " bytes";
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.bdf", "b.bdf", "link.fnt", "real.fnt"}));
   }
+}
+
+// A chain of dangling links that crosses folders, each link relative to its own folder:
+// a/l1 -> ../b/l2 -> t names b/t, which is created; the links stay.
+TEST(KestrowOutput, ADanglingLinkChainAcrossFoldersCreatesTheFileItEndsAt) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
+  ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("b").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../b/l2", dir.file("a/l1").c_str()), 0);
+  ASSERT_EQ(symlink("t", dir.file("b/l2").c_str()), 0);
+  ASSERT_EQ(runProcess({KESTROW, "in.bdf", "a/l1"}, {dir.path()}).status, EXIT_WRITTEN);
+  EXPECT_EQ(readFileBytes(dir.file("b/t")), convertedBytes(gridFont(3, 16, "ff")));
+  EXPECT_EQ(folderEntries(dir.file("a")), std::vector<std::string>{"l1"});
+  EXPECT_EQ(folderEntries(dir.file("b")), (std::vector<std::string>{"l2", "t"}));
+}
+
+// Not root: a file owned by root that the user may write (mode 666) is replaced, and the new
+// file, which only root could give away, is the user's.
+TEST(KestrowOutput, AUserReplacesAFileOfRootsThatTheUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs as root, to make the file root's and the run a user's";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeFileBytes(dir.file("in.bdf"), gridFont(3, 16, "ff"));
+  writeFileBytes(dir.file("out.fnt"), "root's");
+  ASSERT_EQ(chmod(dir.file("out.fnt").c_str(), 0666), 0);
+  ProcessOptions options;
+  options.workingDir = dir.path();
+  options.asNobody = true;
+  if (runProcess({KESTROW, "--version"}, options).status != EXIT_WRITTEN)
+    GTEST_SKIP() << "user nobody cannot run " << KESTROW << " from where it was built";
+  const ProcessResult result = runProcess({KESTROW, "in.bdf", "out.fnt"}, options);
+  EXPECT_EQ(result.status, EXIT_WRITTEN) << result.out;
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")), convertedBytes(gridFont(3, 16, "ff")));
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("out.fnt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"}));
 }
 
 TEST(KestrowOutput, ReplacedFileKeepsItsOwnerAndGroup) {
