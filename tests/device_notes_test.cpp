@@ -55,6 +55,9 @@ TEST(DeviceNotes, OverlappingAndUnsortedBlocks) {
       {{{0x8240, 0x8241}, {0x8140, 0x8141}},
        "note: block 2 (8140-8141) starts below block 1 (8240-8241): the blocks are out of code order, and a "
        "library that searches them by halves misses codes\n"},
+      {{{0x8140, 0x8142}, {0x8142, 0x8150}},
+       "note: block 1 (8140-8142) and block 2 (8142-8150) both hold 8142: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"},
       {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
   };
   for (const Case& c : cases) {
@@ -63,6 +66,27 @@ TEST(DeviceNotes, OverlappingAndUnsortedBlocks) {
     EXPECT_EQ(result.status, DUMP_OK);
     const std::size_t note = result.out.find("note:");
     EXPECT_EQ(note == std::string::npos ? "" : result.out.substr(note), c.notes);
+  }
+}
+
+// The padding is the end of each row, its last byte's low bits: a 12-pixel row's second byte
+// from bit 3 down. Ink in the first byte is never padding.
+TEST(DeviceNotes, PaddingIsTheLastByteOfEachRow) {
+  TempDir dir;
+  const struct {
+    std::string rows;  // two rows of two bytes
+    bool note;
+  } cases[] = {
+      {std::string("\xff\xf0\xff\xf0", 4), false},  // every pixel of the 12, nothing past them
+      {std::string("\x0f\x00\x0f\x00", 4), false},  // ink where the padding bits of a last byte would be
+      {std::string("\xff\xf0\x00\x08", 4), true},   // the second row's 13th pixel
+  };
+  for (const auto& c : cases) {
+    writeFileBytes(dir.file("f.fnt"), doubleByteHeader(12, 2, {{0x8140, 0x8140}}) + c.rows);
+    const ProcessResult result = runProcess({DUMP, "f.fnt"}, {dir.path()});
+    EXPECT_EQ(result.status, DUMP_OK);
+    EXPECT_EQ(result.out.find("note: 1 glyphs have bits set past the cell's width") != std::string::npos, c.note)
+        << result.out;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "dump/dump_run.h"
 #include "font_oracle.h"
 #include "png_reading.h"
+#include "fontx_files.h"
 #include "test_support.h"
 
 namespace {
@@ -165,6 +166,22 @@ TEST(KestrowDump, AbsentCodesAndWrongArguments) {
   }
   EXPECT_EQ(runProcess({DUMP, "missing.fnt"}, {dir.path()}).out,
             "cannot open missing.fnt: No such file or directory\n");
+  // A single-byte file holds codes 00..FF: 100 is not among them (its glyph would lie past the
+  // file's end).
+  std::string half = std::string("FONTX2HALFFONT") + '\x08' + '\x02' + '\0';
+  for (int code = 0; code < 256; ++code) half += std::string(2, static_cast<char>(code));
+  writeFileBytes(dir.file("half.fnt"), half);
+  const ProcessResult beyond = runProcess({DUMP, "half.fnt", "ff", "100"}, {dir.path()});
+  EXPECT_EQ(beyond.status, DUMP_CHECK_FAILED);
+  EXPECT_EQ(beyond.out.substr(beyond.out.rfind("\n\n")), "\n\n100: not in the font\n") << beyond.out;
+  EXPECT_NE(beyond.out.find("ff:\n########\n########\n"), std::string::npos) << beyond.out;
+  // A header whose cell has no pixels in either direction describes no glyph.
+  for (const auto& [width, height] : {std::pair{0, 16}, std::pair{16, 0}}) {
+    writeFileBytes(dir.file("empty.fnt"), doubleByteHeader(width, height, {}));
+    const ProcessResult empty = runProcess({DUMP, "empty.fnt"}, {dir.path()});
+    EXPECT_EQ(empty.status, DUMP_CHECK_FAILED);
+    EXPECT_EQ(empty.out, "empty.fnt: cell: " + std::to_string(width) + "x" + std::to_string(height) + " has no pixels\n");
+  }
 }
 
 TEST(KestrowDump, ContactSheetShowsEveryGlyphInCodeOrder) {
