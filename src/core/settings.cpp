@@ -129,11 +129,12 @@ std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::st
                                 std::span<const std::int32_t> strikes) {
   for (const Option option : CHECK_ORDER)
     if (given(settings, option) && !optionGoesWith(option, kind))
-      return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input)};
+      return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input), option};
   if (kind == FontKind::Outline && !settings.size)
     return Misuse{Misuse::Kind::SizeMissing,
                   std::string(input) + " is an outline font: --size gives its pixel size" +
                       (strikes.empty() ? std::string(" (it has no bitmap strikes)")
-                                       : " (its bitmap strikes: " + sizesText(strikes) + ")")};
+                                       : " (its bitmap strikes: " + sizesText(strikes) + ")"),
+                  std::nullopt};
   return std::nullopt;
 }
