@@ -125,23 +125,24 @@ TEST(ConversionReport, RefusalsAndUsageErrorsAreValues) {
     int status;
     std::string message;
     bool read;
+    std::optional<Option> option;  // the option that does not go with the font
   } cases[] = {
       {dir.file("big.bdf"), Settings{}, RunProblem::Kind::Refused, EXIT_INPUT_OR_FONT_REFUSED,
-       "cannot convert " + dir.file("big.bdf") + ": cell width 256 is outside 1..255", true},
+       "cannot convert " + dir.file("big.bdf") + ": cell width 256 is outside 1..255", true, {}},
       {dir.file("korean.bdf"), Settings{}, RunProblem::Kind::Refused, EXIT_INPUT_OR_FONT_REFUSED,
        "cannot convert " + dir.file("korean.bdf") +
            ": its character set is KSC5601; kestrow converts JIS X 0208, ISO 10646 and single-byte fonts "
            "(--charset chooses one)",
-       false},
+       false, {}},
       {dir.file("missing.bdf"), Settings{}, RunProblem::Kind::Refused, EXIT_INPUT_OR_FONT_REFUSED,
-       "cannot open " + dir.file("missing.bdf") + ": No such file or directory", false},
+       "cannot open " + dir.file("missing.bdf") + ": No such file or directory", false, {}},
       {dir.file("big.bdf"), sized, RunProblem::Kind::Usage, EXIT_USAGE,
-       "--size is for outline fonts; " + dir.file("big.bdf") + " is read as a BDF bitmap font", false},
+       "--size is for outline fonts; " + dir.file("big.bdf") + " is read as a BDF bitmap font", false, Option::Size},
       {CORPUS + "single_byte.bdf", cut, RunProblem::Kind::Usage, EXIT_USAGE,
-       "--only keeps double-byte characters; " + CORPUS + "single_byte.bdf is a single-byte font", false},
+       "--only keeps double-byte characters; " + CORPUS + "single_byte.bdf is a single-byte font", false, Option::Only},
       // Checked before anything is opened: the input does not exist.
       {dir.file("missing.bdf"), tooLarge, RunProblem::Kind::Usage, EXIT_USAGE,
-       "--size 256: the size is a number of pixels from 1 to 255", false},
+       "--size 256: the size is a number of pixels from 1 to 255", false, {}},
   };
   for (const auto& c : cases) {
     RecordedEvents events;
@@ -151,6 +152,7 @@ TEST(ConversionReport, RefusalsAndUsageErrorsAreValues) {
     EXPECT_EQ(report.problem->message, c.message);
     EXPECT_EQ(report.status, c.status) << c.message;
     EXPECT_EQ(report.read, c.read) << c.message;
+    EXPECT_EQ(report.problem->option, c.option) << c.message;
     EXPECT_TRUE(report.files.empty()) << c.message;
     EXPECT_EQ(fileSize(dir.file("out.fnt")), -1) << c.message;
   }

@@ -79,10 +79,12 @@ TEST(Settings, MisuseNamesTheFirstOptionThatDoesNotGoWithTheFont) {
   const std::optional<Misuse> single = misuseFor(only, FontKind::SingleByteBitmap, "F");
   ASSERT_TRUE(single);
   EXPECT_EQ(single->kind, Misuse::Kind::OptionForOtherKind);
+  EXPECT_EQ(single->option, Option::Only);
   EXPECT_EQ(single->message, "--only keeps double-byte characters; F is a single-byte font");
   const std::optional<Misuse> sizeMissing = misuseFor(none, FontKind::Outline, "F");
   ASSERT_TRUE(sizeMissing);
   EXPECT_EQ(sizeMissing->kind, Misuse::Kind::SizeMissing);
+  EXPECT_FALSE(sizeMissing->option);
   EXPECT_EQ(sizeMissing->message, "F is an outline font: --size gives its pixel size (it has no bitmap strikes)");
   // Strikes and no outlines (an OpenType bitmap font): --size chooses a strike.
   const std::optional<Misuse> strikeMissing = misuseFor(none, FontKind::Outline, "F", strikes, false);

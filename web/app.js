@@ -14,10 +14,6 @@ const COMMON_SIZES = [8, 10, 12, 14, 16, 20, 24, 32, 48, 64];
 const MAX_CANVAS_SIDE = 32767;
 const MAX_CANVAS_PIXELS = 268435456;
 const MAX_LARGE_PIXELS = 16 * 1024 * 1024;
-// A C header given as text is about six times its font's size (430 MB for a 255x255 font of
-// 72 MB), and encoding that much text blocks the page for seconds: above this it is encoded only
-// when its link is followed.
-const LARGE_HEADER_TEXT = 8 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
 const controls = ['font-file', 'drop-zone', 'size', 'baseline', 'charset', 'codes', 'text', 'only'].map($);
@@ -35,6 +31,7 @@ let downloadUrls = [];
 let debounceTimer = 0;
 let waiting = false;       // a change waits out the pause before it is sent
 let textHeaderAsks = 0;    // the text's C header asked for: only the answer to the latest is taken
+let limits = null;         // the ranges of the size and the baseline, as the converter checks them
 
 function setState(state) { document.body.dataset.state = state; }
 
@@ -68,6 +65,7 @@ function workerFailed(reason) {
 function onWorkerMessage(message) {
   switch (message.type) {
     case 'ready':
+      setLimits(message.limits);
       setControlsEnabled(true);
       performance.mark('kestrow-ready');  // the browser test measures the start-up by it
       // After a restart the failure stays on show: the font that stopped the worker is not sent again.
@@ -103,7 +101,7 @@ function onWorkerMessage(message) {
 function convert() {
   const size = readSize();
   const baseline = readBaseline();
-  convertProblem = size === undefined ? SIZE_PROBLEM : baseline === undefined ? BASELINE_PROBLEM : null;
+  convertProblem = size === undefined ? sizeProblem() : baseline === undefined ? baselineProblem() : null;
   convertJob = nextJob++;
   convertText = $('text').value;
   converting = true;
@@ -141,7 +139,7 @@ function later(action) {
 function textAction() {
   if (!file) return null;
   // A single-byte bitmap font is converted whole (the box is about a double-byte file).
-  const cut = !lastResult || lastResult.files.some((f) => f.kind === 'full');
+  const cut = !lastResult || lastResult.textCuts;
   if ($('only').checked && (cut || converting)) return convert;
   return lastResult || converting ? requestPreview : null;
 }
@@ -159,16 +157,35 @@ function optionsChanged() {
 
 // --- Reading the fields -----------------------------------------------------------------------
 
-const SIZE_PROBLEM = 'the pixel size is a whole number from 1 to 255';
-const BASELINE_PROBLEM = 'the baseline is a whole number of rows from 0 to 255, or empty for the rule';
+// The fields take the ranges the converter checks --size and --baseline against.
+function setLimits(ranges) {
+  limits = ranges;
+  for (const name of ['size', 'baseline']) {
+    $(name).min = String(limits[name].low);
+    $(name).max = String(limits[name].high);
+  }
+}
+
+function sizeProblem() {
+  return `the pixel size is a whole number from ${limits.size.low} to ${limits.size.high}`;
+}
+
+function baselineProblem() {
+  return `the baseline is a whole number of rows from ${limits.baseline.low} to ${limits.baseline.high}, ` +
+         'or empty for the rule';
+}
+
+function inRange(value, range) {
+  return Number.isInteger(value) && value >= range.low && value <= range.high;
+}
 
 // The size, or undefined when the field holds no size (the field is marked).
 function readSize() {
   const field = $('size');
   field.setCustomValidity('');
   const size = Number(field.value);
-  const ok = field.value.trim() !== '' && Number.isInteger(size) && size >= 1 && size <= 255;
-  field.setCustomValidity(ok ? '' : 'a size is 1 to 255 pixels');
+  const ok = field.value.trim() !== '' && inRange(size, limits.size);
+  field.setCustomValidity(ok ? '' : `a size is ${limits.size.low} to ${limits.size.high} pixels`);
   return ok ? size : undefined;
 }
 
@@ -178,8 +195,9 @@ function readBaseline() {
   field.setCustomValidity('');
   if (field.value.trim() === '' && !field.validity.badInput) return null;
   const rows = Number(field.value);
-  const ok = field.value.trim() !== '' && Number.isInteger(rows) && rows >= 0 && rows <= 255;
-  field.setCustomValidity(ok ? '' : 'the baseline is 0 to 255 rows, or empty for the rule');
+  const ok = field.value.trim() !== '' && inRange(rows, limits.baseline);
+  field.setCustomValidity(ok ? '' : `the baseline is ${limits.baseline.low} to ${limits.baseline.high} rows, ` +
+                                    'or empty for the rule');
   return ok ? rows : undefined;
 }
 
@@ -209,10 +227,10 @@ function onResult(result) {
   if (!result.ok) {
     lastResult = null;
     if (result.fields === 'invalid') {
-      showFailure(`${file.name} was not converted: ${convertProblem ?? SIZE_PROBLEM}.`, '');
+      showFailure(`${file.name} was not converted: ${convertProblem ?? sizeProblem()}.`, '');
       setOutlineControls(true);
     } else if (result.unreadable) {
-      showFailure(joinLines(result.messages).trim(), result.messages);
+      showFailure(result.messages.trim(), result.messages);
       setOutlineControls(true, true);
     } else {
       showFailure(`${file.name} was not converted: the converter's message is below.`, result.messages);
@@ -224,11 +242,11 @@ function onResult(result) {
   lastResult = result;
   showFiles(result);
   showOutlineChoices(result);
-  $('messages').textContent = joinLines(result.messages);
+  $('messages').textContent = result.messages;
   const names = result.files.map((f) => f.name).join(' and ');
   const coding = result.codes === 'unicode' ? 'Unicode code points' : 'Shift_JIS codes';
   $('summary').textContent = `${file.name}: ${names} (${coding}), converted in ${Math.round(result.millis ?? 0)} ms.`;
-  const whole = $('only').checked && !result.outline && !result.files.some((f) => f.kind === 'full');
+  const whole = $('only').checked && !result.textCuts;
   $('only-note').textContent = whole ? 'a single-byte font is converted whole: nothing was cut' : '';
   showPreview(result.preview);
   // The text may have changed while the worker was busy: follow it before saying 'done'.
@@ -239,15 +257,11 @@ function onResult(result) {
 function showFailure(summary, messages) {
   $('progress').hidden = true;
   $('summary').textContent = summary;
-  $('messages').textContent = joinLines(messages);
+  $('messages').textContent = messages;
   $('only-note').textContent = '';
   clearFiles();
   showPreview(null);
   setState('failed');
-}
-
-function joinLines(messages) {
-  return Array.isArray(messages) ? messages.join('\n') : String(messages ?? '');
 }
 
 function clearFiles() {
@@ -286,43 +300,18 @@ function showFiles(result) {
     row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
     row.hidden = false;
     offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
-    if (f.header.blob || f.header.bytes || f.header.text !== undefined) {
-      offerDownload($(`download-${f.kind}-h`), f.header.name, headerBlob(f.header));
-    } else {
-      offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
-    }
+    offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
-    if (f.status) appendItem($('notes'), `${f.name}: the converter ended with status ${f.status}`);
   }
   if (result.textHeader) offerTextHeader(result);
   $('files').hidden = result.files.length === 0;
 }
 
-// The C header as a Blob, or a function making it for a large text. The worker may hand over a
-// Blob or UTF-8 bytes, which cost the page nothing to offer.
-function headerBlob(header) {
-  const type = 'text/x-c';
-  if (header.blob instanceof Blob) return header.blob;
-  if (header.bytes) return new Blob([header.bytes], {type});
-  const text = header.text ?? '';
-  return text.length > LARGE_HEADER_TEXT ? () => new Blob([text], {type}) : new Blob([text], {type});
-}
-
-// `blob` may be a function that makes it: then it is made when the link is followed, before the
-// browser reads the link's address.
 function offerDownload(link, name, blob) {
-  const point = (made) => {
-    const url = URL.createObjectURL(made);
-    downloadUrls.push(url);
-    link.href = url;
-  };
+  const url = URL.createObjectURL(blob);
+  downloadUrls.push(url);
   link.onclick = null;
-  if (typeof blob === 'function') {
-    link.href = '#';
-    link.onclick = () => { link.onclick = null; point(blob()); };
-  } else {
-    point(blob);
-  }
+  link.href = url;
   link.download = name;
   link.textContent = name;
   link.hidden = false;

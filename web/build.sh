@@ -95,39 +95,24 @@ build_dependencies() {
   fi
 }
 
-# The hinted TrueType font the worker converts before the user's first font (see
-# web/make_warm_up_font.py), drawn into the build, where the link takes it from.
-make_warm_up_font() {
-  local font=$out/kestrow/warm-up/hinted.ttf
-  if [[ ! -e $font || $root/web/make_warm_up_font.py -nt $font ]]; then
-    step "drawing the warm-up font $font"
-    mkdir -p "$(dirname "$font")"
-    /usr/bin/python3 "$root/web/make_warm_up_font.py" "$font.new" && mv "$font.new" "$font"
-  fi
-}
-
-# --- kestrow itself, from the root CMakeLists.txt: its libraries and the web target.
+# --- kestrow itself, from the root CMakeLists.txt: its libraries, the web target, the warm-up font
+# (web/make_warm_up_font.py) and the site, put together in the build's site/.
 build_kestrow() {
   step "building kestrow.js and kestrow.wasm"
   if [[ ! -e $out/kestrow/CMakeCache.txt ]]; then
     emcmake cmake -S "$root" -B "$out/kestrow" -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" \
       -DZLIB_ROOT="$prefix" >/dev/null
   fi
-  cmake --build "$out/kestrow" -j$jobs --target kestrow_web
+  cmake --build "$out/kestrow" -j$jobs
 }
 
 copy_site() {
   mkdir -p "$site"
-  cp "$out/kestrow/kestrow.js" "$out/kestrow/kestrow.wasm" "$site/"
-  local file
-  for file in "$root"/web/*.html "$root"/web/*.css "$root"/web/*.js; do
-    [[ -e $file ]] && cp "$file" "$site/"
-  done
+  cp -a "$out/kestrow/site/." "$site/"
   step "the site is in $site ($(wc -c <"$site/kestrow.wasm") bytes of WebAssembly); serve it with: bash web/serve.sh"
 }
 
 fetch_sources
 build_dependencies
-make_warm_up_font
 build_kestrow
 copy_site

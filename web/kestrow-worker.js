@@ -1,25 +1,37 @@
-// The Web Worker that runs kestrow (kestrow.js, kestrow.wasm) for the page, as the worker protocol
-// says: it converts the dropped font with the converter's own code and draws the preview with
-// kestrow-dump's. The font is mounted with WORKERFS (read where it lies, never copied into the
-// WebAssembly memory); the files made are written to MEMFS and removed once read.
-// Beyond the protocol's words: a convert's `charset` ('jis', 'unicode', 'single' or null) is
-// passed as --charset for a bitmap font; `size` null means the page's size or baseline field is
-// wrong: a bitmap font is converted all the same, an outline font is not (the result has
-// `fields: 'invalid'`); a convert's `codes` 'unicode' passes --codes unicode to both runs and
-// draws the previews and the text's C header by code point (anything else: Shift_JIS, kestrow's
-// default, with no option); a File the browser can no longer read gives `unreadable: true` and the
-// message "cannot read NAME any more: ...". With `only`, a single-byte bitmap font, which
-// kestrow does not cut, is converted whole.
+// The Web Worker that runs kestrow (kestrow.js, kestrow.wasm) for the page (web/app.js): the
+// conversion and its rules are the converter's own C++ (kestrow_convert_font in
+// src/web/kestrow_web.cpp), the preview and the C headers kestrow-dump's. This file only moves
+// files in and bytes out. The font is mounted with WORKERFS (read where it lies, never copied into
+// the WebAssembly memory); the files made are written to MEMFS and removed once read.
+//
+// The messages it takes (each with the page's `job` number, which its answers carry):
+//   {type: 'convert', file, size, baseline, charset, codes, text, only}: `size` and `baseline` are
+//     the page's fields (size null: a field holds no valid value; baseline null: the rule's),
+//     `charset` 'jis', 'unicode', 'single' or null (the font's own), `codes` 'unicode' or Shift_JIS
+//     for anything else, `only` whether the files are cut to the text;
+//   {type: 'preview', text}: the text drawn with the last files;
+//   {type: 'header', kind}: the C header of the last conversion's file of `kind` ('full' or 'half');
+//   {type: 'text-header', ask, text}: the C header of the text's codes with the last files.
+// The messages it posts:
+//   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
+//     the baseline ({size: {low, high}, baseline: {low, high}});
+//   {type: 'progress', fraction}: how much of the font has been read;
+//   {type: 'result', ok, outline, strikes, baseline, codes, messages, files, textHeader, textCuts,
+//     preview, millis}, with `fields: 'invalid'` for an outline font the fields say nothing valid
+//     for, and `unreadable: true` when the browser can no longer read the File; each file
+//     {kind, name, bytes, header: {name}, cell, glyphs, blocks, notes, codes};
+//   {type: 'preview', preview}: {width, height, pixels, missing} or {error};
+//   {type: 'header', kind, name, blob} and {type: 'text-header', ask, name, blob, messages}, or
+//     either with {error}.
 'use strict';
 
 importScripts('kestrow.js');
 
 const INPUT_DIR = '/input';
 const OUTPUT_DIR = '/out';
-const TEXT_NAME = 'the text';  // the --only file: the messages then speak of "the characters of the text"
+const TEXT_NAME = 'the text';  // the --c-codes text's file: kestrow-dump's words then speak of "the text"
 const TEXT_C_NAME = 'text';   // the prefix of the text's --c-codes header: text_next, text_code, text_glyph
-const USAGE_STATUS = 19;  // kestrow's status for options it refuses together
-const OUTLINE_MAGIC = ['wOFF', 'wOF2', 'OTTO', 'true', 'ttcf', '\x00\x01\x00\x00'];
+const NONE = -1;  // for kestrow_convert_font: no valid size (the fields hold none), or the rule's baseline
 
 let kestrow = null;    // the instantiated module, null while (re)starting
 let current = null;    // the job whose progress is posted
@@ -46,49 +58,40 @@ function start() {
 
 // --- Calling into WebAssembly
 
-function call(name, strings, numbers) {
-  const pointers = strings.map((s) => {
-    const size = kestrow.lengthBytesUTF8(s) + 1;
-    const p = kestrow._malloc(size);
-    kestrow.stringToUTF8(s, p, size);
+// Calls the exported C function `name` with `args`: numbers as they are, strings as UTF-8 C
+// strings, bytes (a Uint8Array) as their address and length; answers its JSON, parsed.
+function call(name, ...args) {
+  const allocated = [];
+  const allocate = (size) => {
+    const p = kestrow._malloc(Math.max(size, 1));
+    allocated.push(p);
     return p;
-  });
+  };
   try {
-    return kestrow.UTF8ToString(kestrow['_' + name](...(numbers || []), ...pointers));
+    const values = args.flatMap((arg) => {
+      if (typeof arg === 'number') return [arg];
+      if (arg instanceof Uint8Array) {
+        const p = allocate(arg.length);
+        kestrow.HEAPU8.set(arg, p);
+        return [p, arg.length];
+      }
+      const size = kestrow.lengthBytesUTF8(arg) + 1;
+      const p = allocate(size);
+      kestrow.stringToUTF8(arg, p, size);
+      return [p];
+    });
+    return JSON.parse(kestrow.UTF8ToString(kestrow['_' + name](...values)));
   } finally {
-    pointers.forEach((p) => kestrow._free(p));
+    allocated.forEach((p) => kestrow._free(p));
   }
 }
 
-// kestrow's command line, run on the files of the file system: {status, outline, strikes,
-// baseline, glyphs, messages}.
-function runKestrow(args) {
-  const argv = ['kestrow', ...args];
-  const pointers = argv.map((s) => {
-    const size = kestrow.lengthBytesUTF8(s) + 1;
-    const p = kestrow._malloc(size);
-    kestrow.stringToUTF8(s, p, size);
-    return p;
-  });
-  const array = kestrow._malloc(4 * pointers.length);
-  pointers.forEach((p, i) => kestrow.HEAPU32[(array >> 2) + i] = p);
-  try {
-    return JSON.parse(kestrow.UTF8ToString(kestrow._kestrow_convert(pointers.length, array)));
-  } finally {
-    pointers.forEach((p) => kestrow._free(p));
-    kestrow._free(array);
-  }
-}
-
-function describe(name) {
-  return JSON.parse(call('kestrow_describe', [name]));
-}
-
-// `kestrow-dump --c-array` of a file on the file system, as a Blob of its UTF-8 bytes, or {error}.
-function cHeader(name, arrayName) {
+// `kestrow-dump --c-array` of a file on the file system (the array named after the file), as a
+// Blob of its UTF-8 bytes, or {error}.
+function cHeader(name) {
   headerParts = [];
   try {
-    const made = JSON.parse(call('kestrow_header', [name, arrayName]));
+    const made = call('kestrow_header', name);
     return made.error !== undefined ? made : {blob: new Blob(headerParts, {type: 'text/x-c'})};
   } finally {
     headerParts = null;
@@ -100,7 +103,7 @@ function cHeader(name, arrayName) {
 function codesHeader(textName, halfName, fullName, cName, codes) {
   headerParts = [];
   try {
-    const made = JSON.parse(call('kestrow_codes_header', [textName, halfName, fullName, cName, codes]));
+    const made = call('kestrow_codes_header', textName, halfName, fullName, cName, codes);
     return made.error !== undefined ? made : {blob: new Blob(headerParts, {type: 'text/x-c'}), messages: made.messages};
   } finally {
     headerParts = null;
@@ -108,7 +111,7 @@ function codesHeader(textName, halfName, fullName, cName, codes) {
 }
 
 function drawPreview(text, halfName, fullName, codes) {
-  const preview = JSON.parse(call('kestrow_preview', [text, halfName, fullName, codes]));
+  const preview = call('kestrow_preview', text, halfName, fullName, codes);
   if (preview.error !== undefined) return preview;
   const at = kestrow._kestrow_preview_pixels();
   preview.pixels = kestrow.HEAPU8.slice(at, at + preview.width * preview.height);
@@ -117,20 +120,18 @@ function drawPreview(text, halfName, fullName, codes) {
 
 // --- Files
 
-// The font (and the --only text) where kestrow reads them: mounted with WORKERFS in a browser,
-// written to MEMFS where there is no FileReaderSync (Node, for the tests).
-async function mountInput(file, fontName, text) {
+// The font where kestrow reads it: mounted with WORKERFS in a browser, written to MEMFS where
+// there is no FileReaderSync (Node, for the tests).
+async function mountFont(file, fontName) {
   const FS = kestrow.FS;
-  const blobs = [{name: fontName, data: file}];
-  if (text !== null) blobs.push({name: TEXT_NAME, data: new Blob([text])});
   if (typeof FileReaderSync !== 'undefined') {
-    FS.mount(kestrow.WORKERFS, {blobs}, INPUT_DIR);
+    FS.mount(kestrow.WORKERFS, {blobs: [{name: fontName, data: file}]}, INPUT_DIR);
     return;
   }
-  for (const blob of blobs) FS.writeFile(INPUT_DIR + '/' + blob.name, new Uint8Array(await blob.data.arrayBuffer()));
+  FS.writeFile(INPUT_DIR + '/' + fontName, new Uint8Array(await file.arrayBuffer()));
 }
 
-function unmountInput() {
+function unmountFont() {
   const FS = kestrow.FS;
   if (typeof FileReaderSync !== 'undefined') {
     try { FS.unmount(INPUT_DIR); } catch (e) { /* nothing mounted */ }
@@ -144,162 +145,69 @@ function removeOutputs() {
   for (const name of FS.readdir(OUTPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(OUTPUT_DIR + '/' + name);
 }
 
-// The 8.3 name: the font file's name up to its first dot, letters and digits only, upper-cased,
-// without digits at its end that equal the cell height, cut so that it, the height and the
-// letter fit 8 characters; then the height, and Z (double-byte), H (single-byte) or T (the
-// text's --c-codes header).
-function shortName(fileName, height, kind) {
-  let stem = fileName.split('.')[0].replace(/[^A-Za-z0-9]/g, '').toUpperCase();
-  const digits = /[0-9]+$/.exec(stem);
-  if (digits && Number(digits[0]) === height) stem = stem.slice(0, digits.index);
-  stem = stem.slice(0, Math.max(0, 8 - String(height).length - 1));
-  return stem + height + {full: 'Z', half: 'H', text: 'T'}[kind];
-}
-
-function arrayNameOf(name) {
-  const lower = name.toLowerCase();
-  if (lower === '') return 'font';
-  return /^[0-9]/.test(lower) ? 'f' + lower : lower;
-}
-
-// A file kestrow wrote, as the page gets it; the file is removed from the file system afterwards.
-function takeFile(path, fontName, run) {
-  const FS = kestrow.FS;
-  const fields = fontxFields(path);
-  const kind = fields.singleByte ? 'half' : 'full';
-  const stem = shortName(fontName, fields.height, kind);
-  const name = stem + '.FNT';
-  FS.rename(path, OUTPUT_DIR + '/' + name);
-  FS.chdir(OUTPUT_DIR);  // so that kestrow-dump names the file as the page does
-  let info;
-  try {
-    info = describe(name);
-  } finally {
-    FS.chdir(INPUT_DIR);
-  }
-  if (info.error !== undefined) throw new Error(info.error);
-  return {
-    kind, name, bytes: FS.readFile(OUTPUT_DIR + '/' + name),
-    header: {name: stem + '.H'},  // made when the page asks for it (a 'header' request)
-    cell: info.cell, glyphs: info.glyphs, blocks: kind === 'full' ? info.blocks : 0,
-    notes: info.notes, status: run.status,
-    // A single-byte file has 256 slots; kestrow's `single-byte:N` says how many hold a glyph.
-    ...(kind === 'half' && run.singleByteCodes !== null ? {codes: run.singleByteCodes} : {}),
-  };
+// The files kestrow listed, each with its bytes instead of its path in the file system.
+function takeFiles(listed) {
+  return listed.map(({path, ...file}) => ({...file, bytes: kestrow.FS.readFile(path)}));
 }
 
 // --- The requests
 
-async function isOutline(file) {
-  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
-  const magic = String.fromCharCode(...head);
-  return OUTLINE_MAGIC.includes(magic);
-}
-
 // The text as UTF-8 would carry it: a lone UTF-16 surrogate (a paste can bring one) becomes
-// U+FFFD, as the --only file's Blob makes it, so the preview and the cut read the same characters.
+// U+FFFD, as TextEncoder makes it for the conversion, so the preview and the cut read the same
+// characters.
 function wellFormed(text) {
   return typeof text === 'string' ? new TextDecoder().decode(new TextEncoder().encode(text)) : '';
 }
 
-// The result when the page's size or baseline field holds no valid value (size null): a bitmap
-// font, which uses neither, is converted; an outline font is not.
-function fieldsMissing(strikes) {
-  return {ok: false, outline: true, strikes, baseline: null, files: [], messages: '', preview: null, millis: 0,
-          fields: 'invalid'};
+// Whether the browser can still read the File: it reads one byte, which fails when the file was
+// changed or removed on disk since it was chosen.
+async function stillReadable(file) {
+  try {
+    await file.slice(0, 1).arrayBuffer();
+    return true;
+  } catch (error) {
+    if (isUnreadable(error)) return false;
+    throw error;
+  }
 }
 
+// The converter's run on the mounted font: its result (see kestrow_convert_font), files by path.
+function convertFont(request, fontName) {
+  const only = Boolean(request.only);
+  return call('kestrow_convert_font', Number.isInteger(request.size) ? request.size : NONE,
+              Number.isInteger(request.baseline) ? request.baseline : NONE, only ? 1 : 0,
+              new TextEncoder().encode(only ? request.text ?? '' : ''), INPUT_DIR, fontName,
+              request.charset ?? '', request.codes ?? '', OUTPUT_DIR);
+}
+
+// The result of a 'convert', as posted without its type and job.
 async function convert(request) {
   const {job, file} = request;
-  const sizeGiven = Number.isInteger(request.size);
-  const size = sizeGiven ? request.size : 16;
-  const text = wellFormed(request.text);
-  const fontName = (file.name || 'font').replace(/\//g, '_');
-  // The font's path for kestrow: `-` alone would be standard input; `./-` names the file, as on
-  // the command line in its folder.
-  const fontPath = fontName === '-' ? './-' : fontName;
-  const textName = fontName === TEXT_NAME ? 'the text.txt' : TEXT_NAME;
-  const charset = ['jis', 'unicode', 'single'].includes(request.charset) ? ['--charset', request.charset] : [];
-  const codes = request.codes === 'unicode' ? 'unicode' : 'sjis';
-  const coded = codes === 'unicode' ? ['--codes', 'unicode'] : [];  // Shift_JIS: today's command line
-  const FS = kestrow.FS;
   lastFiles = null;  // a new font: the earlier files are no longer shown
   removeOutputs();
-  unmountInput();
-  let outline;
-  try {
-    outline = await isOutline(file);  // the first read of the File: it tells whether it can still be read
-  } catch (error) {
-    if (!isUnreadable(error)) throw error;
-    return {ok: false, outline: false, strikes: [], baseline: null, files: [], messages: unreadableMessage(file),
-            preview: null, millis: 0, unreadable: true};
-  }
-  if (outline && !sizeGiven) return fieldsMissing([]);
-  await mountInput(file, fontName, request.only ? text : null);
+  unmountFont();
+  if (!(await stillReadable(file))) return {ok: false, messages: unreadableMessage(file), unreadable: true};
+  const fontName = (file.name || 'font').replace(/\//g, '_');
+  await mountFont(file, fontName);
   current = job;
-  FS.chdir(INPUT_DIR);
   const started = performance.now();
+  let result;
+  let files;
   try {
-    const only = request.only ? ['--only', textName] : [];
-    const outlineAsked = (outline, baseline) =>
-      outline ? ['--size', String(size), ...(baseline === null || baseline === undefined ? [] : ['--baseline', String(baseline)])]
-              : charset;
-    const fullRun = (outline, only) =>
-      runKestrow([...outlineAsked(outline, request.baseline), ...coded, ...only, '--', fontPath, OUTPUT_DIR + '/full']);
-    let full = fullRun(outline, only);
-    if (full.outline && !outline) {  // an outline font inside gzip data
-      outline = true;
-      if (!sizeGiven) return fieldsMissing(full.strikes);
-      full = fullRun(true, only);
-    }
-    if (!outline && only.length > 0 && full.status === USAGE_STATUS) {
-      // kestrow refuses --only for a single-byte font: its file is made whole, as the outline
-      // font's single-byte file is. Taken only when that run makes a single-byte file.
-      const whole = fullRun(false, []);
-      if (whole.status === 0 && fontxFields(OUTPUT_DIR + '/full').singleByte) full = whole;
-    }
-    const runs = [{path: OUTPUT_DIR + '/full', run: full}];
-    if (full.outline && full.status === 0) {
-      // The baseline the rule chose for the double-byte file is the one it chooses for the
-      // single-byte file: given, it spares measuring every glyph again. --only keeps double-byte
-      // characters, so the single-byte file is made whole.
-      runs.push({path: OUTPUT_DIR + '/half',
-                 run: runKestrow(['--size', String(size), '--baseline', String(full.baseline), '--single-byte',
-                                  ...coded, '--', fontPath, OUTPUT_DIR + '/half'])});
-    }
-    const millis = performance.now() - started;
-    const messages = runs.map((r) => r.run.messages).join('');
-    if (full.status !== 0) {
-      lastFiles = null;
-      return {ok: false, outline: full.outline, strikes: full.strikes, baseline: null, files: [], messages, preview: null, millis};
-    }
-    const files = runs.filter((r) => r.run.status === 0).map((r) => takeFile(r.path, fontName, r.run));
-    files.sort((a, b) => (a.kind === 'full' ? 0 : 1) - (b.kind === 'full' ? 0 : 1));
-    // The text's header is named as the files are, with T: IPAG16T.H beside IPAG16Z.FNT.
-    const textHeader = {name: shortName(fontName, files[0].cell.height, 'text') + '.H'};
-    lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'), codes,
-                 textHeader};
-    const preview = previewOf(text);
-    return {ok: true, outline: full.outline, strikes: full.strikes, baseline: full.outline ? full.baseline : null,
-            files, textHeader, codes, messages, preview, millis};
+    result = convertFont(request, fontName);
+    if (result.error !== undefined) throw new Error(result.error);
+    files = takeFiles(result.files);
   } finally {
     current = null;
-    FS.chdir('/');
     removeOutputs();
-    unmountInput();
+    unmountFont();
   }
-}
-
-// A FONTX2 file's cell height and code kind: bytes 15 and 16 of its header (0: single-byte).
-function fontxFields(path) {
-  const stream = kestrow.FS.open(path, 'r');
-  try {
-    const bytes = new Uint8Array(2);
-    kestrow.FS.read(stream, bytes, 0, 2, 15);
-    return {height: bytes[0], singleByte: bytes[1] === 0};
-  } finally {
-    kestrow.FS.close(stream);
-  }
+  if (result.fields === 'invalid') return result;
+  const millis = performance.now() - started;
+  if (!result.ok) return {...result, millis};
+  lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'),
+               codes: result.codes, textHeader: result.textHeader};
+  return {...result, files, millis, preview: previewOf(wellFormed(request.text))};
 }
 
 // The text drawn with the last files, written back to the file system for the drawing.
@@ -353,8 +261,7 @@ function headerFor(request) {
   FS.writeFile(OUTPUT_DIR + '/' + file.name, file.bytes);
   FS.chdir(OUTPUT_DIR);
   try {
-    const made = cHeader(file.name, arrayNameOf(file.name.replace(/\.FNT$/, '')));
-    return {name: file.header.name, ...made};
+    return {name: file.header.name, ...cHeader(file.name)};
   } finally {
     FS.chdir('/');
     removeOutputs();
@@ -382,6 +289,12 @@ function unreadableMessage(file) {
   return `cannot read ${file.name} any more: it was changed or removed since it was chosen; choose it again\n`;
 }
 
+// A 'result' message: what a convert gives, over what a failed one has.
+function resultMessage(job, result) {
+  return {type: 'result', job, ok: false, outline: false, strikes: [], baseline: null, files: [], messages: '',
+          preview: null, millis: 0, ...result};
+}
+
 // A trap, an abort or an exception out of WebAssembly leaves the module unusable: it is reported
 // (a failed allocation as kestrow reports it), and the module started again.
 async function failed(request, error) {
@@ -391,8 +304,7 @@ async function failed(request, error) {
     ? unreadableMessage(request.file)
     : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
-    postMessage({type: 'result', job: request.job, ok: false, outline: false, strikes: [], baseline: null, files: [],
-                 messages, preview: null, millis: 0, ...(unreadable ? {unreadable: true} : {})});
+    postMessage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})}));
   } else if (request.type === 'header' || request.type === 'text-header') {
     postMessage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()});
   } else {
@@ -408,8 +320,8 @@ async function handle(request) {
       // The files' bytes go to the page as copies it is handed (transferred, not cloned on its
       // thread: a 255x255 font's file is 72 MB); the worker keeps its own for headers and previews.
       const result = await convert(request);
-      const files = result.files.map((f) => ({...f, bytes: f.bytes.slice()}));
-      postMessage({type: 'result', job: request.job, ...result, files}, files.map((f) => f.bytes.buffer));
+      const files = (result.files ?? []).map((f) => ({...f, bytes: f.bytes.slice()}));
+      postMessage(resultMessage(request.job, {...result, files}), files.map((f) => f.bytes.buffer));
     } else if (request.type === 'preview') {
       postMessage({type: 'preview', job: request.job, preview: previewOf(wellFormed(request.text))});
     } else if (request.type === 'header') {
@@ -471,7 +383,7 @@ async function warmUp() {
 // comes meanwhile waits for it in `pending` (its millis count its own conversion only).
 async function boot() {
   await start().catch(() => start());
-  postMessage({type: 'ready'});
+  postMessage({type: 'ready', limits: call('kestrow_limits')});
   busy = true;
   try {
     await warmUp();

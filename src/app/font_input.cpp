@@ -24,7 +24,11 @@ InputOutcome outcomeOf(InputOutcome::Kind kind, std::string message, bool afterR
   outcome.afterReading = afterReading;
   return outcome;
 }
-InputOutcome misused(std::string message) { return outcomeOf(InputOutcome::Kind::Misused, std::move(message), false); }
+InputOutcome misused(Misuse misuse) {
+  InputOutcome outcome = outcomeOf(InputOutcome::Kind::Misused, std::move(misuse.message), false);
+  outcome.misusedOption = misuse.option;
+  return outcome;
+}
 
 InputOutcome readOf(Conversion& conversion) {
   InputOutcome outcome;
@@ -51,10 +55,8 @@ struct InputRequest {
 };
 
 // Why the settings do not go with a bitmap font (BDF or PCF), or none.
-std::optional<std::string> misusedForBitmap(const InputRequest& request, bool pcf) {
-  if (auto misuse = misuseFor(request.settings, pcf ? FontKind::PcfBitmap : FontKind::BdfBitmap, request.inputPath))
-    return std::move(misuse->message);
-  return std::nullopt;
+std::optional<Misuse> misusedForBitmap(const InputRequest& request, bool pcf) {
+  return misuseFor(request.settings, pcf ? FontKind::PcfBitmap : FontKind::BdfBitmap, request.inputPath);
 }
 
 ConversionOptions bitmapOptions(const InputRequest& request, bool pcf) {
@@ -88,7 +90,7 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest
       const auto misuse = misuseFor(settings, FontKind::Outline, request.inputPath, strikes, hasOutlines);
       if (misuse->kind == Misuse::Kind::SizeMissing && !strikesRead.isOk())
         return cannotConvert(request.inputPath, strikesRead, false);
-      return misused(misuse->message);
+      return misused(*misuse);
     }
     std::unique_ptr<GlyphDrawer> drawer;
     if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer, &strikes);

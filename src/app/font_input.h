@@ -3,6 +3,7 @@
 // through FreeType.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct InputOutcome {
   Kind kind = Kind::Read;
   std::string message;        // one line, without its newline
   bool afterReading = false;  // said on a line of its own after the reading's lines
+  std::optional<Option> misusedOption;  // Misused: the option that does not go with the font, if one
   ConvertedFont font;
   bool outline = false;               // TrueType, OpenType, a collection, WOFF or WOFF2
   std::vector<std::int32_t> strikes;  // an outline font's bitmap strikes, in pixels

@@ -162,7 +162,7 @@ int statusOf(RunProblem::Kind kind) {
 
 // Ends the report with a problem.
 void fail(ConversionReport& report, RunProblem::Kind kind, std::string message, bool afterReading = false) {
-  report.problem = RunProblem{kind, std::move(message), afterReading};
+  report.problem = RunProblem{kind, std::move(message), afterReading, std::nullopt};
   report.status = statusOf(kind);
 }
 
@@ -211,6 +211,7 @@ ConversionReport runConversion(const Settings& settings, const std::string& inpu
       return report;
     case InputOutcome::Kind::Misused:
       fail(report, RunProblem::Kind::Usage, std::move(outcome.message));
+      report.problem->option = outcome.misusedOption;
       return report;
     case InputOutcome::Kind::Read:
       break;
@@ -227,6 +228,7 @@ void finishConversion(const ConvertedFont& font, const Settings& settings, const
   if (font.codeSetForSingleByte) {
     if (std::optional<Misuse> misuse = misuseFor(settings, FontKind::SingleByteBitmap, inputPath)) {
       fail(report, RunProblem::Kind::Usage, std::move(misuse->message));
+      report.problem->option = misuse->option;
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include "codes/charset.h"
 #include "codes/device_codes.h"
 #include "core/conversion.h"
+#include "core/settings.h"
 #include "font/font_types.h"
 #include "layout/layouts.h"
 
@@ -32,6 +33,8 @@ struct RunProblem {
   std::string message;
   // Said on a line of its own after the reading's lines (the cell line and progress).
   bool afterReading = false;
+  // A usage error for an option that does not go with the font: that option.
+  std::optional<Option> option;
 };
 
 // What a cut to the --only text kept and lacks.

@@ -129,14 +129,17 @@ std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::st
                                 std::span<const std::int32_t> strikes, bool hasOutlines) {
   for (const Option option : CHECK_ORDER)
     if (given(settings, option) && !optionGoesWith(option, kind))
-      return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input)};
+      return Misuse{Misuse::Kind::OptionForOtherKind, misuseMessage(option, kind, input), option};
   if (kind == FontKind::Outline && !settings.size && !hasOutlines && !strikes.empty())
-    return Misuse{Misuse::Kind::SizeMissing, std::string(input) + " is a bitmap font with strikes of " +
-                                                 sizesText(strikes) + " pixels: --size chooses one"};
+    return Misuse{Misuse::Kind::SizeMissing,
+                  std::string(input) + " is a bitmap font with strikes of " + sizesText(strikes) +
+                      " pixels: --size chooses one",
+                  std::nullopt};
   if (kind == FontKind::Outline && !settings.size)
     return Misuse{Misuse::Kind::SizeMissing,
                   std::string(input) + " is an outline font: --size gives its pixel size" +
                       (strikes.empty() ? std::string(" (it has no bitmap strikes)")
-                                       : " (its bitmap strikes: " + sizesText(strikes) + ")")};
+                                       : " (its bitmap strikes: " + sizesText(strikes) + ")"),
+                  std::nullopt};
   return std::nullopt;
 }

@@ -97,6 +97,7 @@ struct Misuse {
   };
   Kind kind;
   std::string message;  // the line the usage line follows, without "kestrow: "
+  std::optional<Option> option;  // OptionForOtherKind: the option named
 };
 
 // Why the settings do not go with the font `input` of `kind`, or none. When several options do

@@ -2,7 +2,9 @@
 // that the Web Worker (web/kestrow-worker.js) calls, on files in emscripten's file system. Each
 // answers with a JSON object, which stays valid until the next call.
 #include <emscripten.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,13 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/run.h"
+#include "base/file_io.h"
 #include "codes/device_codes.h"
+#include "core/settings.h"
 #include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
+#include "fontx/short_names.h"
+#include "input/font_format.h"
 
 // Built without C++ exceptions, which would slow every call: an allocation that fails leaves
 // WebAssembly with this error, which the worker reports as kestrow does ("out of memory") before it
@@ -165,70 +170,254 @@ DeviceCoding codingNamed(std::string_view codes) {
   return codes == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
 }
 
+// The character set as the command line names it ("jis", "unicode", "single"); none for anything
+// else: the font's own.
+std::optional<Charset> charsetNamed(std::string_view charset) {
+  if (charset == "jis") return Charset::JisX0208;
+  if (charset == "unicode") return Charset::Unicode;
+  if (charset == "single") return Charset::SingleByte;
+  return std::nullopt;
+}
+
+std::string jsonRange(const NumberSetting& setting) {
+  return "{\"low\":" + std::to_string(setting.low) + ",\"high\":" + std::to_string(setting.high) + "}";
+}
+
+// What the page's messages call the text a font is cut to: "kept 3 of 7 glyphs for the
+// characters of the text".
+constexpr std::string_view TEXT_NAME = "the text";
+
+// What the page asks for, as the command line's settings would give it.
+struct PageRequest {
+  std::int32_t size;      // outside its range: the page's fields hold no valid size or baseline
+  std::int32_t baseline;  // below 0: the rule's
+  std::optional<OnlySetting> only;
+  std::optional<Charset> charset;
+  DeviceCoding coding;
+  std::string fontName;  // the chosen file's name, as the messages and the 8.3 names use it
+  std::string outputFolder;
+};
+
+// One run of the converter, with its messages as the page shows them.
+struct PageRun {
+  ConversionReport report;
+  std::string messages;
+};
+
+struct PageResult {
+  bool fieldsInvalid = false;  // an outline font, and the size or baseline field holds no valid value
+  std::vector<std::int32_t> strikes;  // with fieldsInvalid: the font's bitmap strikes, if it was read
+  std::vector<PageRun> runs;  // the one whose file is double-byte (or a bitmap font's) first
+};
+
+bool fieldsValid(const PageRequest& request) {
+  return inRange(SIZE_SETTING, request.size) && (request.baseline < 0 || inRange(BASELINE_SETTING, request.baseline));
+}
+
+// The format the first bytes of the file announce; BDF when it cannot be read (the run says why).
+FontFormat formatOfFile(const std::string& path) {
+  std::uint8_t bytes[FORMAT_MAGIC_SIZE];
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FontFormat::Bdf;
+  const ReadResult read = readFully(fd, bytes, sizeof bytes);
+  ::close(fd);
+  return formatOf(std::span<const std::uint8_t>(bytes, read.error == 0 ? read.size : 0));
+}
+
+// The settings the command line would be given: an outline font's size and baseline, a bitmap
+// font's character set; the text to cut to when `cut`.
+Settings settingsFor(const PageRequest& request, bool outline, bool cut) {
+  Settings settings;
+  settings.codes = request.coding;
+  if (cut) settings.only = request.only;
+  if (outline) {
+    settings.size = request.size;
+    if (request.baseline >= 0) settings.baseline = request.baseline;
+  } else {
+    settings.charset = request.charset;
+  }
+  return settings;
+}
+
+PageRun runFor(const Settings& settings, const std::string& input, const std::string& output) {
+  WebEvents events;
+  PageRun run;
+  run.report = runConversion(settings, input, output, events);
+  run.messages = events.text(run.report);
+  return run;
+}
+
+// The page's conversion: a bitmap font's one file, or an outline font's pair. --only keeps
+// double-byte characters: a font of single-byte glyphs is converted whole, as an outline font's
+// single-byte file is.
+PageResult convertForPage(const PageRequest& request) {
+  // "-" alone would be standard input; "./-" names the file, as on the command line in its folder.
+  const std::string input = request.fontName == STANDARD_STREAM ? "./-" : request.fontName;
+  const std::string fullPath = request.outputFolder + "/full";
+  PageResult result;
+  bool outline = formatOfFile(input) == FontFormat::Outline;
+  if (outline && !fieldsValid(request)) {
+    result.fieldsInvalid = true;
+    return result;
+  }
+  const bool cut = request.only && (!request.charset || onlyGoesWith(*request.charset));
+  PageRun full = runFor(settingsFor(request, outline, cut), input, fullPath);
+  if (full.report.outline && !outline) {  // an outline font inside gzip data
+    if (!fieldsValid(request)) {
+      result.fieldsInvalid = true;
+      result.strikes = full.report.strikes;
+      return result;
+    }
+    outline = true;
+    full = runFor(settingsFor(request, true, cut), input, fullPath);
+  }
+  if (cut && full.report.problem && full.report.problem->option == Option::Only) {
+    PageRun whole = runFor(settingsFor(request, false, false), input, fullPath);
+    if (!whole.report.problem && whole.report.singleByteCodes) full = std::move(whole);
+  }
+  const bool pair = full.report.outline && !full.report.problem;
+  result.runs.push_back(std::move(full));
+  if (pair) {
+    // The baseline the rule chose for the double-byte file is the one it chooses for the
+    // single-byte file: given, it spares measuring every glyph again. --only keeps double-byte
+    // characters, so the single-byte file is made whole.
+    Settings half = settingsFor(request, true, false);
+    half.baseline = result.runs.front().report.baseline;
+    half.singleByte = true;
+    result.runs.push_back(runFor(half, input, request.outputFolder + "/half"));
+  }
+  return result;
+}
+
+// A written file as the page lists it, with the 8.3 names of the file and its C header, or
+// kestrow-dump's words when it cannot be read back.
+std::string fileJson(const PageRun& run, const std::string& fontName, std::int32_t& height, bool& singleByte,
+                     std::string& error) {
+  const std::string& path = run.report.files.front().path;
+  FontxContents font;
+  if (const Status read = readFontxFile(path, font); !read.isOk()) {
+    error = read.message();
+    return "";
+  }
+  height = font.cell.height;
+  singleByte = font.codeKind == FontxCodeKind::SingleByte;
+  const std::string stem =
+      shortNameStem(fontName, font.cell.height, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte);
+  const std::string noteLines = deviceNotes(font);
+  std::string notes;
+  for (std::size_t at = 0; at < noteLines.size();) {
+    const std::size_t end = noteLines.find('\n', at);
+    notes += (notes.empty() ? "" : ",") + jsonString(std::string_view(noteLines).substr(at, end - at));
+    at = end + 1;
+  }
+  std::string json = "{\"kind\":\"" + std::string(singleByte ? "half" : "full") + "\",\"path\":" + jsonString(path) +
+                     ",\"name\":" + jsonString(stem + ".FNT") + ",\"header\":{\"name\":" + jsonString(stem + ".H") +
+                     "},\"cell\":{\"width\":" + std::to_string(font.cell.width) +
+                     ",\"height\":" + std::to_string(font.cell.height) + "},\"glyphs\":" +
+                     std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(singleByte ? 0 : font.blocks.size()) +
+                     ",\"notes\":[" + notes + "]";
+  // A single-byte file has 256 slots: the codes that hold a glyph, as kestrow counts them.
+  if (singleByte && run.report.singleByteCodes) json += ",\"codes\":" + std::to_string(*run.report.singleByteCodes);
+  return json + "}";
+}
+
+std::string pageResultJson(const PageResult& result, const PageRequest& request) {
+  if (result.fieldsInvalid) {
+    return "{\"ok\":false,\"status\":null,\"outline\":true,\"strikes\":" + jsonNumbers(result.strikes) +
+           ",\"baseline\":null,\"files\":[],\"messages\":\"\",\"fields\":\"invalid\"}";
+  }
+  const ConversionReport& full = result.runs.front().report;
+  std::string messages;
+  for (const PageRun& run : result.runs) messages += run.messages;
+  const bool ok = !full.problem;
+  std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"status\":" + std::to_string(full.status) +
+                     ",\"outline\":" + (full.outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +
+                     ",\"baseline\":" + (ok && full.outline && full.baseline ? std::to_string(*full.baseline) : "null") +
+                     ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
+                     ",\"messages\":" + jsonString(messages);
+  if (!ok) return json + ",\"files\":[]}";
+  // Whether the text cuts the files: --only goes with every font but a single-byte bitmap font,
+  // which is converted whole.
+  const FontKind kind = full.outline            ? FontKind::Outline
+                        : full.singleByteCodes ? FontKind::SingleByteBitmap
+                                               : FontKind::BdfBitmap;
+  json += ",\"textCuts\":" + std::string(optionGoesWith(Option::Only, kind) ? "true" : "false");
+  // The double-byte file first.
+  std::string doubleByte, singleByte;
+  std::int32_t firstHeight = 0;
+  for (const PageRun& run : result.runs) {
+    if (run.report.problem) continue;
+    std::int32_t height = 0;
+    bool single = false;
+    std::string error;
+    const std::string file = fileJson(run, request.fontName, height, single, error);
+    if (!error.empty()) return "{\"error\":" + jsonString(error) + "}";
+    (single ? singleByte : doubleByte) = file;
+    if (firstHeight == 0 || !single) firstHeight = height;
+  }
+  const std::string files = doubleByte.empty() || singleByte.empty() ? doubleByte + singleByte
+                                                                     : doubleByte + "," + singleByte;
+  // The text's header is named as the files are, with T: IPAG16T.H beside IPAG16Z.FNT.
+  const std::string textHeader = shortNameStem(request.fontName, firstHeight, ShortNameKind::TextHeader) + ".H";
+  return json + ",\"files\":[" + files + "],\"textHeader\":{\"name\":" + jsonString(textHeader) + "}}";
+}
+
 }  // namespace
 
 extern "C" {
 
-// Runs kestrow with `argv` (its first entry the program's name; the last two the input and the
-// output) as the command line would, and answers {status, outline, strikes, baseline, glyphs,
-// singleByteCodes, messages}: the exit status, what was learnt of the font (baseline null but for
-// an outline font drawn), the glyphs converted, the codes that hold a glyph in a single-byte file
-// (null for any other) and the messages.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_convert(int argc, const char* const* argv) {
+// The ranges of the page's number fields, as the command line checks --size and --baseline:
+// {size:{low,high}, baseline:{low,high}}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_limits() {
+  reply = "{\"size\":" + jsonRange(SIZE_SETTING) + ",\"baseline\":" + jsonRange(BASELINE_SETTING) + "}";
+  return reply.c_str();
+}
+
+// Converts the font `fontName` in the folder `folder` as the page asks, into files in the folder
+// `outputFolder`; the messages name the font by `fontName`. `size` and `baseline` are the page's
+// fields: a size outside its range means the fields hold no valid value (an outline font is then
+// not converted; a bitmap font, which uses neither, is); a baseline below 0 leaves it to the rule.
+// `text` (`textSize` bytes of UTF-8) is what `only` cuts a double-byte font to; `charset` ("jis",
+// "unicode", "single" or empty) is how a bitmap font's codes are read, `codes` ("unicode" or
+// "sjis") how the files are coded. An outline font gives two files, the single-byte one drawn with
+// the baseline the double-byte one was. Answers the page's result:
+//   {ok, status, outline, strikes, baseline, codes, messages, files, textHeader, textCuts (whether
+//   --only cuts such a font: not a single-byte bitmap font)} or, for an outline
+//   font without valid fields, {ok:false, outline:true, strikes, fields:"invalid", ...};
+// each file {kind ("full" double-byte, "half" single-byte), path, name, header:{name}, cell,
+// glyphs, blocks, notes, codes (a single-byte file's codes that hold a glyph)}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, int only, const char* text, int textSize,
+                                                      const char* folder, const char* fontName, const char* charset,
+                                                      const char* codes, const char* outputFolder) {
   // Emscripten starts with a umask of 0777, which would leave the files written with no
   // permission bits at all: the usual one of a shell.
   ::umask(022);
   std::set_new_handler(throwOutOfMemory);
-  const CommandLine line = parseCommandLine(argc, argv);
-  if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
-    StringSink text;
-    const int status = runConverter(line, text);
-    reply = "{\"status\":" + std::to_string(status) +
-            ",\"outline\":false,\"strikes\":[],\"baseline\":null,\"glyphs\":0,\"singleByteCodes\":null,\"messages\":" +
-            jsonString(text.text_) + "}";
+  PageRequest request{size,
+                      baseline,
+                      std::nullopt,
+                      charsetNamed(charset),
+                      codingNamed(codes),
+                      fontName,
+                      outputFolder};
+  if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string(text, static_cast<std::size_t>(textSize))};
+  if (::chdir(folder) != 0) {
+    reply = "{\"error\":" + jsonString(std::string("no folder ") + folder) + "}";
     return reply.c_str();
   }
-  WebEvents events;
-  const ConversionReport report = line.action == CommandLine::Action::Convert
-                                      ? runConversion(line.settings, line.inputPath, line.outputPath, events)
-                                      : usageReport(line.problem);
-  reply = "{\"status\":" + std::to_string(report.status) + ",\"outline\":" + (report.outline ? "true" : "false") +
-          ",\"strikes\":" + jsonNumbers(report.strikes) +
-          ",\"baseline\":" + (report.baseline ? std::to_string(*report.baseline) : "null") +
-          ",\"glyphs\":" + std::to_string(events.glyphs()) + ",\"singleByteCodes\":" +
-          (report.singleByteCodes ? std::to_string(*report.singleByteCodes) : "null") +
-          ",\"messages\":" + jsonString(events.text(report)) + "}";
+  reply = pageResultJson(convertForPage(request), request);
+  ::chdir("/");
   return reply.c_str();
 }
 
-// A written FONTX2 file as kestrow-dump sees it: answers {cell:{width,height}, glyphs, blocks,
-// notes} (the `note:` lines that `kestrow-dump FILE` prints), or {error}. The C header is made only when
-// asked for, by kestrow_header().
-EMSCRIPTEN_KEEPALIVE const char* kestrow_describe(const char* path) {
+// `kestrow-dump --c-array NAME PATH`, NAME the array named after the file's name up to its dot
+// (SHNMK16Z.FNT: shnmk16z): its text goes to the worker's onHeaderPart as UTF-8 bytes, piece by
+// piece; answers {} or {error} (kestrow-dump's words).
+EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path) {
   std::set_new_handler(throwOutOfMemory);
-  FontxContents font;
-  if (const Status read = readFontxFile(path, font); !read.isOk()) {
-    reply = "{\"error\":" + jsonString(read.message()) + "}";
-    return reply.c_str();
-  }
-  const std::string deviceNoteLines = deviceNotes(font);
-  std::string notes;
-  for (std::size_t at = 0; at < deviceNoteLines.size();) {
-    const std::size_t end = deviceNoteLines.find('\n', at);
-    notes += (notes.empty() ? "" : ",") + jsonString(std::string_view(deviceNoteLines).substr(at, end - at));
-    at = end + 1;
-  }
-  reply = "{\"cell\":{\"width\":" + std::to_string(font.cell.width) + ",\"height\":" + std::to_string(font.cell.height) +
-          "},\"glyphs\":" + std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(font.blocks.size()) +
-          ",\"notes\":[" + notes + "]}";
-  return reply.c_str();
-}
-
-// `kestrow-dump --c-array ARRAYNAME PATH`: its text goes to the worker's onHeaderPart as UTF-8
-// bytes, piece by piece; answers {} or {error} (kestrow-dump's words).
-EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path, const char* arrayName) {
-  std::set_new_handler(throwOutOfMemory);
-  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName, path};
+  const std::string_view fileName = std::string_view(path).substr(std::string_view(path).rfind('/') + 1);
+  const std::string arrayName = cArrayNameOfStem(fileName.substr(0, fileName.find('.')));
+  const char* headerArgs[] = {"kestrow-dump", "--c-array", arrayName.c_str(), path};
   HeaderSink header;
   StringSink headerMessages;
   if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)

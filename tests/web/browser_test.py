@@ -108,14 +108,18 @@ def start_server(site):
 
 # --- The native command line, the oracle -------------------------------------------------------
 
+# The 8.3 names (without their extensions) the page gives the files of the fonts checked here, by
+# kind: Z the double-byte file, H the single-byte one, T the text's C header. Examples of the
+# converter's naming rule (shortNameStem, whose own test has the table of cases), not the rule.
+SHORT_NAMES = {
+    ('shnmk16.pcf.gz', 16): {'full': 'SHNMK16Z', 'text': 'SHNMK16T'},
+    ('ipag.ttf', 16): {'full': 'IPAG16Z', 'half': 'IPAG16H', 'text': 'IPAG16T'},
+    ('ipag.ttf', 12): {'full': 'IPAG12Z', 'half': 'IPAG12H', 'text': 'IPAG12T'},
+}
+
+
 def short_name(font, height, kind):
-    """The 8.3 name (without its extension) the page gives a file, by the naming rule, written here
-    a second time: Z for the double-byte file, H for the single-byte one, T for the text's header."""
-    base = re.sub(r'[^A-Za-z0-9]', '', Path(font).name.split('.')[0]).upper()
-    if base.endswith(str(height)):
-        base = base[:-len(str(height))]
-    base = base[:8 - len(str(height)) - 1]
-    return f'{base}{height}{ {"full": "Z", "half": "H", "text": "T"}[kind]}'
+    return SHORT_NAMES[(Path(font).name, height)][kind]
 
 
 def file_name_83(font, height, kind):
@@ -123,8 +127,9 @@ def file_name_83(font, height, kind):
 
 
 def array_name(name):
-    stem = name.split('.')[0].lower()
-    return 'font' if not stem else ('f' + stem if stem[0].isdigit() else stem)
+    """The C array the page names after a file: its name in lower case (each of the names above
+    begins with a letter)."""
+    return name.split('.')[0].lower()
 
 
 def run(command, cwd):
