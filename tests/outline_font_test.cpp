@@ -345,6 +345,41 @@ TEST(OutlineFonts, ABitmapOnlyFontWithoutSizeListsItsStrikes) {
   EXPECT_EQ(runProcess({KESTROW, "--size", "12", dir.file("box.otb"), dir.file("out.fnt")}).status, EXIT_WRITTEN);
 }
 
+// A TrueType font drawn by tests/mac_roman_font.py: A and B under its only character map, Mac
+// Roman. FreeType gives it a Unicode map, which has no character of a Shift_JIS double-byte file.
+const std::string MAC_ROMAN_FONT_SCRIPT = std::string(KESTROW_SOURCE_DIR) + "/tests/mac_roman_font.py";
+
+// A font with none of the characters a file holds is refused, as a bitmap font with no glyph of
+// the file's codes is, rather than written as a file without glyphs; its single-byte file, which
+// has A and B, is made.
+TEST(OutlineFonts, AFontWithNoCharacterOfTheFileIsRefused) {
+  if (!haveFile("/usr/bin/python3") || runProcess({"/usr/bin/python3", "-c", "import fontTools"}).status != 0)
+    GTEST_SKIP() << "needs python3-fonttools to draw the font";
+  TempDir dir;
+  ASSERT_EQ(runProcess({"/usr/bin/python3", MAC_ROMAN_FONT_SCRIPT, dir.file("mac.ttf")}).status, 0);
+  writeFileBytes(dir.file("out.fnt"), "old");
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string end;  // the output's last line
+  } cases[] = {
+      {{"--size", "16"}, EXIT_INPUT_OR_FONT_REFUSED,
+       "cannot convert mac.ttf: its character map has none of the characters of a Shift_JIS double-byte file\n"},
+      {{"--size", "16", "--single-byte"}, EXIT_WRITTEN, "single-byte:2\n"},
+      {{"--size", "16", "--codes", "unicode"}, EXIT_WRITTEN, "table:1\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{KESTROW};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"mac.ttf", "out.fnt"});
+    const ProcessResult result = runProcess(argv, {dir.path()});
+    EXPECT_EQ(result.status, c.status) << result.out;
+    const std::size_t last = result.out.rfind('\n', result.out.size() - 2);
+    EXPECT_EQ(result.out.substr(last + 1), c.end) << result.out;
+    if (c.status != EXIT_WRITTEN) EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
+  }
+}
+
 // What the font says of itself goes into the messages: its strikes when --size is missing, its
 // count of faces, FreeType's refusal of a cut file. (Options for other kinds of font:
 // kestrow_options_test.cpp.)

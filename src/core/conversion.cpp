@@ -288,6 +288,17 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
                          std::to_string(font.glyphs.size()) +
                          " glyphs were read: a glyph has no ENDCHAR before the input ends");
   if (font.cutShort) return Status::error("the input ends before its ENDFONT line: it is cut short");
+  // An outline font is asked only for the characters the file holds: a map with none of them
+  // (a Latin font's for a double-byte file, a font mapping a few letters by Mac Roman) would give
+  // a file without a glyph.
+  if (font.fromOutline && font.glyphsInInput == 0) {
+    const bool singleByte = font.charset == Charset::SingleByte;
+    if (font.coding == DeviceCoding::ShiftJis)
+      return Status::error(std::string("its character map has none of the characters of a Shift_JIS ") +
+                           (singleByte ? "single-byte" : "double-byte") + " file");
+    return Status::error(std::string("its character map has no character ") +
+                         (singleByte ? "below U+0100" : "up to U+FFFF"));
+  }
   // Such a file would be empty, though the font is not.
   if (font.glyphsInInput > 0 &&
       font.skippedNoCode + font.aboveSixteenBits + font.upperHalfLeftOut == font.glyphsInInput) {

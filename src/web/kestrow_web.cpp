@@ -275,7 +275,10 @@ PageResult convertForPage(const PageRequest& request) {
     PageRun whole = runFor(settingsFor(request, false, false), input, fullPath);
     if (!whole.report.problem && whole.report.singleByteCodes) full = std::move(whole);
   }
-  const bool pair = full.report.outline && !full.report.problem;
+  // A font whose map has none of a double-byte file's characters (a Latin font) still has its
+  // single-byte file to give; the refusal stays among the messages.
+  const bool noDoubleByteCharacters = full.report.outline && full.report.read && full.report.glyphsInInput == 0;
+  const bool pair = full.report.outline && (!full.report.problem || noDoubleByteCharacters);
   result.runs.push_back(std::move(full));
   if (pair) {
     // The baseline the rule chose for the double-byte file is the one it chooses for the
@@ -326,9 +329,11 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
     return "{\"ok\":false,\"status\":null,\"outline\":true,\"strikes\":" + jsonNumbers(result.strikes) +
            ",\"baseline\":null,\"files\":[],\"messages\":\"\",\"fields\":\"invalid\"}";
   }
-  const ConversionReport& full = result.runs.front().report;
   std::string messages;
   for (const PageRun& run : result.runs) messages += run.messages;
+  // The double-byte run's report, or the single-byte one's when only that made a file.
+  const auto made = std::find_if(result.runs.begin(), result.runs.end(), [](const PageRun& run) { return !run.report.problem; });
+  const ConversionReport& full = (made != result.runs.end() ? *made : result.runs.front()).report;
   const bool ok = !full.problem;
   std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"status\":" + std::to_string(full.status) +
                      ",\"outline\":" + (full.outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +

@@ -245,6 +245,21 @@ async function main() {
     assert.strictEqual(result.messages, native([path.basename(refused), 'x.fnt']).out);
     console.log(`refused as kestrow refuses it: ${result.messages.trim().split('\n').pop()}`);
   }
+  // A font with no character of a double-byte file (drawn here: A and B under a Mac Roman map):
+  // the double-byte run is refused in kestrow's words, and the single-byte file is made.
+  {
+    const mac = path.join(scratch, 'mac.ttf');
+    execFileSync('/usr/bin/python3', [path.join(root, 'tests', 'mac_roman_font.py'), mac]);
+    const result = await convert(mac, {});
+    assert.ok(result.ok, result.messages);
+    assert.deepStrictEqual(result.files.map((f) => f.name), ['MAC16H.FNT']);
+    await checkFile(result, result.files[0], ['--size', '16', '--baseline', String(result.baseline), '--single-byte', mac]);
+    const fullOut = native(['--size', '16', 'mac.ttf', 'x.fnt']).out;
+    assert.ok(fullOut.endsWith('its character map has none of the characters of a Shift_JIS double-byte file\n'), fullOut);
+    assert.strictEqual(result.messages, messagesOf(fullOut) + messagesOf(native(
+        ['--size', '16', '--baseline', String(result.baseline), '--single-byte', 'mac.ttf', 'x.fnt']).out));
+    console.log('a font without double-byte characters: its single-byte file, and kestrow\'s refusal of the other');
+  }
   // A name that would read as an option, cut to 8.3; and the worker goes on after refusals.
   const odd = await convert(SHINONOME, {}, '--odd name.pcf.gz');
   assert.ok(odd.ok, odd.messages);
