@@ -342,7 +342,9 @@ TEST(OutlineFonts, ABitmapOnlyFontWithoutSizeListsItsStrikes) {
   EXPECT_EQ(result.status, EXIT_USAGE);
   EXPECT_EQ(result.out, "kestrow: " + dir.file("box.otb") +
                             " is a bitmap font with strikes of 12, 16 pixels: --size chooses one\nkestrow <in> <out>\n");
-  EXPECT_EQ(runProcess({KESTROW, "--size", "12", dir.file("box.otb"), dir.file("out.fnt")}).status, EXIT_WRITTEN);
+  // Its one glyph, A, is a single-byte file's.
+  EXPECT_EQ(runProcess({KESTROW, "--size", "12", "--single-byte", dir.file("box.otb"), dir.file("out.fnt")}).status,
+            EXIT_WRITTEN);
 }
 
 // A TrueType font drawn by tests/mac_roman_font.py: A and B under its only character map, Mac
