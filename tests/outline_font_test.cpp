@@ -378,7 +378,9 @@ TEST(OutlineFonts, AFontWithNoCharacterOfTheFileIsRefused) {
     EXPECT_EQ(result.status, c.status) << result.out;
     const std::size_t last = result.out.rfind('\n', result.out.size() - 2);
     EXPECT_EQ(result.out.substr(last + 1), c.end) << result.out;
-    if (c.status != EXIT_WRITTEN) EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
+    if (c.status != EXIT_WRITTEN) {
+      EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
+    }
   }
 }
 

@@ -119,7 +119,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   line.outputPath = args[at + 1];
   const auto after = args.begin() + static_cast<std::ptrdiff_t>(at + 2);
   if (std::any_of(after, args.end(), [](std::string_view a) { return a.size() > 2 && a.substr(0, 2) == "--"; }))
-    for (auto a = after; a != args.end(); ++a) line.ignoredOptions += (a == after ? "" : " ") + std::string(*a);
+    for (auto a = after; a != args.end(); ++a) {
+      if (a != after) line.ignoredOptions += ' ';
+      line.ignoredOptions += *a;
+    }
   if (line.problem.empty()) line.action = CommandLine::Action::Convert;
   return line;
 }
