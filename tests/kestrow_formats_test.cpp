@@ -154,6 +154,55 @@ TEST(KestrowFormats, PlacePutsEachGlyphByItsBoxAndCountsTheClipped) {
   EXPECT_EQ(placed.out.find("error :"), std::string::npos);
 }
 
+// A glyph box larger than any cell is placed as a small box holding the same pixels: exactly the
+// pixels that land in the cell are kept, and a glyph is clipped only when ink leaves the cell.
+// The boxes cost no memory of their size: a 60000x60000 box converts within a small limit.
+TEST(KestrowFormats, PlaceKeepsTheCellsPixelsOfBoxesOfAnySize) {
+  const auto font = [](const std::string& glyphs) {
+    return "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 0\nCHARS 4\n" + glyphs + "ENDFONT\n";
+  };
+  const auto glyph = [](int encoding, const std::string& bbx, const std::vector<std::string>& rows) {
+    std::string text = "STARTCHAR g\nENCODING " + std::to_string(encoding) + "\nBBX " + bbx + "\nBITMAP\n";
+    for (const std::string& row : rows) text += row + "\n";
+    return text + "ENDCHAR\n";
+  };
+  // Rows of a box `bytes` bytes wide: `first` then zeros.
+  const auto wide = [](const std::string& first, std::size_t bytes) { return first + std::string(2 * bytes - first.size(), '0'); };
+  const std::size_t WIDE = (1100 + 7) / 8;
+  // Two 4x4 squares, at columns 2..5 of rows 1..4 and 10..13 of rows 8..11.
+  std::vector<std::string> squaresBig(16, wide("", WIDE)), squaresSmall(16, "0000");
+  for (int j = 1; j <= 4; ++j) squaresBig[j] = wide("3C", WIDE), squaresSmall[j] = "3C00";
+  for (int j = 8; j <= 11; ++j) squaresBig[j] = wide("003C", WIDE), squaresSmall[j] = "003C";
+  squaresBig[0].back() = 'F';  // the four bits past column 1099 are padding, not ink
+  // 1100 rows, the top 16 in the cell: ink in rows 0 and 15 only.
+  std::vector<std::string> tallBig(1100, "00"), tallSmall(16, "00");
+  tallBig[0] = tallSmall[0] = "81";
+  tallBig[15] = tallSmall[15] = "FF";
+  // Ink at column 0 and at column 1050 (of 1100), or 16 (of 17): the second is out of the cell.
+  std::vector<std::string> clippedBig{wide("80", WIDE)}, clippedSmall{"800080"};
+  clippedBig[0][2 * (1050 / 8)] = '2';  // 0x20 in byte 131: column 131 * 8 + 2 = 1050
+  const std::string big = font(glyph(8481, "1100 16 0 0", squaresBig) + glyph(8482, "8 1100 0 -1084", tallBig) +
+                               glyph(8483, "60000 60000 0 -59984", {"C0", "C0"}) + glyph(8484, "1100 16 0 0", clippedBig));
+  const std::string small = font(glyph(8481, "16 16 0 0", squaresSmall) + glyph(8482, "8 16 0 0", tallSmall) +
+                                 glyph(8483, "16 16 0 0", {"C000", "C000"}) + glyph(8484, "17 16 0 0", clippedSmall));
+  TempDir dir;
+  writeFileBytes(dir.file("big.bdf"), big);
+  writeFileBytes(dir.file("small.bdf"), small);
+  const Converted expected = convert({"--place"}, dir.file("small.bdf"), dir.file("small.fnt"));
+  ASSERT_EQ(expected.status, EXIT_WRITTEN) << expected.out;
+  EXPECT_NE(expected.out.find("\nclipped 1 glyphs whose ink leaves the 16x16 cell, the first ENCODING 8484\n"),
+            std::string::npos)
+      << expected.out;
+  ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+  options.memoryLimit = 256LL << 20;  // a bitmap of the 60000x60000 box would take 450 MB
+#endif
+  const ProcessResult placed = runProcess({KESTROW, "--place", "big.bdf", "big.fnt"}, options);
+  EXPECT_EQ(placed.status, EXIT_WRITTEN);
+  EXPECT_EQ(replaced(placed.out, "big.bdf", "F"), expected.out);
+  EXPECT_EQ(readFileBytes(dir.file("big.fnt")), expected.file);
+}
+
 // The tiny outline fonts made by tests/fuzz/make_seeds.sh: one font as TTF, as WOFF and as face 0
 // of a collection whose face 1 is another font, also on its own.
 TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {

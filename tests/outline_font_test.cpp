@@ -237,6 +237,62 @@ void expectRenderedByTheRule(const std::string& font, int size, std::optional<in
     EXPECT_EQ(half.out.find("clipped"), std::string::npos) << half.out;
 }
 
+// Python that draws a TrueType font with python3-fonttools: font(path, upem, glyphs), where each
+// glyph is a code point and its squares (left, bottom, right, top) in font units.
+const std::string DRAW_FONT = R"PY(
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+def font(path, upem, glyphs, ascent=None):
+    names = {point: "uni%04X" % point for point in glyphs}
+    builder = FontBuilder(upem, isTTF=True)
+    builder.setupGlyphOrder([".notdef"] + [names[point] for point in sorted(glyphs)])
+    builder.setupCharacterMap({point: names[point] for point in glyphs})
+    drawn = {".notdef": TTGlyphPen(None).glyph()}
+    for point, squares in glyphs.items():
+        pen = TTGlyphPen(None)
+        for left, bottom, right, top in squares:
+            pen.moveTo((left, bottom)); pen.lineTo((left, top)); pen.lineTo((right, top)); pen.lineTo((right, bottom))
+            pen.closePath()
+        drawn[names[point]] = pen.glyph()
+    builder.setupGlyf(drawn)
+    # FreeType puts a glyph's left edge at its left side bearing: the squares' own left edge.
+    bearings = {names[point]: min((square[0] for square in squares), default=0) for point, squares in glyphs.items()}
+    builder.setupHorizontalMetrics({name: (upem, bearings.get(name, 0)) for name in drawn})
+    ascent = ascent if ascent is not None else upem * 7 // 8
+    builder.setupHorizontalHeader(ascent=ascent, descent=ascent - upem)
+    builder.setupNameTable({"familyName": "KestrowTest", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=ascent - upem, usWinAscent=ascent, usWinDescent=upem - ascent)
+    builder.setupPost()
+    builder.save(path)
+)PY";
+
+// Draws a font in `dir` with DRAW_FONT and the call given.
+void drawFont(const TempDir& dir, const std::string& call) { ASSERT_TRUE(runPython(DRAW_FONT + call + "\n", dir.path())); }
+
+// At 16 units to the em and 16 pixels a unit is a pixel: a glyph with a square in the cell and one
+// 2000 pixels right of it, or 1500 below, keeps the first as a glyph of that square alone has it,
+// and counts as clipped.
+TEST(OutlineFonts, AGlyphBoxOfAnySizeKeepsThePixelsInTheCell) {
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('far.ttf', 16, {0x3042: [(2, 2, 6, 6), (2000, 2, 2004, 6)],"
+                " 0x3044: [(2, 2, 6, 6), (2, -1500, 6, -1496)], 0x3046: [(2, 2, 6, 6)]})");
+  const ProcessResult result = runProcess(
+      {KESTROW, "--size", "16", "--baseline", "12", "--codes", "unicode", dir.file("far.ttf"), dir.file("far.fnt")});
+  ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
+  EXPECT_NE(result.out.find("\nclipped 2 glyphs whose ink leaves the 16x16 cell, the first U+3042\n"), std::string::npos)
+      << result.out;
+  const FontxFile file = parseFontxFile(readFileBytes(dir.file("far.fnt")));
+  ASSERT_EQ(file.glyphByCode.size(), 3u);
+  // Rows 12 - 6 = 6 to 9, columns 2 to 5.
+  std::string square(32, '\0');
+  for (int row = 6; row < 10; ++row) square[static_cast<std::size_t>(2 * row)] = '\x3C';
+  EXPECT_EQ(file.glyphByCode.at(0x3046), square);
+  EXPECT_EQ(file.glyphByCode.at(0x3042), square);
+  EXPECT_EQ(file.glyphByCode.at(0x3044), square);
+}
+
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
   if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   for (const int size : {12, 16, 24}) expectRenderedByTheRule(IPAG, size);

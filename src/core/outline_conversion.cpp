@@ -183,12 +183,9 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     }
     const DrawnGlyph& glyph = *kept;
     if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
-    const std::span<std::uint8_t> own =
-        conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows});
-    const auto ownRowBytes = static_cast<std::size_t>(rowBytes(FontBox{glyph.width, 1}));
-    const std::size_t count = std::min(ownRowBytes, glyph.pitch);
-    for (std::size_t row = 0; ownRowBytes > 0 && row < own.size() / ownRowBytes; ++row)
-      std::copy_n(glyph.bits.data() + row * glyph.pitch, count, own.data() + row * ownRowBytes);
+    if (conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows}))
+      for (std::int32_t row = 0; row < glyph.rows; ++row)
+        conversion.takeGlyphRow(row, std::span(glyph.bits).subspan(static_cast<std::size_t>(row) * glyph.pitch, glyph.pitch));
     conversion.endGlyph();
   }
   conversion.endFont(FontEnd{});

@@ -96,6 +96,15 @@ void copyRows(const FT_Bitmap& bitmap, std::span<std::uint8_t> out, std::size_t 
   }
 }
 
+// Hands a 1-bit bitmap to a receiver that places the glyph by its box, row by row.
+void handRows(const FT_Bitmap& bitmap, FontReceiver& receiver) {
+  if (bitmap.buffer == nullptr) return;
+  const std::size_t rowBytesIn = (std::size_t{bitmap.width} + 7) / 8;
+  for (unsigned row = 0; row < bitmap.rows; ++row)
+    receiver.takeGlyphRow(static_cast<std::int32_t>(row),
+                          {bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch, rowBytesIn});
+}
+
 // Opens face `index`, after checking that the font has it: FreeType's own error for a face out
 // of range does not say how many there are.
 Status openOutlineFace(std::span<const std::uint8_t> bytes, std::int32_t index, OpenFace& open) {
@@ -301,9 +310,8 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
       return Status::error("FreeType cannot read glyph " + std::to_string(index) + ": " + freetypeReason(error));
     const FT_GlyphSlot slot = face->glyph;
     const GlyphBox box = boxOfSlot(slot);
-    const std::span<std::uint8_t> own = receiver.takeGlyphBox(box);
-    if (!own.empty())
-      copyRows(slot->bitmap, own, static_cast<std::size_t>(rowBytes(FontBox{box.width, 1})));
+    if (receiver.takeGlyphBox(box))
+      handRows(slot->bitmap, receiver);
     else
       copyRows(slot->bitmap, place.rows, cellRowBytes);
     receiver.endGlyph();
