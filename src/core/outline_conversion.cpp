@@ -3,7 +3,10 @@
 #include "core/outline_conversion.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -125,10 +128,36 @@ Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std
     std::vector<InkRows> secondInks;
     DrawnCache secondCache(CACHE_BYTES / 2);
     Status secondStatus = Status::ok();
-    std::thread helper([&] { secondStatus = measureSome(*second, halves[1], secondInks, secondCache); });
+    // What a thread throws (out of memory) is thrown again here once both are done, as the
+    // caller expects of any drawing.
+    std::exception_ptr secondThrown, firstThrown;
+    const auto measureSecond = [&] {
+      try {
+        secondStatus = measureSome(*second, halves[1], secondInks, secondCache);
+      } catch (...) {
+        secondThrown = std::current_exception();
+      }
+    };
+    // Where no thread can be started (a limit on processes), the second half is drawn after the
+    // first, to the same result.
+    std::optional<std::thread> helper;
+    try {
+      helper.emplace(measureSecond);
+    } catch (const std::system_error&) {
+    }
     DrawnCache firstCache(CACHE_BYTES / 2);
-    Status firstStatus = measureSome(drawer, halves[0], inks, firstCache);
-    helper.join();
+    Status firstStatus = Status::ok();
+    try {
+      firstStatus = measureSome(drawer, halves[0], inks, firstCache);
+    } catch (...) {
+      firstThrown = std::current_exception();
+    }
+    if (helper)
+      helper->join();
+    else if (!firstThrown)
+      measureSecond();
+    if (firstThrown) std::rethrow_exception(firstThrown);
+    if (secondThrown) std::rethrow_exception(secondThrown);
     if (!firstStatus.isOk()) return firstStatus;
     if (!secondStatus.isOk()) return secondStatus;
     inks.insert(inks.end(), secondInks.begin(), secondInks.end());
