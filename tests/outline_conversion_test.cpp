@@ -26,6 +26,7 @@ class SquareDrawer final : public GlyphDrawer {
   explicit SquareDrawer(std::set<char32_t> points, std::int32_t top = 2, Second second = Second::None)
       : points_(std::move(points)), top_(top), second_(second) {}
   bool hasGlyph(char32_t point) const override { return points_.count(point) == 1; }
+  bool strikeLacks(char32_t) const override { return false; }
   std::vector<char32_t> codePoints() const override { return {points_.begin(), points_.end()}; }
   Status draw(char32_t point, DrawnGlyph& glyph) override {
     if (outOfMemory_) throw std::bad_alloc();

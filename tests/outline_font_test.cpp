@@ -293,6 +293,57 @@ TEST(OutlineFonts, AGlyphBoxOfAnySizeKeepsThePixelsInTheCell) {
   EXPECT_EQ(file.glyphByCode.at(0x3044), square);
 }
 
+// A BDF font of `size` pixels, Unicode-coded, each glyph a cell's box of rows of `byte`, for
+// fonttosfnt to gather into a bitmap-only OpenType font.
+std::string squareBdf(int size, const std::vector<std::pair<int, int>>& glyphs) {
+  const std::string n = std::to_string(size);
+  std::string text = "STARTFONT 2.1\nFONT -Kestrow-Test-Medium-R-Normal--" + n + "-" + n + "0-75-75-C-" + n +
+                     "0-ISO10646-1\nSIZE " + n + " 75 75\nFONTBOUNDINGBOX " + n + " " + n +
+                     " 0 -2\nSTARTPROPERTIES 8\nPIXEL_SIZE " + n + "\nPOINT_SIZE " + n +
+                     "0\nRESOLUTION_X 75\nRESOLUTION_Y 75\nFONT_ASCENT " + std::to_string(size - 2) +
+                     "\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " +
+                     std::to_string(glyphs.size()) + "\n";
+  for (const auto& [point, byte] : glyphs) {
+    text += "STARTCHAR g\nENCODING " + std::to_string(point) + "\nSWIDTH 1000 0\nDWIDTH " + n + " 0\nBBX " + n + " " +
+            n + " 0 -2\nBITMAP\n";
+    char row[8];
+    std::snprintf(row, sizeof row, "%02X%02X\n", byte, byte);
+    for (int j = 0; j < size; ++j) text += row;
+    text += "ENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// A bitmap-only font whose 16-pixel strike lacks い (its 12-pixel one has it) leaves it out of
+// the 16-pixel file and says so; the blank ideographic space, which the strike has, is kept.
+TEST(OutlineFonts, AGlyphABitmapOnlyFontsStrikeLacksIsLeftOutAndCounted) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("fonttosfnt")) GTEST_SKIP() << "needs Debian's xfonts-utils";
+  TempDir dir;
+  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3000, 0}, {0x3042, 0x81}, {0x3044, 0x42}, {0x3046, 0x18}}));
+  writeFileBytes(dir.file("16.bdf"), squareBdf(16, {{0x3000, 0}, {0x3042, 0x81}, {0x3046, 0x18}}));
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && fonttosfnt -b -o f.otb 12.bdf 16.bdf").c_str()), 0);
+  const auto convert = [&](const std::string& size) {
+    const ProcessResult result =
+        runProcess({KESTROW, "--size", size, "--codes", "unicode", dir.file("f.otb"), dir.file(size + ".fnt")});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << result.out;
+    return std::make_pair(result.out, parseFontxFile(readFileBytes(dir.file(size + ".fnt"))));
+  };
+  const auto [out16, file16] = convert("16");
+  EXPECT_NE(out16.find("\nleft out 1 glyphs: the 16-pixel strike lacks them and the font has no outlines, the first "
+                       "U+3044\n"),
+            std::string::npos)
+      << out16;
+  EXPECT_EQ(file16.blocks, (std::vector<std::pair<int, int>>{{0x3000, 0x3000}, {0x3042, 0x3042}, {0x3046, 0x3046}}));
+  EXPECT_EQ(file16.glyphByCode.at(0x3000), std::string(32, '\0'));
+  EXPECT_EQ(file16.glyphByCode.at(0x3046), std::string(32, '\x18'));
+  const auto [out12, file12] = convert("12");
+  EXPECT_EQ(out12.find("left out"), std::string::npos) << out12;
+  EXPECT_EQ(file12.glyphByCode.count(0x3044), 1u);
+}
+
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
   if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   for (const int size : {12, 16, 24}) expectRenderedByTheRule(IPAG, size);

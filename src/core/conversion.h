@@ -99,6 +99,9 @@ struct ConvertedFont {
   bool fromOutline = false;
   std::optional<std::int32_t> strikeSize;
   std::int64_t drawnFromOutlines = 0;
+  // A font without outlines: glyphs left out because the strike lacks them, and the first's value.
+  std::int64_t leftOutNotInStrike = 0;
+  std::int32_t firstNotInStrike = 0;
   // Glyphs with a code of their own that the code set left out.
   std::int64_t notSelected = 0;
   // A code set was given for a single-byte font: reading stopped at its first glyph.
@@ -126,11 +129,15 @@ class Conversion final : public FontReceiver {
   void endGlyph() override;
   void endFont(const FontEnd& end) override;
 
-  // For an outline font, after endFont(): the strike used, and how many glyphs it lacked.
-  void takeDrawingFacts(std::optional<std::int32_t> strikeSize, std::int64_t drawnFromOutlines) {
+  // For an outline font, after endFont(): the strike used, how many glyphs it lacked that were
+  // drawn from outlines, and how many it lacked in a font without outlines, and the first's value.
+  void takeDrawingFacts(std::optional<std::int32_t> strikeSize, std::int64_t drawnFromOutlines, std::int64_t lacking,
+                        std::int32_t firstLacking) {
     font_.fromOutline = true;
     font_.strikeSize = strikeSize;
     font_.drawnFromOutlines = drawnFromOutlines;
+    font_.leftOutNotInStrike = lacking;
+    font_.firstNotInStrike = firstLacking;
   }
 
   const ConvertedFont& font() const { return font_; }

@@ -196,12 +196,19 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   conversion.takeCell(outlineCell(width, settings.size, baseline));
 
   std::int64_t drawnFromOutlines = 0;
+  std::int64_t lacking = 0;
+  std::int32_t firstLacking = 0;
   DrawnGlyph drawnHere;
   const bool shiftJisSingleByte = settings.singleByte && settings.coding == DeviceCoding::ShiftJis;
   for (const char32_t point : filePointsOf(drawer, settings)) {
     if (!drawer.hasGlyph(point)) continue;
     // The single-byte file's points are ASCII and half-width katakana: each has its byte.
     const std::int32_t value = shiftJisSingleByte ? deviceCodeOf(point).code : static_cast<std::int32_t>(point);
+    // Nothing to draw it from: the file goes without it, as without a glyph the font does not map.
+    if (drawer.strikeLacks(point)) {
+      if (lacking++ == 0) firstLacking = value;
+      continue;
+    }
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;
@@ -218,6 +225,6 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     conversion.endGlyph();
   }
   conversion.endFont(FontEnd{});
-  conversion.takeDrawingFacts(drawer.strikeSize(), drawnFromOutlines);
+  conversion.takeDrawingFacts(drawer.strikeSize(), drawnFromOutlines, lacking, firstLacking);
   return Status::ok();
 }
