@@ -94,6 +94,16 @@ TEST(OutlineConversion, HoldsTheFilesCodePointsCountsWhatTheStrikeLacksAndPlaces
   EXPECT_EQ(outlineBaselineOf(half.font), 6);  // one baseline for the pair
 }
 
+// The single-byte file's cell is half the size wide, an odd size rounded up: 15 gives 8x15.
+TEST(OutlineConversion, TheSingleByteCellIsHalfTheSizeRoundedUp) {
+  SquareDrawer drawer({0x41});
+  for (const auto& [size, width] : {std::pair{15, 8}, std::pair{16, 8}, std::pair{1, 1}}) {
+    const Converted half = convertWith(drawer, OutlineSettings{size, std::nullopt, std::nullopt, true});
+    EXPECT_EQ(half.font.cell.width, width) << size;
+    EXPECT_EQ(half.font.cell.height, size);
+  }
+}
+
 TEST(OutlineConversion, ABaselineGivenPlacesThereAndInkOutsideIsCounted) {
   SquareDrawer drawer({0x3042}, 9);
   const Converted font = convertWith(drawer, OutlineSettings{8, std::nullopt, 8, false});
