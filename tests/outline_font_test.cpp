@@ -243,7 +243,7 @@ const std::string DRAW_FONT = R"PY(
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
-def font(path, upem, glyphs, ascent=None):
+def font(path, upem, glyphs, ascent=None, descent=None):
     names = {point: "uni%04X" % point for point in glyphs}
     builder = FontBuilder(upem, isTTF=True)
     builder.setupGlyphOrder([".notdef"] + [names[point] for point in sorted(glyphs)])
@@ -260,9 +260,10 @@ def font(path, upem, glyphs, ascent=None):
     bearings = {names[point]: min((square[0] for square in squares), default=0) for point, squares in glyphs.items()}
     builder.setupHorizontalMetrics({name: (upem, bearings.get(name, 0)) for name in drawn})
     ascent = ascent if ascent is not None else upem * 7 // 8
-    builder.setupHorizontalHeader(ascent=ascent, descent=ascent - upem)
+    descent = descent if descent is not None else ascent - upem
+    builder.setupHorizontalHeader(ascent=ascent, descent=descent)
     builder.setupNameTable({"familyName": "KestrowTest", "styleName": "Regular"})
-    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=ascent - upem, usWinAscent=ascent, usWinDescent=upem - ascent)
+    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=descent, usWinAscent=ascent, usWinDescent=-descent)
     builder.setupPost()
     builder.save(path)
 )PY";
@@ -342,6 +343,66 @@ TEST(OutlineFonts, AGlyphABitmapOnlyFontsStrikeLacksIsLeftOutAndCounted) {
   const auto [out12, file12] = convert("12");
   EXPECT_EQ(out12.find("left out"), std::string::npos) << out12;
   EXPECT_EQ(file12.glyphByCode.count(0x3044), 1u);
+  // Nor can --outline draw it.
+  const ProcessResult outline = runProcess({KESTROW, "--size", "16", "--outline", "f.otb", "o.fnt"}, {dir.path()});
+  EXPECT_EQ(outline.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(outline.out, "cannot convert f.otb: it has no outlines to draw (--outline)\n");
+}
+
+// A strike of gray levels, 8 bits a pixel at 16 pixels and 2 at 12: a pixel is ink from half
+// its levels up, 128 of 256 and 2 of 4. The glyph's one row holds levels 127, 128, 255, 0 and
+// 1, 2, 3, 0: its middle two pixels are ink.
+TEST(OutlineFonts, AGrayStrikesPixelIsInkFromHalfItsLevels) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("fonttosfnt") || !haveFontTools()) GTEST_SKIP() << "needs Debian's xfonts-utils and python3-fonttools";
+  TempDir dir;
+  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3042, 0xFF}}));
+  writeFileBytes(dir.file("16.bdf"), squareBdf(16, {{0x3042, 0xFF}}));
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && fonttosfnt -b -o f.otb 12.bdf 16.bdf").c_str()), 0);
+  ASSERT_TRUE(runPython(R"PY(
+from fontTools.ttLib import TTFont
+font = TTFont("f.otb")
+for strike, data in zip(font["EBLC"].strikes, font["EBDT"].strikeData):
+    depth = 8 if strike.bitmapSizeTable.ppemY == 16 else 2
+    strike.bitmapSizeTable.bitDepth = depth
+    glyph = data["uni3042"]
+    glyph.metrics.width, glyph.metrics.height, glyph.metrics.BearingX, glyph.metrics.BearingY = 4, 1, 0, 1
+    glyph.imageData = bytes([127, 128, 255, 0]) if depth == 8 else bytes([0b01101100])
+font.save("gray.otb")
+)PY",
+                        dir.path()));
+  for (const std::string size : {"16", "12"}) {
+    const ProcessResult result = runProcess({KESTROW, "--size", size, "--codes", "unicode", "gray.otb", "g.fnt"}, {dir.path()});
+    ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
+    const FontxFile file = parseFontxFile(readFileBytes(dir.file("g.fnt")));
+    ASSERT_EQ(file.glyphByCode.count(0x3042), 1u) << size;
+    std::string inked;
+    for (const char byte : file.glyphByCode.at(0x3042))
+      if (byte != 0) inked += byte;
+    EXPECT_EQ(inked, "\x60") << size;
+  }
+}
+
+// Where the glyphs fit at many baselines, the one nearest the ascent is taken, the lower of two
+// as near: the ascent is the size's share of the ascender over ascender - descender, 800 of
+// 1100 here (not of the 1000 units of the em).
+TEST(OutlineFonts, TiesGoToTheBaselineNearestTheAscent) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('small.ttf', 1000, {0x3042: [(100, 0, 300, 200)]}, 800, -300)");
+  for (const int size : {5, 13, 24, 33, 40}) {
+    Settings settings;
+    settings.size = size;
+    ConversionEvents quiet;
+    const ConversionReport report = runConversion(settings, dir.file("small.ttf"), dir.file("s.fnt"), quiet);
+    ASSERT_EQ(report.status, EXIT_WRITTEN) << size;
+    EXPECT_EQ(report.baseline, static_cast<int>(std::ceil(size * 800.0 / 1100.0 - 0.5))) << size;
+  }
 }
 
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
