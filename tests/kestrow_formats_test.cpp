@@ -109,6 +109,29 @@ TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
   }
 }
 
+// A PCF whose registry is only a field of its FONT name (ISO10646 here; bdftopcf adds no
+// CHARSET_REGISTRY) is read by it, as its BDF form is: あ and い at 82A0 and 82A2.
+TEST(KestrowFormats, APcfWhoseRegistryIsInItsNameOnlyConvertsAsItsBdfForm) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "needs Debian's xfonts-utils and pcf2bdf";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"),
+                 "STARTFONT 2.1\nFONT -Test-Name-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\nSIZE 8 75 75\n"
+                 "FONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n"
+                 "STARTCHAR a\nENCODING 12354\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n3C\n42\nENDCHAR\n"
+                 "STARTCHAR i\nENCODING 12356\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n18\n24\nENDCHAR\nENDFONT\n");
+  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
+  const Converted viaBdf = convert({}, dir.file("back.bdf"), dir.file("a.fnt"));
+  const Converted direct = convert({}, dir.file("f.pcf"), dir.file("b.fnt"));
+  EXPECT_EQ(direct.status, EXIT_WRITTEN);
+  EXPECT_EQ(direct.out, viaBdf.out);
+  EXPECT_EQ(direct.file, viaBdf.file);
+  EXPECT_EQ(direct.out, "8x2\n82a0                \r82a2                \r\ntable:2\n");
+}
+
 // A Latin-1 PCF whose registry and encoding are properties of their own (ISO8859 and 1), not
 // fields of its name: coded by code point, its single-byte file holds é at E9, as its BDF form's.
 TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
@@ -256,6 +279,24 @@ TEST(KestrowFormats, ARunTellsWhetherTheFontIsAnOutlineFontAndTheBaselineItUsed)
   const ConversionReport bitmap = run(Settings{}, seeds + "tiny.pcf.gz", dir.file("bitmap.fnt"));
   EXPECT_FALSE(bitmap.outline);
   EXPECT_FALSE(bitmap.baseline.has_value());
+}
+
+// The low end of each range is a value like any other: face 0 drawn 1 pixel high and wide, on
+// baseline 0.
+TEST(KestrowFormats, TheLowEndOfEachRangeIsAccepted) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  const std::string font = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.ttf";
+  TempDir dir;
+  const char* argv[] = {"kestrow", "--size", "1", "--width", "1", "--baseline", "0", "--face", "0", font.c_str(), "out.fnt"};
+  const CommandLine line = parseCommandLine(static_cast<int>(std::size(argv)), argv);
+  ASSERT_EQ(line.action, CommandLine::Action::Convert) << line.problem;
+  ConversionEvents quiet;
+  const ConversionReport report = runConversion(line.settings, font, dir.file("out.fnt"), quiet);
+  EXPECT_EQ(report.status, EXIT_WRITTEN) << (report.problem ? report.problem->message : "");
+  EXPECT_EQ(report.baseline, 0);
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")).substr(14, 2), "\x01\x01");
 }
 
 // A font in memory (the fuzz target's way in) goes the way a descriptor's does: the same format
