@@ -373,8 +373,9 @@ void BdfReader::decodeRow(std::string_view line) {
 
 // A row of a glyph placed by its box is the box's row size, and goes to the receiver on its own;
 // rows past the box's height are dropped. The digits missing from a short line are 0, so no
-// more of a row is decoded than its line holds, however wide the box.
-void BdfReader::placeRow(std::string_view line) {
+// more of a row is decoded than its line holds, however wide the box. Not inlined: in
+// decodeRow() it would slow every row of the fast path.
+[[gnu::noinline]] void BdfReader::placeRow(std::string_view line) {
   if (rowsPlaced_ >= glyphBox_[1]) return;
   const std::size_t count = std::min(boxRowBytes_, (line.size() + 1) / 2);
   if (row_.size() < count) row_.resize(count);
