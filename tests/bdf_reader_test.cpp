@@ -370,7 +370,8 @@ TEST(BdfReader, LineLongerThanAPieceIsReadAsSeveralLines) {
 // Records what the reader reports, a line a call, and keeps each glyph's rows.
 class RecordingReceiver : public FontReceiver {
  public:
-  explicit RecordingReceiver(std::vector<GlyphPlace::Action> actions = {}) : actions_(std::move(actions)) {}
+  explicit RecordingReceiver(std::vector<GlyphPlace::Action> actions = {}, bool placing = false)
+      : actions_(std::move(actions)), placing_(placing) {}
   void takeCell(const FontBox& cell) override {
     calls.push_back("cell " + std::to_string(cell.width) + "x" + std::to_string(cell.height));
     glyphSize_ = static_cast<std::size_t>(glyphSize(cell));
@@ -387,10 +388,13 @@ class RecordingReceiver : public FontReceiver {
     glyphs.emplace_back(glyphSize_, 0);
     return {action, glyphs.back()};
   }
-  std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override {
+  bool takeGlyphBox(const GlyphBox& box) override {
     calls.push_back("box " + std::to_string(box.width) + "x" + std::to_string(box.height) + " at " +
                     std::to_string(box.xOffset) + "," + std::to_string(box.yOffset));
-    return {};
+    return placing_;
+  }
+  void takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) override {
+    calls.push_back("row " + std::to_string(row) + " [" + hexOf(bits) + "]");
   }
   void boxDiffers() override { calls.push_back("box differs"); }
   void endGlyph() override { calls.push_back("end"); }
@@ -403,7 +407,13 @@ class RecordingReceiver : public FontReceiver {
   std::vector<std::vector<std::uint8_t>> glyphs;
 
  private:
+  static std::string hexOf(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
+    return text;
+  }
   std::vector<GlyphPlace::Action> actions_;
+  bool placing_ = false;
   std::size_t glyphSize_ = 0;
 };
 
@@ -470,6 +480,20 @@ TEST(BdfSource, PassesOverALeftOutGlyphAndStopsWhenAsked) {
   EXPECT_EQ(callsOf(font, RecordingReceiver({GlyphPlace::Action::Stop})),
             (std::vector<std::string>{"FONT [-test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0]",
                                       "cell 8x1", "CHARSET_REGISTRY [JISX0208.1983]", "begin 8481"}));
+}
+
+// A receiver that places a glyph by its box gets each row on its own at the box's width: no more
+// bytes than the line holds (the missing digits are 0), a lone last digit as a high nibble, and
+// no row past the box's height. Its bitmap in the cell is left to it.
+TEST(BdfSource, HandsAPlacedGlyphsRowsOneByOneAtItsBoxWidth) {
+  const std::string font = header(8, 1) + glyph(0x2121, 20, 3, {"123456", "7", "abcdef12", "99"}) +
+                           glyph(0x2122, 0, 0, {"ff"}) + "ENDFONT\n";
+  RecordingReceiver receiver({}, true);
+  EXPECT_EQ(callsOf(font, receiver),
+            (std::vector<std::string>{"FONT [-test-fixed-medium-r-normal--16-150-75-75-C-160-jisx0208.1983-0]",
+                                      "cell 8x1", "CHARSET_REGISTRY [JISX0208.1983]", "begin 8481",
+                                      "box 20x3 at 0,-2", "row 0 [123456]", "row 1 [70]", "row 2 [abcdef]", "end",
+                                      "begin 8482", "box 0x0 at 0,-2", "end", "end font, CHARS 1"}));
 }
 
 // Only a row that begins with E or S is looked at as a keyword; a glyph whose ENDCHAR is missing

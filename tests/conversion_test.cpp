@@ -82,6 +82,14 @@ TEST(Conversion, GivesEachValueItsCodeAndLeavesOutWhatHasNone) {
   }
 }
 
+// Of glyphs left out for a code an earlier glyph holds, the first is named: あ, い, あ, い names あ.
+TEST(Conversion, NamesTheFirstRepeatedGlyph) {
+  Feed feed({}, "ISO10646-1");
+  for (const std::int32_t value : {0x3042, 0x3044, 0x3042, 0x3044}) feed.glyph(value, 1);
+  EXPECT_EQ(feed.conversion.font().skippedRepeated, 2);
+  EXPECT_EQ(feed.conversion.font().firstRepeatedValue, 0x3042);
+}
+
 TEST(Conversion, ACodeSetKeepsItsCodesAndStopsASingleByteFont) {
   std::vector<bool> only(1 << 16, false);
   only[0x82A0] = true;

@@ -134,6 +134,29 @@ TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
   }
 }
 
+// A PCF whose registry is only a field of its FONT name (ISO10646 here; bdftopcf adds no
+// CHARSET_REGISTRY) is read by it, as its BDF form is: あ and い at 82A0 and 82A2.
+TEST(KestrowFormats, APcfWhoseRegistryIsInItsNameOnlyConvertsAsItsBdfForm) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "needs Debian's xfonts-utils and pcf2bdf";
+  TempDir dir;
+  writeFileBytes(dir.file("f.bdf"),
+                 "STARTFONT 2.1\nFONT -Test-Name-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\nSIZE 8 75 75\n"
+                 "FONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n"
+                 "STARTCHAR a\nENCODING 12354\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n3C\n42\nENDCHAR\n"
+                 "STARTCHAR i\nENCODING 12356\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n18\n24\nENDCHAR\nENDFONT\n");
+  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
+  const Converted viaBdf = convert({}, dir.file("back.bdf"), dir.file("a.fnt"));
+  const Converted direct = convert({}, dir.file("f.pcf"), dir.file("b.fnt"));
+  EXPECT_EQ(direct.status, EXIT_WRITTEN);
+  EXPECT_EQ(direct.out, viaBdf.out);
+  EXPECT_EQ(direct.file, viaBdf.file);
+  EXPECT_EQ(direct.out, "8x2\n82a0                \r82a2                \r\ntable:2\n");
+}
+
 // A Latin-1 PCF whose registry and encoding are properties of their own (ISO8859 and 1), not
 // fields of its name: coded by code point, its single-byte file holds é at E9, as its BDF form's.
 TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
@@ -179,6 +202,55 @@ TEST(KestrowFormats, PlacePutsEachGlyphByItsBoxAndCountsTheClipped) {
   EXPECT_EQ(placed.out.find("error :"), std::string::npos);
 }
 
+// A glyph box larger than any cell is placed as a small box holding the same pixels: exactly the
+// pixels that land in the cell are kept, and a glyph is clipped only when ink leaves the cell.
+// The boxes cost no memory of their size: a 60000x60000 box converts within a small limit.
+TEST(KestrowFormats, PlaceKeepsTheCellsPixelsOfBoxesOfAnySize) {
+  const auto font = [](const std::string& glyphs) {
+    return "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 0\nCHARS 4\n" + glyphs + "ENDFONT\n";
+  };
+  const auto glyph = [](int encoding, const std::string& bbx, const std::vector<std::string>& rows) {
+    std::string text = "STARTCHAR g\nENCODING " + std::to_string(encoding) + "\nBBX " + bbx + "\nBITMAP\n";
+    for (const std::string& row : rows) text += row + "\n";
+    return text + "ENDCHAR\n";
+  };
+  // Rows of a box `bytes` bytes wide: `first` then zeros.
+  const auto wide = [](const std::string& first, std::size_t bytes) { return first + std::string(2 * bytes - first.size(), '0'); };
+  const std::size_t WIDE = (1100 + 7) / 8;
+  // Two 4x4 squares, at columns 2..5 of rows 1..4 and 10..13 of rows 8..11.
+  std::vector<std::string> squaresBig(16, wide("", WIDE)), squaresSmall(16, "0000");
+  for (int j = 1; j <= 4; ++j) squaresBig[j] = wide("3C", WIDE), squaresSmall[j] = "3C00";
+  for (int j = 8; j <= 11; ++j) squaresBig[j] = wide("003C", WIDE), squaresSmall[j] = "003C";
+  squaresBig[0].back() = 'F';  // the four bits past column 1099 are padding, not ink
+  // 1100 rows, the top 16 in the cell: ink in rows 0 and 15 only.
+  std::vector<std::string> tallBig(1100, "00"), tallSmall(16, "00");
+  tallBig[0] = tallSmall[0] = "81";
+  tallBig[15] = tallSmall[15] = "FF";
+  // Ink at column 0 and at column 1050 (of 1100), or 16 (of 17): the second is out of the cell.
+  std::vector<std::string> clippedBig{wide("80", WIDE)}, clippedSmall{"800080"};
+  clippedBig[0][2 * (1050 / 8)] = '2';  // 0x20 in byte 131: column 131 * 8 + 2 = 1050
+  const std::string big = font(glyph(8481, "1100 16 0 0", squaresBig) + glyph(8482, "8 1100 0 -1084", tallBig) +
+                               glyph(8483, "60000 60000 0 -59984", {"C0", "C0"}) + glyph(8484, "1100 16 0 0", clippedBig));
+  const std::string small = font(glyph(8481, "16 16 0 0", squaresSmall) + glyph(8482, "8 16 0 0", tallSmall) +
+                                 glyph(8483, "16 16 0 0", {"C000", "C000"}) + glyph(8484, "17 16 0 0", clippedSmall));
+  TempDir dir;
+  writeFileBytes(dir.file("big.bdf"), big);
+  writeFileBytes(dir.file("small.bdf"), small);
+  const Converted expected = convert({"--place"}, dir.file("small.bdf"), dir.file("small.fnt"));
+  ASSERT_EQ(expected.status, EXIT_WRITTEN) << expected.out;
+  EXPECT_NE(expected.out.find("\nclipped 1 glyphs whose ink leaves the 16x16 cell, the first ENCODING 8484\n"),
+            std::string::npos)
+      << expected.out;
+  ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+  options.memoryLimit = 256LL << 20;  // a bitmap of the 60000x60000 box would take 450 MB
+#endif
+  const ProcessResult placed = runProcess({KESTROW, "--place", "big.bdf", "big.fnt"}, options);
+  EXPECT_EQ(placed.status, EXIT_WRITTEN);
+  EXPECT_EQ(replaced(placed.out, "big.bdf", "F"), expected.out);
+  EXPECT_EQ(readFileBytes(dir.file("big.fnt")), expected.file);
+}
+
 // The tiny outline fonts made by tests/fuzz/make_seeds.sh: one font as TTF, as WOFF and as face 0
 // of a collection whose face 1 is another font, also on its own.
 TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {
@@ -203,6 +275,24 @@ TEST(KestrowFormats, WoffAndCollectionFacesConvertAsTheirTrueTypeFonts) {
   const ProcessResult beyond = runProcess({KESTROW, "--size", "8", "--face", "2", seeds + "tiny.ttc", dir.file("out.fnt")});
   EXPECT_EQ(beyond.status, EXIT_INPUT_OR_FONT_REFUSED);
   EXPECT_EQ(beyond.out, "cannot convert " + seeds + "tiny.ttc: it has 2 faces, numbered from 0: there is no face 2\n");
+}
+
+// The low end of each range is a value like any other: face 0 drawn 1 pixel high and wide, on
+// baseline 0.
+TEST(KestrowFormats, TheLowEndOfEachRangeIsAccepted) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  const std::string font = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.ttf";
+  TempDir dir;
+  const char* argv[] = {"kestrow", "--size", "1", "--width", "1", "--baseline", "0", "--face", "0", font.c_str(), "out.fnt"};
+  const CommandLine line = parseCommandLine(static_cast<int>(std::size(argv)), argv);
+  ASSERT_EQ(line.action, CommandLine::Action::Convert) << line.problem;
+  ConversionEvents quiet;
+  const ConversionReport report = runConversion(line.settings, font, dir.file("out.fnt"), quiet);
+  EXPECT_EQ(report.status, EXIT_WRITTEN) << (report.problem ? report.problem->message : "");
+  EXPECT_EQ(report.baseline, 0);
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")).substr(14, 2), "\x01\x01");
 }
 
 // A font in memory (the fuzz target's way in) goes the way a descriptor's does: the same format

@@ -2,7 +2,14 @@
 // holds, the glyphs a strike lacks, the baseline and the placing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/outline_conversion.h"
@@ -11,25 +18,38 @@
 namespace {
 
 // Draws every glyph as a 2x2 square one column right of the origin, its top `top` rows above
-// the baseline. U+4E00 is missing from its strike.
+// the baseline. U+4E00 is missing from its strike. It has no second drawer, or one that draws the
+// same, or one that runs out of memory drawing.
 class SquareDrawer final : public GlyphDrawer {
  public:
-  explicit SquareDrawer(std::set<char32_t> points, std::int32_t top = 2) : points_(std::move(points)), top_(top) {}
+  enum class Second { None, Same, OutOfMemory };
+  explicit SquareDrawer(std::set<char32_t> points, std::int32_t top = 2, Second second = Second::None)
+      : points_(std::move(points)), top_(top), second_(second) {}
   bool hasGlyph(char32_t point) const override { return points_.count(point) == 1; }
+  bool strikeLacks(char32_t) const override { return false; }
   std::vector<char32_t> codePoints() const override { return {points_.begin(), points_.end()}; }
   Status draw(char32_t point, DrawnGlyph& glyph) override {
+    if (outOfMemory_) throw std::bad_alloc();
     glyph = DrawnGlyph{2, 2, 1, top_, 1, {0xC0, 0xC0}, point != 0x4E00};
     ++draws;
     return Status::ok();
   }
   double ascentPixels() const override { return 6.0; }
   std::optional<std::int32_t> strikeSize() const override { return 8; }
-  Status openAnother(std::unique_ptr<GlyphDrawer>&) const override { return Status::error("one drawer only"); }
+  Status openAnother(std::unique_ptr<GlyphDrawer>& other) const override {
+    if (second_ == Second::None) return Status::error("one drawer only");
+    auto drawer = std::make_unique<SquareDrawer>(points_, top_);
+    drawer->outOfMemory_ = second_ == Second::OutOfMemory;
+    other = std::move(drawer);
+    return Status::ok();
+  }
   int draws = 0;
 
  private:
   std::set<char32_t> points_;
   std::int32_t top_;
+  Second second_;
+  bool outOfMemory_ = false;
 };
 
 struct Converted {
@@ -74,6 +94,16 @@ TEST(OutlineConversion, HoldsTheFilesCodePointsCountsWhatTheStrikeLacksAndPlaces
   EXPECT_EQ(outlineBaselineOf(half.font), 6);  // one baseline for the pair
 }
 
+// The single-byte file's cell is half the size wide, an odd size rounded up: 15 gives 8x15.
+TEST(OutlineConversion, TheSingleByteCellIsHalfTheSizeRoundedUp) {
+  SquareDrawer drawer({0x41});
+  for (const auto& [size, width] : {std::pair{15, 8}, std::pair{16, 8}, std::pair{1, 1}}) {
+    const Converted half = convertWith(drawer, OutlineSettings{size, std::nullopt, std::nullopt, true});
+    EXPECT_EQ(half.font.cell.width, width) << size;
+    EXPECT_EQ(half.font.cell.height, size);
+  }
+}
+
 TEST(OutlineConversion, ABaselineGivenPlacesThereAndInkOutsideIsCounted) {
   SquareDrawer drawer({0x3042}, 9);
   const Converted font = convertWith(drawer, OutlineSettings{8, std::nullopt, 8, false});
@@ -83,6 +113,63 @@ TEST(OutlineConversion, ABaselineGivenPlacesThereAndInkOutsideIsCounted) {
   EXPECT_EQ(font.font.firstClippedValue, 0x3042);
   EXPECT_EQ(outlineBaselineOf(font.font), 8);
   EXPECT_EQ(drawer.draws, 1);  // no measuring
+}
+
+// Hiragana U+3041..U+3050, consecutive candidates: each drawer draws some of them.
+std::set<char32_t> hiragana() {
+  std::set<char32_t> points;
+  for (char32_t c = 0x3041; c <= 0x3050; ++c) points.insert(c);
+  return points;
+}
+
+// Out of memory on the second drawing thread reaches the caller, as on the first, which says
+// "out of memory"; it does not end the program.
+TEST(OutlineConversion, OutOfMemoryOnTheSecondDrawingThreadReachesTheCaller) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: glyphs are drawn on one thread";
+  SquareDrawer drawer(hiragana(), 2, SquareDrawer::Second::OutOfMemory);
+  EXPECT_THROW(convertWith(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false}), std::bad_alloc);
+}
+
+// Where no second thread can be started (a limit on the user's processes), every glyph is drawn
+// on the first, with the same result. The limit binds a user who is not root: the conversion runs
+// in a child process of such a user.
+TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: glyphs are drawn on one thread";
+  const auto converted = [](SquareDrawer& drawer) {
+    const Converted full = convertWith(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false});
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < full.font.glyphs.size(); ++i) {
+      const auto bitmap = full.font.glyphs.bitmap(i);
+      bytes.insert(bytes.end(), bitmap.begin(), bitmap.end());
+    }
+    bytes.push_back(static_cast<std::uint8_t>(outlineBaselineOf(full.font)));
+    return bytes;
+  };
+  SquareDrawer alone(hiragana(), 3);
+  const std::vector<std::uint8_t> expected = converted(alone);
+  ASSERT_EQ(expected.size(), 16u * 8u + 1u);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A user of no other process, allowed one: itself.
+    const rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0 || (geteuid() == 0 && setuid(54321) != 0)) _exit(3);
+    try {
+      std::thread([] {}).join();
+      _exit(4);  // the limit does not bind here
+    } catch (const std::system_error&) {
+    }
+    try {
+      SquareDrawer drawer(hiragana(), 3, SquareDrawer::Second::Same);
+      _exit(converted(drawer) == expected ? 0 : 1);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "a thread starts despite the limit on processes";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -237,6 +237,174 @@ void expectRenderedByTheRule(const std::string& font, int size, std::optional<in
     EXPECT_EQ(half.out.find("clipped"), std::string::npos) << half.out;
 }
 
+// Python that draws a TrueType font with python3-fonttools: font(path, upem, glyphs), where each
+// glyph is a code point and its squares (left, bottom, right, top) in font units.
+const std::string DRAW_FONT = R"PY(
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+def font(path, upem, glyphs, ascent=None, descent=None):
+    names = {point: "uni%04X" % point for point in glyphs}
+    builder = FontBuilder(upem, isTTF=True)
+    builder.setupGlyphOrder([".notdef"] + [names[point] for point in sorted(glyphs)])
+    builder.setupCharacterMap({point: names[point] for point in glyphs})
+    drawn = {".notdef": TTGlyphPen(None).glyph()}
+    for point, squares in glyphs.items():
+        pen = TTGlyphPen(None)
+        for left, bottom, right, top in squares:
+            pen.moveTo((left, bottom)); pen.lineTo((left, top)); pen.lineTo((right, top)); pen.lineTo((right, bottom))
+            pen.closePath()
+        drawn[names[point]] = pen.glyph()
+    builder.setupGlyf(drawn)
+    # FreeType puts a glyph's left edge at its left side bearing: the squares' own left edge.
+    bearings = {names[point]: min((square[0] for square in squares), default=0) for point, squares in glyphs.items()}
+    builder.setupHorizontalMetrics({name: (upem, bearings.get(name, 0)) for name in drawn})
+    ascent = ascent if ascent is not None else upem * 7 // 8
+    descent = descent if descent is not None else ascent - upem
+    builder.setupHorizontalHeader(ascent=ascent, descent=descent)
+    builder.setupNameTable({"familyName": "KestrowTest", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=descent, usWinAscent=ascent, usWinDescent=-descent)
+    builder.setupPost()
+    builder.save(path)
+)PY";
+
+// Draws a font in `dir` with DRAW_FONT and the call given.
+void drawFont(const TempDir& dir, const std::string& call) { ASSERT_TRUE(runPython(DRAW_FONT + call + "\n", dir.path())); }
+
+// At 16 units to the em and 16 pixels a unit is a pixel: a glyph with a square in the cell and one
+// 2000 pixels right of it, or 1500 below, keeps the first as a glyph of that square alone has it,
+// and counts as clipped.
+TEST(OutlineFonts, AGlyphBoxOfAnySizeKeepsThePixelsInTheCell) {
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('far.ttf', 16, {0x3042: [(2, 2, 6, 6), (2000, 2, 2004, 6)],"
+                " 0x3044: [(2, 2, 6, 6), (2, -1500, 6, -1496)], 0x3046: [(2, 2, 6, 6)]})");
+  const ProcessResult result = runProcess(
+      {KESTROW, "--size", "16", "--baseline", "12", "--codes", "unicode", dir.file("far.ttf"), dir.file("far.fnt")});
+  ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
+  EXPECT_NE(result.out.find("\nclipped 2 glyphs whose ink leaves the 16x16 cell, the first U+3042\n"), std::string::npos)
+      << result.out;
+  const FontxFile file = parseFontxFile(readFileBytes(dir.file("far.fnt")));
+  ASSERT_EQ(file.glyphByCode.size(), 3u);
+  // Rows 12 - 6 = 6 to 9, columns 2 to 5.
+  std::string square(32, '\0');
+  for (int row = 6; row < 10; ++row) square[static_cast<std::size_t>(2 * row)] = '\x3C';
+  EXPECT_EQ(file.glyphByCode.at(0x3046), square);
+  EXPECT_EQ(file.glyphByCode.at(0x3042), square);
+  EXPECT_EQ(file.glyphByCode.at(0x3044), square);
+}
+
+// A BDF font of `size` pixels, Unicode-coded, each glyph a cell's box of rows of `byte`, for
+// fonttosfnt to gather into a bitmap-only OpenType font.
+std::string squareBdf(int size, const std::vector<std::pair<int, int>>& glyphs) {
+  const std::string n = std::to_string(size);
+  std::string text = "STARTFONT 2.1\nFONT -Kestrow-Test-Medium-R-Normal--" + n + "-" + n + "0-75-75-C-" + n +
+                     "0-ISO10646-1\nSIZE " + n + " 75 75\nFONTBOUNDINGBOX " + n + " " + n +
+                     " 0 -2\nSTARTPROPERTIES 8\nPIXEL_SIZE " + n + "\nPOINT_SIZE " + n +
+                     "0\nRESOLUTION_X 75\nRESOLUTION_Y 75\nFONT_ASCENT " + std::to_string(size - 2) +
+                     "\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " +
+                     std::to_string(glyphs.size()) + "\n";
+  for (const auto& [point, byte] : glyphs) {
+    text += "STARTCHAR g\nENCODING " + std::to_string(point) + "\nSWIDTH 1000 0\nDWIDTH " + n + " 0\nBBX " + n + " " +
+            n + " 0 -2\nBITMAP\n";
+    char row[8];
+    std::snprintf(row, sizeof row, "%02X%02X\n", byte, byte);
+    for (int j = 0; j < size; ++j) text += row;
+    text += "ENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// A bitmap-only font whose 16-pixel strike lacks い (its 12-pixel one has it) leaves it out of
+// the 16-pixel file and says so; the blank ideographic space, which the strike has, is kept.
+TEST(OutlineFonts, AGlyphABitmapOnlyFontsStrikeLacksIsLeftOutAndCounted) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("fonttosfnt")) GTEST_SKIP() << "needs Debian's xfonts-utils";
+  TempDir dir;
+  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3000, 0}, {0x3042, 0x81}, {0x3044, 0x42}, {0x3046, 0x18}}));
+  writeFileBytes(dir.file("16.bdf"), squareBdf(16, {{0x3000, 0}, {0x3042, 0x81}, {0x3046, 0x18}}));
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && fonttosfnt -b -o f.otb 12.bdf 16.bdf").c_str()), 0);
+  const auto convert = [&](const std::string& size) {
+    const ProcessResult result =
+        runProcess({KESTROW, "--size", size, "--codes", "unicode", dir.file("f.otb"), dir.file(size + ".fnt")});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << result.out;
+    return std::make_pair(result.out, parseFontxFile(readFileBytes(dir.file(size + ".fnt"))));
+  };
+  const auto [out16, file16] = convert("16");
+  EXPECT_NE(out16.find("\nleft out 1 glyphs: the 16-pixel strike lacks them and the font has no outlines, the first "
+                       "U+3044\n"),
+            std::string::npos)
+      << out16;
+  EXPECT_EQ(file16.blocks, (std::vector<std::pair<int, int>>{{0x3000, 0x3000}, {0x3042, 0x3042}, {0x3046, 0x3046}}));
+  EXPECT_EQ(file16.glyphByCode.at(0x3000), std::string(32, '\0'));
+  EXPECT_EQ(file16.glyphByCode.at(0x3046), std::string(32, '\x18'));
+  const auto [out12, file12] = convert("12");
+  EXPECT_EQ(out12.find("left out"), std::string::npos) << out12;
+  EXPECT_EQ(file12.glyphByCode.count(0x3044), 1u);
+  // Nor can --outline draw it.
+  const ProcessResult outline = runProcess({KESTROW, "--size", "16", "--outline", "f.otb", "o.fnt"}, {dir.path()});
+  EXPECT_EQ(outline.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(outline.out, "cannot convert f.otb: it has no outlines to draw (--outline)\n");
+}
+
+// A strike of gray levels, 8 bits a pixel at 16 pixels and 2 at 12: a pixel is ink from half
+// its levels up, 128 of 256 and 2 of 4. The glyph's one row holds levels 127, 128, 255, 0 and
+// 1, 2, 3, 0: its middle two pixels are ink.
+TEST(OutlineFonts, AGrayStrikesPixelIsInkFromHalfItsLevels) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveProgram("fonttosfnt") || !haveFontTools()) GTEST_SKIP() << "needs Debian's xfonts-utils and python3-fonttools";
+  TempDir dir;
+  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3042, 0xFF}}));
+  writeFileBytes(dir.file("16.bdf"), squareBdf(16, {{0x3042, 0xFF}}));
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && fonttosfnt -b -o f.otb 12.bdf 16.bdf").c_str()), 0);
+  ASSERT_TRUE(runPython(R"PY(
+from fontTools.ttLib import TTFont
+font = TTFont("f.otb")
+for strike, data in zip(font["EBLC"].strikes, font["EBDT"].strikeData):
+    depth = 8 if strike.bitmapSizeTable.ppemY == 16 else 2
+    strike.bitmapSizeTable.bitDepth = depth
+    glyph = data["uni3042"]
+    glyph.metrics.width, glyph.metrics.height, glyph.metrics.BearingX, glyph.metrics.BearingY = 4, 1, 0, 1
+    glyph.imageData = bytes([127, 128, 255, 0]) if depth == 8 else bytes([0b01101100])
+font.save("gray.otb")
+)PY",
+                        dir.path()));
+  for (const std::string size : {"16", "12"}) {
+    const ProcessResult result = runProcess({KESTROW, "--size", size, "--codes", "unicode", "gray.otb", "g.fnt"}, {dir.path()});
+    ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
+    const FontxFile file = parseFontxFile(readFileBytes(dir.file("g.fnt")));
+    ASSERT_EQ(file.glyphByCode.count(0x3042), 1u) << size;
+    std::string inked;
+    for (const char byte : file.glyphByCode.at(0x3042))
+      if (byte != 0) inked += byte;
+    EXPECT_EQ(inked, "\x60") << size;
+  }
+}
+
+// Where the glyphs fit at many baselines, the one nearest the ascent is taken, the lower of two
+// as near: the ascent is the size's share of the ascender over ascender - descender, 800 of
+// 1100 here (not of the 1000 units of the em).
+TEST(OutlineFonts, TiesGoToTheBaselineNearestTheAscent) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('small.ttf', 1000, {0x3042: [(100, 0, 300, 200)]}, 800, -300)");
+  for (const int size : {5, 13, 24, 33, 40}) {
+    Settings settings;
+    settings.size = size;
+    ConversionEvents quiet;
+    const ConversionReport report = runConversion(settings, dir.file("small.ttf"), dir.file("s.fnt"), quiet);
+    ASSERT_EQ(report.status, EXIT_WRITTEN) << size;
+    EXPECT_EQ(report.baseline, static_cast<int>(std::ceil(size * 800.0 / 1100.0 - 0.5))) << size;
+  }
+}
+
 TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
   if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   for (const int size : {12, 16, 24}) expectRenderedByTheRule(IPAG, size);

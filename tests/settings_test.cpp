@@ -111,7 +111,7 @@ TEST(Settings, NumbersOutsideTheirRangesAreRefusedAlikeFromTheCommandLineAndType
       {SIZE_SETTING, 0, false},     {SIZE_SETTING, 1, true},         {SIZE_SETTING, 255, true},
       {SIZE_SETTING, 256, false},   {WIDTH_SETTING, 0, false},       {WIDTH_SETTING, 255, true},
       {BASELINE_SETTING, 0, true},  {BASELINE_SETTING, 256, false},  {FACE_SETTING, 65535, true},
-      {FACE_SETTING, 65536, false},
+      {FACE_SETTING, 65536, false}, {WIDTH_SETTING, 1, true},        {FACE_SETTING, 0, true},
   };
   for (const auto& c : cases) {
     Settings settings;

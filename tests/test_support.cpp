@@ -1,6 +1,7 @@
 // File helpers for the tests.
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,4 +150,16 @@ Converted convertWith(const std::string& program, const std::vector<std::string>
   argv.push_back(output);
   const ProcessResult result = runProcess(argv);
   return {result.status, replaced(result.out, input, "F"), readFileBytes(output)};
+}
+
+namespace {
+const std::string PYTHON = "/usr/bin/python3";  // Debian's, where its python3-fonttools is
+}  // namespace
+
+bool haveFontTools() { return runProcess({PYTHON, "-c", "import fontTools.fontBuilder"}).status == 0; }
+
+bool runPython(const std::string& program, const std::string& workingDir) {
+  const ProcessResult result = runProcess({PYTHON, "-c", program}, {workingDir});
+  if (result.status != 0) std::fprintf(stderr, "%s%s", result.out.c_str(), result.err.c_str());
+  return result.status == 0;
 }

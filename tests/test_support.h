@@ -102,3 +102,11 @@ bool haveFile(const std::string& path);
 
 // Names of the entries in a folder, sorted.
 std::vector<std::string> folderEntries(const std::string& path);
+
+// True when the system's python3 has Debian's python3-fonttools: tests that draw fonts with it
+// are skipped otherwise.
+bool haveFontTools();
+
+// Runs a Python program with the system's python3, in `workingDir`; true when it exits with 0.
+// Its output goes to the test's.
+bool runPython(const std::string& program, const std::string& workingDir);

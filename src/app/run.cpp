@@ -122,6 +122,10 @@ void printClosingLines(const ConversionReport& report, MessageSink& out) {
   if (report.drawnFromOutlines > 0 && report.strikeSize)
     out.print("\ndrew " + std::to_string(report.drawnFromOutlines) + " glyphs from outlines: the " +
               std::to_string(*report.strikeSize) + "-pixel strike lacks them\n");
+  if (report.notInStrike.count > 0 && report.strikeSize)
+    out.print("\nleft out " + std::to_string(report.notInStrike.count) + " glyphs: the " +
+              std::to_string(*report.strikeSize) + "-pixel strike lacks them and the font has no outlines, the first " +
+              valueName(report, report.notInStrike.first) + "\n");
   if (report.clipped.count > 0)
     out.print("\nclipped " + std::to_string(report.clipped.count) + " glyphs whose ink leaves the " +
               std::to_string(report.cell.width) + "x" + std::to_string(report.cell.height) + " cell, the first " +

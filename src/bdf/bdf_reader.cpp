@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -196,6 +197,7 @@ class BdfReader {
   void takeEncoding(std::string_view number);
   void takeBbx(std::string_view numbers);
   void decodeRow(std::string_view line);
+  void placeRow(std::string_view line);
   void endGlyph();
 
   FontReceiver& receiver_;
@@ -208,11 +210,15 @@ class BdfReader {
   std::optional<std::int32_t> charsCount_;
   std::int32_t glyphBox_[4] = {0, 0, 0, 0};  // BBX width, height, x and y offset
   std::size_t rowBytes_ = 0;
-  // The row size of the glyph being read: the cell's, or its own box's when the receiver asks.
-  std::size_t glyphRowBytes_ = 0;
   // The glyph being read: its bitmap, in the place the receiver gave.
   std::span<std::uint8_t> bitmap_;
   std::size_t bytesFilled_ = 0;
+  // When the receiver places the glyph by its box: the box's row size, the rows handed over so
+  // far, and the row they are decoded into one by one.
+  bool placing_ = false;
+  std::size_t boxRowBytes_ = 0;
+  std::int32_t rowsPlaced_ = 0;
+  std::vector<std::uint8_t> row_;
 };
 
 void BdfReader::readLine(std::string_view line) {
@@ -328,20 +334,17 @@ void BdfReader::takeEncoding(std::string_view number) {
       break;
   }
   bitmap_ = place.rows;
-  glyphRowBytes_ = rowBytes_;
   bytesFilled_ = 0;
+  placing_ = false;
   state_ = State::AwaitBbx;
 }
 
 void BdfReader::takeBbx(std::string_view numbers) {
   readInts(numbers, glyphBox_, 4);
   // A receiver that places the glyph by its box takes the rows at the box's own size.
-  const std::span<std::uint8_t> own =
-      receiver_.takeGlyphBox(GlyphBox{glyphBox_[0], glyphBox_[1], glyphBox_[2], glyphBox_[3]});
-  if (!own.empty() && bytesFilled_ == 0) {
-    bitmap_ = own;
-    glyphRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{glyphBox_[0], 1}));
-  }
+  placing_ = receiver_.takeGlyphBox(GlyphBox{glyphBox_[0], glyphBox_[1], glyphBox_[2], glyphBox_[3]});
+  boxRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{glyphBox_[0], 1}));
+  rowsPlaced_ = 0;
   state_ = State::AwaitBitmap;
 }
 
@@ -352,17 +355,35 @@ void BdfReader::endGlyph() {
 }
 
 // Each row is the cell's row size in bytes, two hex digits a byte, whatever the glyph's own BBX
-// width (or the BBX's, when the receiver places glyphs by their boxes). Rows follow one another
-// in the bitmap; bytes that would land past it are dropped.
+// width. Rows follow one another in the bitmap; bytes that would land past it are dropped.
 void BdfReader::decodeRow(std::string_view line) {
+  if (placing_) {
+    placeRow(line);
+    return;
+  }
   const std::size_t room = bitmap_.size() - bytesFilled_;
-  const std::size_t count = glyphRowBytes_ < room ? glyphRowBytes_ : room;
+  const std::size_t count = rowBytes_ < room ? rowBytes_ : room;
   std::uint8_t* out = bitmap_.data() + bytesFilled_;
   if (line.size() >= 2 * count)
     decodeHex(line.data(), count, out);
   else
     decodeShortRow(line, count, out);
   bytesFilled_ += count;
+}
+
+// A row of a glyph placed by its box is the box's row size, and goes to the receiver on its own;
+// rows past the box's height are dropped. The digits missing from a short line are 0, so no
+// more of a row is decoded than its line holds, however wide the box. Not inlined: in
+// decodeRow() it would slow every row of the fast path.
+[[gnu::noinline]] void BdfReader::placeRow(std::string_view line) {
+  if (rowsPlaced_ >= glyphBox_[1]) return;
+  const std::size_t count = std::min(boxRowBytes_, (line.size() + 1) / 2);
+  if (row_.size() < count) row_.resize(count);
+  if (line.size() >= 2 * count)
+    decodeHex(line.data(), count, row_.data());
+  else
+    decodeShortRow(line, count, row_.data());
+  receiver_.takeGlyphRow(rowsPlaced_++, std::span<const std::uint8_t>(row_.data(), count));
 }
 
 }  // namespace

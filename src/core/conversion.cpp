@@ -7,13 +7,6 @@
 #include "font/font_name.h"
 #include "fontx/fontx_format.h"
 
-namespace {
-
-// The largest glyph box read with --place: no cell is larger, so no more of a box can show.
-constexpr std::int32_t MAX_OWN_BOX = 4 * FONTX_MAX_CELL_SIZE;
-
-}  // namespace
-
 ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind) {
   ConversionOptions options;
   options.charset = settings.charset;
@@ -184,45 +177,52 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   return {GlyphPlace::Action::Decode, pending_};
 }
 
-std::span<std::uint8_t> Conversion::takeGlyphBox(const GlyphBox& box) {
+bool Conversion::takeGlyphBox(const GlyphBox& box) {
   // Without --place every glyph is drawn at the cell's size: one of another size is not drawn right.
   if (box.width != font_.cell.width || box.height != font_.cell.height) boxDiffers();
-  if (!options_.place || pending_.empty()) return {};
-  // A box larger than any cell holds is read only as far as a cell could show of it.
+  // A box without pixels has none to place: what rows it has are read at the cell's size.
+  if (!options_.place || pending_.empty() || box.width <= 0 || box.height <= 0) return false;
+  const FontBox& cell = font_.cell;
   ownBox_ = box;
-  ownBox_.width = std::clamp(box.width, 0, MAX_OWN_BOX);
-  ownBox_.height = std::clamp(box.height, 0, MAX_OWN_BOX);
-  ownRows_.assign(static_cast<std::size_t>(glyphSize(FontBox{ownBox_.width, ownBox_.height})), 0);
-  ownBoxGiven_ = !ownRows_.empty();
-  ownBoxCut_ = ownBox_.width != box.width || ownBox_.height != box.height;
-  return ownRows_;
+  ownBoxGiven_ = true;
+  ownInkOut_ = false;
+  ownLeft_ = std::int64_t{box.xOffset} - cell.xOffset;
+  ownTop_ = std::int64_t{cell.height} + cell.yOffset - (std::int64_t{box.height} + box.yOffset);
+  ownRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{box.width, 1}));
+  ownLastByteMask_ = static_cast<std::uint8_t>(0xFF00 >> (box.width % 8 == 0 ? 8 : box.width % 8));
+  return true;
 }
 
 // Pixel (i, j) of the glyph's box goes to column xoff - fbx + i and row (fbh + fby) - (h + yoff)
 // + j of the cell, as a display draws it; ink that lands outside the cell is dropped and the
-// glyph counted.
-void Conversion::placeOwnRows() {
+// glyph counted. Only ink is looked at bit by bit, so a row costs its bytes, whatever its width.
+void Conversion::takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) {
+  if (!ownBoxGiven_ || row < 0 || row >= ownBox_.height) return;  // rows past the box are not the glyph's
   const FontBox& cell = font_.cell;
-  const std::int64_t left = std::int64_t{ownBox_.xOffset} - cell.xOffset;
-  const std::int64_t top = std::int64_t{cell.height} + cell.yOffset - (std::int64_t{ownBox_.height} + ownBox_.yOffset);
-  const auto ownRowBytes = static_cast<std::size_t>(rowBytes(FontBox{ownBox_.width, 1}));
-  const auto cellRowBytes = static_cast<std::size_t>(rowBytes(cell));
-  bool clipped = ownBoxCut_;  // the part of the box not read is lost
-  for (std::int32_t j = 0; j < ownBox_.height; ++j) {
-    const std::uint8_t* row = ownRows_.data() + static_cast<std::size_t>(j) * ownRowBytes;
-    const std::int64_t y = top + j;
-    for (std::int32_t i = 0; i < ownBox_.width; ++i) {
-      if (!(row[i >> 3] & (0x80 >> (i & 7)))) continue;
-      const std::int64_t x = left + i;
-      if (x < 0 || x >= cell.width || y < 0 || y >= cell.height) {
-        clipped = true;
+  const std::int64_t y = ownTop_ + row;
+  const bool rowInCell = y >= 0 && y < cell.height;
+  if (!rowInCell && ownInkOut_) return;
+  const std::size_t count = std::min(bits.size(), ownRowBytes_);
+  std::uint8_t* out =
+      rowInCell ? pending_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes(cell)) : nullptr;
+  for (std::size_t k = 0; k < count; ++k) {
+    // The bits of the last byte past the box's width are padding, not pixels.
+    const std::uint8_t byte = k + 1 == ownRowBytes_ ? bits[k] & ownLastByteMask_ : bits[k];
+    if (byte == 0) continue;
+    if (!rowInCell) {
+      ownInkOut_ = true;
+      return;
+    }
+    for (int b = 0; b < 8; ++b) {
+      if (!(byte & (0x80 >> b))) continue;
+      const std::int64_t x = ownLeft_ + static_cast<std::int64_t>(8 * k) + b;
+      if (x < 0 || x >= cell.width) {
+        ownInkOut_ = true;
         continue;
       }
-      pending_[static_cast<std::size_t>(y) * cellRowBytes + static_cast<std::size_t>(x >> 3)] |=
-          static_cast<std::uint8_t>(0x80 >> (x & 7));
+      out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
     }
   }
-  if (clipped && font_.clippedGlyphs++ == 0) font_.firstClippedValue = value_;
 }
 
 void Conversion::boxDiffers() {
@@ -232,7 +232,7 @@ void Conversion::boxDiffers() {
 }
 
 void Conversion::endGlyph() {
-  if (ownBoxGiven_) placeOwnRows();
+  if (ownBoxGiven_ && ownInkOut_ && font_.clippedGlyphs++ == 0) font_.firstClippedValue = value_;
   ownBoxGiven_ = false;
   pending_ = {};
   font_.glyphs.keepPending(code_);

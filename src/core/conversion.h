@@ -99,6 +99,9 @@ struct ConvertedFont {
   bool fromOutline = false;
   std::optional<std::int32_t> strikeSize;
   std::int64_t drawnFromOutlines = 0;
+  // A font without outlines: glyphs left out because the strike lacks them, and the first's value.
+  std::int64_t leftOutNotInStrike = 0;
+  std::int32_t firstNotInStrike = 0;
   // Glyphs with a code of their own that the code set left out.
   std::int64_t notSelected = 0;
   // A code set was given for a single-byte font: reading stopped at its first glyph.
@@ -120,16 +123,21 @@ class Conversion final : public FontReceiver {
   void takeCell(const FontBox& cell) override;
   void takeCharsetProperty(CharsetProperty property, std::string_view value) override;
   GlyphPlace beginGlyph(std::int32_t value) override;
-  std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) override;
+  bool takeGlyphBox(const GlyphBox& box) override;
+  void takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) override;
   void boxDiffers() override;
   void endGlyph() override;
   void endFont(const FontEnd& end) override;
 
-  // For an outline font, after endFont(): the strike used, and how many glyphs it lacked.
-  void takeDrawingFacts(std::optional<std::int32_t> strikeSize, std::int64_t drawnFromOutlines) {
+  // For an outline font, after endFont(): the strike used, how many glyphs it lacked that were
+  // drawn from outlines, and how many it lacked in a font without outlines, and the first's value.
+  void takeDrawingFacts(std::optional<std::int32_t> strikeSize, std::int64_t drawnFromOutlines, std::int64_t lacking,
+                        std::int32_t firstLacking) {
     font_.fromOutline = true;
     font_.strikeSize = strikeSize;
     font_.drawnFromOutlines = drawnFromOutlines;
+    font_.leftOutNotInStrike = lacking;
+    font_.firstNotInStrike = firstLacking;
   }
 
   const ConvertedFont& font() const { return font_; }
@@ -144,7 +152,6 @@ class Conversion final : public FontReceiver {
   // left out, and counted here, for another reason.
   std::int32_t codePointCodeOf(std::int32_t value, std::int32_t& alias);
   bool leaveOut(std::int32_t value, std::int32_t& code, std::int32_t& alias);
-  void placeOwnRows();
 
   const ConversionOptions options_;  // a copy: small, and the caller's may be a temporary
   std::optional<PrintedEvents> printed_;
@@ -168,11 +175,15 @@ class Conversion final : public FontReceiver {
   std::int32_t value_ = 0;
   bool boxErrorReported_ = false;
   std::span<std::uint8_t> pending_;
-  // With --place: the glyph's own box and rows, when its source gave them.
+  // With --place: the glyph's own box when its source gave one, where its top-left pixel lands
+  // in the cell, and whether ink has fallen outside the cell.
   bool ownBoxGiven_ = false;
-  bool ownBoxCut_ = false;  // the box was larger than what is read of it
   GlyphBox ownBox_;
-  std::vector<std::uint8_t> ownRows_;
+  std::int64_t ownLeft_ = 0;
+  std::int64_t ownTop_ = 0;
+  std::size_t ownRowBytes_ = 0;
+  std::uint8_t ownLastByteMask_ = 0xFF;
+  bool ownInkOut_ = false;
 };
 
 // How the file holds the kept glyphs: in input order, by code, or the 256 single-byte codes. A

@@ -20,6 +20,7 @@ void reportReadFont(const ConvertedFont& font, const FontLayout& layout, std::si
   report.outline = report.outline || font.fromOutline;
   report.strikeSize = font.strikeSize;
   report.drawnFromOutlines = font.drawnFromOutlines;
+  report.notInStrike = {font.leftOutNotInStrike, font.firstNotInStrike};
   report.blocks = blockCount;
   report.filledGaps = static_cast<std::int64_t>(layout.filledGaps);
   report.blankGlyphs = static_cast<std::int64_t>(layout.blankGlyphs);

@@ -62,6 +62,7 @@ struct ConversionReport {
   std::optional<std::int32_t> baseline;  // an outline font drawn: the rows above its baseline
   std::optional<std::int32_t> strikeSize;  // the strike an outline font's glyphs were taken from
   std::int64_t drawnFromOutlines = 0;    // glyphs the strike lacked, drawn from outlines
+  GlyphTally notInStrike;                // glyphs the strike lacked, left out: the font has no outlines
   bool hasCell = false;
   FontBox cell;
   std::uint64_t bytesAfterGzip = 0;  // bytes after a gzip file's data, ignored

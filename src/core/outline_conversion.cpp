@@ -3,7 +3,10 @@
 #include "core/outline_conversion.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -125,10 +128,36 @@ Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std
     std::vector<InkRows> secondInks;
     DrawnCache secondCache(CACHE_BYTES / 2);
     Status secondStatus = Status::ok();
-    std::thread helper([&] { secondStatus = measureSome(*second, halves[1], secondInks, secondCache); });
+    // What a thread throws (out of memory) is thrown again here once both are done, as the
+    // caller expects of any drawing.
+    std::exception_ptr secondThrown, firstThrown;
+    const auto measureSecond = [&] {
+      try {
+        secondStatus = measureSome(*second, halves[1], secondInks, secondCache);
+      } catch (...) {
+        secondThrown = std::current_exception();
+      }
+    };
+    // Where no thread can be started (a limit on processes), the second half is drawn after the
+    // first, to the same result.
+    std::optional<std::thread> helper;
+    try {
+      helper.emplace(measureSecond);
+    } catch (const std::system_error&) {
+    }
     DrawnCache firstCache(CACHE_BYTES / 2);
-    Status firstStatus = measureSome(drawer, halves[0], inks, firstCache);
-    helper.join();
+    Status firstStatus = Status::ok();
+    try {
+      firstStatus = measureSome(drawer, halves[0], inks, firstCache);
+    } catch (...) {
+      firstThrown = std::current_exception();
+    }
+    if (helper)
+      helper->join();
+    else if (!firstThrown)
+      measureSecond();
+    if (firstThrown) std::rethrow_exception(firstThrown);
+    if (secondThrown) std::rethrow_exception(secondThrown);
     if (!firstStatus.isOk()) return firstStatus;
     if (!secondStatus.isOk()) return secondStatus;
     inks.insert(inks.end(), secondInks.begin(), secondInks.end());
@@ -167,12 +196,19 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   conversion.takeCell(outlineCell(width, settings.size, baseline));
 
   std::int64_t drawnFromOutlines = 0;
+  std::int64_t lacking = 0;
+  std::int32_t firstLacking = 0;
   DrawnGlyph drawnHere;
   const bool shiftJisSingleByte = settings.singleByte && settings.coding == DeviceCoding::ShiftJis;
   for (const char32_t point : filePointsOf(drawer, settings)) {
     if (!drawer.hasGlyph(point)) continue;
     // The single-byte file's points are ASCII and half-width katakana: each has its byte.
     const std::int32_t value = shiftJisSingleByte ? deviceCodeOf(point).code : static_cast<std::int32_t>(point);
+    // Nothing to draw it from: the file goes without it, as without a glyph the font does not map.
+    if (drawer.strikeLacks(point)) {
+      if (lacking++ == 0) firstLacking = value;
+      continue;
+    }
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;
@@ -183,15 +219,12 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     }
     const DrawnGlyph& glyph = *kept;
     if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
-    const std::span<std::uint8_t> own =
-        conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows});
-    const auto ownRowBytes = static_cast<std::size_t>(rowBytes(FontBox{glyph.width, 1}));
-    const std::size_t count = std::min(ownRowBytes, glyph.pitch);
-    for (std::size_t row = 0; ownRowBytes > 0 && row < own.size() / ownRowBytes; ++row)
-      std::copy_n(glyph.bits.data() + row * glyph.pitch, count, own.data() + row * ownRowBytes);
+    if (conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows}))
+      for (std::int32_t row = 0; row < glyph.rows; ++row)
+        conversion.takeGlyphRow(row, std::span(glyph.bits).subspan(static_cast<std::size_t>(row) * glyph.pitch, glyph.pitch));
     conversion.endGlyph();
   }
   conversion.endFont(FontEnd{});
-  conversion.takeDrawingFacts(drawer.strikeSize(), drawnFromOutlines);
+  conversion.takeDrawingFacts(drawer.strikeSize(), drawnFromOutlines, lacking, firstLacking);
   return Status::ok();
 }

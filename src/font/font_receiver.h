@@ -42,8 +42,8 @@ enum class CharsetProperty {
 
 // The calls come in this order: takeCell() at most once and takeCharsetProperty() any number of
 // times, before the first glyph; then per glyph beginGlyph(), takeGlyphBox() at most once and
-// before any rows, any number of boxDiffers(), endGlyph() when the glyph is complete; finally
-// endFont().
+// before any rows, takeGlyphRow() for the rows when takeGlyphBox() asked for them, any number of
+// boxDiffers(), endGlyph() when the glyph is complete; finally endFont().
 class FontReceiver {
  public:
   virtual ~FontReceiver() = default;
@@ -54,10 +54,14 @@ class FontReceiver {
   // A glyph begins with its own value (a BDF ENCODING, a PCF encoding, a code point).
   virtual GlyphPlace beginGlyph(std::int32_t value) = 0;
   // The glyph's own box, when the source knows it, before its rows; the receiver compares it with
-  // the cell. Returns the place to decode the rows into at the box's own size (rowBytes() of its
-  // width a row, its height in rows) when the receiver places glyphs by their boxes itself; empty:
-  // decode them into beginGlyph()'s place, at the cell's row size.
-  virtual std::span<std::uint8_t> takeGlyphBox(const GlyphBox& box) = 0;
+  // the cell. True when the receiver places glyphs by their boxes itself: the source then hands
+  // it the rows one by one with takeGlyphRow(), at the box's own width; false: decode them into
+  // beginGlyph()'s place, at the cell's row size.
+  virtual bool takeGlyphBox(const GlyphBox& box) = 0;
+  // Row `row` of the box (0 at its top), most significant bit leftmost: rowBytes() of the box's
+  // width at most, the bytes past `bits` 0. The receiver keeps what it needs before returning,
+  // so a source may hand every row from one buffer, and a row of any width costs it no memory.
+  virtual void takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) = 0;
   // The glyph being read is not drawn in the cell: a part of it is missing (a BDF glyph without
   // its BBX or BITMAP line).
   virtual void boxDiffers() = 0;

@@ -30,6 +30,9 @@ class GlyphDrawer {
   virtual bool hasGlyph(char32_t codePoint) const = 0;
   // Every code point the font maps to a glyph, ascending.
   virtual std::vector<char32_t> codePoints() const = 0;
+  // For a code point that hasGlyph() accepts: true when its glyph cannot be drawn at the size,
+  // the font having no outlines and its strike no bitmap for it.
+  virtual bool strikeLacks(char32_t codePoint) const = 0;
   // Draws the glyph of a code point that hasGlyph() accepts.
   virtual Status draw(char32_t codePoint, DrawnGlyph& glyph) = 0;
   // The font's ascent in pixels at the size: its strike's, else from its horizontal header.

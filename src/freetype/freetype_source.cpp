@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <limits>
@@ -96,6 +98,15 @@ void copyRows(const FT_Bitmap& bitmap, std::span<std::uint8_t> out, std::size_t 
   }
 }
 
+// Hands a 1-bit bitmap to a receiver that places the glyph by its box, row by row.
+void handRows(const FT_Bitmap& bitmap, FontReceiver& receiver) {
+  if (bitmap.buffer == nullptr) return;
+  const std::size_t rowBytesIn = (std::size_t{bitmap.width} + 7) / 8;
+  for (unsigned row = 0; row < bitmap.rows; ++row)
+    receiver.takeGlyphRow(static_cast<std::int32_t>(row),
+                          {bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch, rowBytesIn});
+}
+
 // Opens face `index`, after checking that the font has it: FreeType's own error for a face out
 // of range does not say how many there are.
 Status openOutlineFace(std::span<const std::uint8_t> bytes, std::int32_t index, OpenFace& open) {
@@ -120,6 +131,64 @@ struct Converted {
   FT_Library library_;
 };
 
+// The bitmap location table of an sfnt font's strikes, as FreeType reads them: CBLC, else EBLC,
+// else Apple's bloc (all of one layout); empty when it has none of them (sbix, say).
+std::vector<std::uint8_t> bitmapLocations(FT_Face face) {
+  for (const FT_ULong tag : {TTAG_CBLC, TTAG_EBLC, TTAG_bloc}) {
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) continue;
+    std::vector<std::uint8_t> table(length);
+    if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) == 0) return table;
+  }
+  return {};
+}
+
+// A big-endian number of `bytes` bytes at `at` in the table; 0 past its end.
+std::uint32_t bigEndianAt(std::span<const std::uint8_t> table, std::size_t at, int bytes) {
+  if (at > table.size() || table.size() - at < static_cast<std::size_t>(bytes)) return 0;
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | table[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// Whether strike `strike` of a bitmap location table has a bitmap for the glyph, found as
+// FreeType finds it: the first index subtable whose range holds the glyph, which in formats 1 and
+// 3 gives it an image of some length (two equal offsets: none), and in formats 4 and 5 lists it.
+// The header is the version and the strike count; each strike's record is 48 bytes, its first
+// field the offset of its subtables' array, its third their count; an array entry is the first and
+// last glyph and the subtable's offset from the array.
+bool strikeHasBitmap(std::span<const std::uint8_t> table, std::size_t strike, FT_UInt glyph) {
+  constexpr std::size_t HEADER = 8, STRIKE_RECORD = 48, ARRAY_ENTRY = 8, SUBTABLE_HEADER = 8;
+  const std::size_t record = HEADER + strike * STRIKE_RECORD;
+  const std::size_t array = bigEndianAt(table, record, 4);
+  const std::size_t subtables = std::min<std::size_t>(bigEndianAt(table, record + 8, 4), table.size() / ARRAY_ENTRY);
+  for (std::size_t i = 0; i < subtables; ++i) {
+    const std::size_t entry = array + i * ARRAY_ENTRY;
+    const FT_UInt first = bigEndianAt(table, entry, 2), last = bigEndianAt(table, entry + 2, 2);
+    if (glyph < first || glyph > last) continue;
+    const std::size_t subtable = array + bigEndianAt(table, entry + 4, 4);
+    const std::size_t data = subtable + SUBTABLE_HEADER;
+    const std::size_t k = glyph - first;
+    switch (bigEndianAt(table, subtable, 2)) {
+      case 1:
+        return bigEndianAt(table, data + 4 * k, 4) != bigEndianAt(table, data + 4 * k + 4, 4);
+      case 3:
+        return bigEndianAt(table, data + 2 * k, 2) != bigEndianAt(table, data + 2 * k + 2, 2);
+      case 4:  // a count, then (glyph, offset) pairs
+        for (std::size_t n = 0, count = bigEndianAt(table, data, 4); n < count && data + 4 + 4 * n < table.size(); ++n)
+          if (bigEndianAt(table, data + 4 + 4 * n, 2) == glyph) return true;
+        return false;
+      case 5:  // the image size and big metrics (12 bytes), a count, then the glyphs
+        for (std::size_t n = 0, count = bigEndianAt(table, data + 12, 4); n < count && data + 16 + 2 * n < table.size(); ++n)
+          if (bigEndianAt(table, data + 16 + 2 * n, 2) == glyph) return true;
+        return false;
+      default:  // 2: every glyph of the range, of one size
+        return true;
+    }
+  }
+  return false;
+}
+
 // How an outline font was opened, to open it again.
 struct OutlineOpening {
   std::span<const std::uint8_t> bytes;
@@ -130,8 +199,14 @@ struct OutlineOpening {
 
 class OutlineDrawer final : public GlyphDrawer {
  public:
-  OutlineDrawer(OpenFace open, std::optional<std::int32_t> strike, double ascent, OutlineOpening opening)
-      : open_(std::move(open)), strike_(strike), ascent_(ascent), opening_(opening) {}
+  // `strikeIndex`: the strike's place among the face's, when one is used.
+  OutlineDrawer(OpenFace open, std::optional<std::int32_t> strike, FT_Int strikeIndex, double ascent,
+                OutlineOpening opening)
+      : open_(std::move(open)), strike_(strike), strikeIndex_(strikeIndex), ascent_(ascent), opening_(opening) {
+    // Without outlines, FreeType gives a glyph the strike lacks as an empty bitmap, like a blank
+    // glyph's: the strike's own index tells them apart.
+    if (strike_ && !FT_IS_SCALABLE(open_.face.get())) locations_ = bitmapLocations(open_.face.get());
+  }
 
   // A face of its own in a library of its own: FreeType objects are not shared between threads.
   Status openAnother(std::unique_ptr<GlyphDrawer>& other) const override {
@@ -139,6 +214,11 @@ class OutlineDrawer final : public GlyphDrawer {
   }
 
   bool hasGlyph(char32_t codePoint) const override { return FT_Get_Char_Index(open_.face.get(), codePoint) != 0; }
+
+  bool strikeLacks(char32_t codePoint) const override {
+    return !locations_.empty() && !strikeHasBitmap(locations_, static_cast<std::size_t>(strikeIndex_),
+                                                   FT_Get_Char_Index(open_.face.get(), codePoint));
+  }
 
   std::vector<char32_t> codePoints() const override {
     std::vector<char32_t> points;
@@ -202,6 +282,8 @@ class OutlineDrawer final : public GlyphDrawer {
 
   OpenFace open_;
   std::optional<std::int32_t> strike_;
+  FT_Int strikeIndex_;
+  std::vector<std::uint8_t> locations_;  // the strikes' bitmap locations, for a font without outlines
   double ascent_;
   OutlineOpening opening_;
 };
@@ -254,7 +336,7 @@ Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, s
     return Status::error("FreeType cannot set the size " + std::to_string(size) + ": " + freetypeReason(error));
   if (!strike && ftFace->ascender - ftFace->descender > 0)
     ascent = static_cast<double>(size) * ftFace->ascender / (ftFace->ascender - ftFace->descender);
-  drawer = std::make_unique<OutlineDrawer>(std::move(open), strike, ascent,
+  drawer = std::make_unique<OutlineDrawer>(std::move(open), strike, strikeIndex, ascent,
                                            OutlineOpening{bytes, face, size, ignoreStrikes});
   return Status::ok();
 }
@@ -303,9 +385,8 @@ Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) 
       return Status::error("FreeType cannot read glyph " + std::to_string(index) + ": " + freetypeReason(error));
     const FT_GlyphSlot slot = face->glyph;
     const GlyphBox box = boxOfSlot(slot);
-    const std::span<std::uint8_t> own = receiver.takeGlyphBox(box);
-    if (!own.empty())
-      copyRows(slot->bitmap, own, static_cast<std::size_t>(rowBytes(FontBox{box.width, 1})));
+    if (receiver.takeGlyphBox(box))
+      handRows(slot->bitmap, receiver);
     else
       copyRows(slot->bitmap, place.rows, cellRowBytes);
     receiver.endGlyph();
