@@ -484,27 +484,13 @@ TEST(OutlineFonts, ThePairFromIpaGothicAt16IsAPair) {
 #endif
 }
 
-// A BDF font of `size` pixels holding one glyph, U+0041, a box around the cell, with the properties
-// fonttosfnt needs to make a strike of it.
-std::string boxFont(int size) {
-  const std::string s = std::to_string(size);
-  std::string font = "STARTFONT 2.1\nFONT -test-box-medium-r-normal--" + s + "-" + s + "0-75-75-c-80-iso10646-1\n"
-                     "SIZE " + s + " 75 75\nFONTBOUNDINGBOX 8 " + s + " 0 -2\nSTARTPROPERTIES 9\nPIXEL_SIZE " + s +
-                     "\nPOINT_SIZE " + s + "0\nRESOLUTION_X 75\nRESOLUTION_Y 75\nAVERAGE_WIDTH 80\n"
-                     "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nFONT_ASCENT " + std::to_string(size - 2) +
-                     "\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\n"
-                     "BBX 8 " + s + " 0 -2\nBITMAP\nFF\n";
-  for (int row = 1; row < size - 1; ++row) font += "81\n";
-  return font + "FF\nENDCHAR\nENDFONT\n";
-}
-
 // An OpenType bitmap font (.otb) has strikes and no outlines: without --size it is not called an
 // outline font, and the message lists the strikes --size chooses from.
 TEST(OutlineFonts, ABitmapOnlyFontWithoutSizeListsItsStrikes) {
   if (!haveProgram("fonttosfnt")) GTEST_SKIP() << "needs fonttosfnt (Debian: xfonts-utils)";
   TempDir dir;
-  writeFileBytes(dir.file("b12.bdf"), boxFont(12));
-  writeFileBytes(dir.file("b16.bdf"), boxFont(16));
+  writeFileBytes(dir.file("b12.bdf"), squareBdf(12, {{0x41, 0x81}}));
+  writeFileBytes(dir.file("b16.bdf"), squareBdf(16, {{0x41, 0x81}}));
   ASSERT_EQ(runProcess({"/usr/bin/fonttosfnt", "-o", dir.file("box.otb"), dir.file("b12.bdf"), dir.file("b16.bdf")}).status, 0);
   const ProcessResult result = runProcess({KESTROW, dir.file("box.otb"), dir.file("out.fnt")});
   EXPECT_EQ(result.status, EXIT_USAGE);
@@ -523,8 +509,7 @@ const std::string MAC_ROMAN_FONT_SCRIPT = std::string(KESTROW_SOURCE_DIR) + "/te
 // the file's codes is, rather than written as a file without glyphs; its single-byte file, which
 // has A and B, is made.
 TEST(OutlineFonts, AFontWithNoCharacterOfTheFileIsRefused) {
-  if (!haveFile("/usr/bin/python3") || runProcess({"/usr/bin/python3", "-c", "import fontTools"}).status != 0)
-    GTEST_SKIP() << "needs python3-fonttools to draw the font";
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
   TempDir dir;
   ASSERT_EQ(runProcess({"/usr/bin/python3", MAC_ROMAN_FONT_SCRIPT, dir.file("mac.ttf")}).status, 0);
   writeFileBytes(dir.file("out.fnt"), "old");
