@@ -294,6 +294,24 @@ TEST(OutlineFonts, AGlyphBoxOfAnySizeKeepsThePixelsInTheCell) {
   EXPECT_EQ(file.glyphByCode.at(0x3044), square);
 }
 
+// A glyph 2,000 times the size (a square of 32,000 units, 16 to the em), under 30 code points:
+// drawn whole it would take half a gigabyte and most of a minute; drawn where a cell can show it,
+// it runs under a 256 MB limit, each glyph all ink and counted as clipped.
+TEST(OutlineFonts, AGlyphThousandsOfTimesTheSizeIsDrawnWithinTheCell) {
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('huge.ttf', 16, {0x3042 + i: [(-16000, -16000, 16000, 16000)] for i in range(30)})");
+  ProcessOptions limited;
+  limited.memoryLimit = 256ll << 20;
+  const ProcessResult result = runProcess({KESTROW, "--size", "16", dir.file("huge.ttf"), dir.file("huge.fnt")}, limited);
+  ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
+  EXPECT_NE(result.out.find("\nclipped 30 glyphs whose ink leaves the 16x16 cell, the first U+3042\n"), std::string::npos)
+      << result.out;
+  const FontxFile file = parseFontxFile(readFileBytes(dir.file("huge.fnt")));
+  ASSERT_EQ(file.glyphByCode.size(), 30u);
+  for (const auto& [code, glyph] : file.glyphByCode) EXPECT_EQ(glyph, std::string(32, '\xff')) << std::hex << code;
+}
+
 // A BDF font of `size` pixels, Unicode-coded, each glyph a cell's box of rows of `byte`, for
 // fonttosfnt to gather into a bitmap-only OpenType font.
 std::string squareBdf(int size, const std::vector<std::pair<int, int>>& glyphs) {

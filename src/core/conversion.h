@@ -128,6 +128,9 @@ class Conversion final : public FontReceiver {
   void boxDiffers() override;
   void endGlyph() override;
   void endFont(const FontEnd& end) override;
+  // After takeGlyphBox: the source drew only the part of the glyph a cell can hold, the rest
+  // reaching beyond any cell, so the glyph counts as clipped.
+  void inkBeyondTheBox() { ownInkOut_ = true; }
 
   // For an outline font, after endFont(): the strike used, how many glyphs it lacked that were
   // drawn from outlines, and how many it lacked in a font without outlines, and the first's value.

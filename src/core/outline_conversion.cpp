@@ -97,6 +97,7 @@ Status measureSome(GlyphDrawer& drawer, std::span<const Candidate> candidates, s
     if (!drawer.hasGlyph(candidate.point)) continue;
     if (Status drawn = drawer.draw(candidate.point, glyph); !drawn.isOk()) return drawn;
     if (candidate.forFile) cache.keep(candidate.point, glyph);
+    if (glyph.outsized) continue;  // fits at no baseline
     std::int32_t first = 0;
     while (first < glyph.rows && !inked(glyph, first)) ++first;
     if (first == glyph.rows) continue;  // no ink: fits at any baseline
@@ -219,9 +220,11 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     }
     const DrawnGlyph& glyph = *kept;
     if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
-    if (conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows}))
+    if (conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows})) {
+      if (glyph.outsized) conversion.inkBeyondTheBox();
       for (std::int32_t row = 0; row < glyph.rows; ++row)
         conversion.takeGlyphRow(row, std::span(glyph.bits).subspan(static_cast<std::size_t>(row) * glyph.pitch, glyph.pitch));
+    }
     conversion.endGlyph();
   }
   conversion.endFont(FontEnd{});

@@ -21,6 +21,11 @@ struct DrawnGlyph {
   std::vector<std::uint8_t> bits;
   // Taken from the font's bitmap strike of the size, not drawn from the outline.
   bool fromStrike = false;
+  // The outline reaches farther than any cell (a glyph hundreds of times the size): drawn only
+  // where a cell can show it, the rows from `top` down to as far below the baseline and the
+  // columns a cell's width from the origin, so that time and memory go by the cell. Such a glyph
+  // fits at no baseline.
+  bool outsized = false;
 };
 
 class GlyphDrawer {

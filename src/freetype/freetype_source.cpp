@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -240,6 +241,8 @@ class OutlineDrawer final : public GlyphDrawer {
       if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO))
         return cannotDraw(codePoint, error);
     }
+    glyph.outsized = false;
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && outsized(face->glyph->outline)) return drawWindow(codePoint, glyph);
     if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
       if (const FT_Error error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) return cannotDraw(codePoint, error);
     const FT_GlyphSlot slot = face->glyph;
@@ -276,6 +279,48 @@ class OutlineDrawer final : public GlyphDrawer {
   std::optional<std::int32_t> strikeSize() const override { return strike_; }
 
  private:
+  // Farther in either direction than any real glyph reaches at a size a FONTX2 cell holds (a few
+  // times 255 pixels): drawn whole, such a glyph could take gigabytes and minutes.
+  static constexpr FT_Pos OUTSIZED_PIXELS = 1024;
+  // Columns a cell may span from the origin, with one more on either side.
+  static constexpr std::int32_t WINDOW_LEFT = -1;
+  static constexpr std::int32_t WINDOW_WIDTH = 258;
+
+  static bool outsized(const FT_Outline& outline) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    // In 26.6 pixels; the difference of two FT_Pos values may exceed one.
+    const auto span = [](FT_Pos low, FT_Pos high) { return (static_cast<std::int64_t>(high) - low) / 64; };
+    return span(box.xMin, box.xMax) > OUTSIZED_PIXELS || span(box.yMin, box.yMax) > OUTSIZED_PIXELS;
+  }
+
+  // Draws the loaded outline into a window of the rows a cell of the size can hold at any
+  // baseline (size + 1 above it to size + 1 below) and the columns any cell spans.
+  Status drawWindow(char32_t codePoint, DrawnGlyph& glyph) {
+    const std::int32_t size = opening_.size;
+    glyph.outsized = true;
+    glyph.width = WINDOW_WIDTH;
+    glyph.rows = 2 * size + 2;
+    glyph.left = WINDOW_LEFT;
+    glyph.top = size + 1;
+    glyph.pitch = (std::size_t{WINDOW_WIDTH} + 7) / 8;
+    glyph.bits.assign(glyph.pitch * static_cast<std::size_t>(glyph.rows), 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.width = static_cast<unsigned>(glyph.width);
+    target.rows = static_cast<unsigned>(glyph.rows);
+    target.pitch = static_cast<int>(glyph.pitch);
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    target.num_grays = 2;
+    target.buffer = glyph.bits.data();
+    // The window's bottom-left corner to the origin, where the target bitmap's lies.
+    FT_Outline& outline = open_.face->glyph->outline;
+    FT_Outline_Translate(&outline, -WINDOW_LEFT * 64, (glyph.top - glyph.rows) * -64);
+    if (const FT_Error error = FT_Outline_Get_Bitmap(open_.library.get(), &outline, &target))
+      return cannotDraw(codePoint, error);
+    return Status::ok();
+  }
+
   static Status cannotDraw(char32_t codePoint, FT_Error error) {
     return Status::error("FreeType cannot draw " + codePointName(codePoint) + ": " + freetypeReason(error));
   }
