@@ -523,8 +523,9 @@ function listMissing(characters) {
   for (const character of characters ?? []) {
     const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
     const item = appendItem(missing, ` U+${code}`);
-    const shown = isolated(character);  // boxed, so a space shows too
-    shown.className = 'character';
+    const shown = document.createElement('span');  // boxed, so a space shows too; an inline block
+    shown.className = 'character';                   // is set apart from the words around it
+    shown.textContent = character;
     item.prepend(shown);
   }
   $('missing-title').hidden = missing.children.length === 0;

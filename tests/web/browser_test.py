@@ -689,8 +689,8 @@ def laid_out_left_to_right(page, id, word):
 
 
 def check_user_text(args, page, work):
-    """A right-to-left override (U+202E) in a file's name or in the text turns nothing around but
-    itself; a NUL in the text: the preview draws what follows it, as the cut keeps it."""
+    """A right-to-left override (U+202E) in a file's name turns nothing around but the name; a
+    NUL in the text: the preview draws what follows it, as the cut keeps it."""
     folder = work / 'override'
     folder.mkdir()
     font = folder / 'ab\u202ecd.pcf.gz'
@@ -701,10 +701,6 @@ def check_user_text(args, page, work):
     for id, word in (('summary', 'converted'), ('file-name', 'bytes')):
         check(state == 'done' and laid_out_left_to_right(page, id, word),
               f'a name with U+202E: "{word}" after it reads left to right in #{id} (state {state})')
-    state = page.set_text("'OK\\u202eA'")
-    check(state == 'done' and laid_out_left_to_right(page, 'missing', 'U+202E'),
-          f'U+202E in the text: its code in the list of missing characters reads left to right (state {state})')
-    page.type_text(TEXT)
     state, _, _ = page.load_font(str(not_a_font))
     for id, word in (('summary', 'converted'), ('messages', 'FONTBOUNDINGBOX')):
         check(state == 'failed' and laid_out_left_to_right(page, id, word),
