@@ -523,8 +523,9 @@ function listMissing(characters) {
   for (const character of characters ?? []) {
     const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
     const item = appendItem(missing, ` U+${code}`);
-    const shown = document.createElement('span');  // boxed, so a space shows too; an inline block
-    shown.className = 'character';                   // is set apart from the words around it
+    // Boxed, so a space shows too; an inline block, so a bidi control in it turns nothing after it.
+    const shown = document.createElement('span');
+    shown.className = 'character';
     shown.textContent = character;
     item.prepend(shown);
   }

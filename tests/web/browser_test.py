@@ -72,6 +72,10 @@ def missing_prerequisites(args):
         import selenium  # noqa: F401
     except ImportError:
         missing.append(f'selenium for {sys.executable} (Debian: python3-selenium)')
+    try:
+        import fontTools  # noqa: F401
+    except ImportError:
+        missing.append(f'fontTools for {sys.executable} (Debian: python3-fonttools)')
     for program in (args.kestrow, args.dump):
         if not os.access(program, os.X_OK):
             missing.append(f'{program} (build it first)')
