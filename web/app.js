@@ -35,6 +35,30 @@ let limits = null;         // the ranges of the size and the baseline, as the co
 
 function setState(state) { document.body.dataset.state = state; }
 
+// Right-to-left marks, embeddings, overrides and isolates.
+const BIDI_CONTROLS = /([\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069])/;
+
+// Sets text that holds what the user gave (the font's name, characters of the text): the name
+// and every bidi control character left over are each set apart in a <bdi>, so that a name with
+// a right-to-left override (U+202E) in it turns only itself around, not the words after it.
+function show(element, text) {
+  const nodes = [];
+  const name = file ? file.name : '';
+  for (const [i, part] of (name ? text.split(name) : [text]).entries()) {
+    if (i > 0) nodes.push(isolated(name));
+    for (const piece of part.split(BIDI_CONTROLS)) {
+      if (piece) nodes.push(BIDI_CONTROLS.test(piece) ? isolated(piece) : document.createTextNode(piece));
+    }
+  }
+  element.replaceChildren(...nodes);
+}
+
+function isolated(text) {
+  const bdi = document.createElement('bdi');
+  bdi.textContent = text;
+  return bdi;
+}
+
 // --- The worker -------------------------------------------------------------------------------
 
 function startWorker() {
@@ -46,6 +70,17 @@ function startWorker() {
     event.preventDefault();
     workerFailed(event.message || 'the converter stopped');
   };
+}
+
+// The conversion running is no longer wanted (a new font was chosen): WebAssembly runs it to its
+// end without a pause, which for a large font at a large size takes a while, so the worker is
+// stopped and a fresh one started; what was sent to the old one is never answered.
+function replaceWorker() {
+  worker.onmessage = null;
+  worker.onerror = null;
+  worker.terminate();
+  converting = false;
+  startWorker();
 }
 
 function workerFailed(reason) {
@@ -110,7 +145,7 @@ function convert() {
   const progress = $('progress');
   progress.hidden = false;
   progress.removeAttribute('value');  // indeterminate until the worker reports
-  $('summary').textContent = `Converting ${file.name}…`;
+  show($('summary'), `Converting ${file.name}…`);
   worker.postMessage({type: 'convert', job: convertJob, file, size: convertProblem ? null : size,
                       baseline: convertProblem ? null : baseline, charset: $('charset').value || null,
                       codes: $('codes').value, text: convertText, only: $('only').checked});
@@ -242,10 +277,10 @@ function onResult(result) {
   lastResult = result;
   showFiles(result);
   showOutlineChoices(result);
-  $('messages').textContent = result.messages;
+  show($('messages'), result.messages);
   const names = result.files.map((f) => f.name).join(' and ');
   const coding = result.codes === 'unicode' ? 'Unicode code points' : 'Shift_JIS codes';
-  $('summary').textContent = `${file.name}: ${names} (${coding}), converted in ${Math.round(result.millis ?? 0)} ms.`;
+  show($('summary'), `${file.name}: ${names} (${coding}), converted in ${Math.round(result.millis ?? 0)} ms.`);
   const whole = $('only').checked && !result.textCuts;
   $('only-note').textContent = whole ? 'a single-byte font is converted whole: nothing was cut' : '';
   showPreview(result.preview);
@@ -256,8 +291,8 @@ function onResult(result) {
 
 function showFailure(summary, messages) {
   $('progress').hidden = true;
-  $('summary').textContent = summary;
-  $('messages').textContent = messages;
+  show($('summary'), summary);
+  show($('messages'), messages);
   $('only-note').textContent = '';
   clearFiles();
   showPreview(null);
@@ -385,10 +420,10 @@ function onTextHeader(message) {
   delete link.dataset.asked;
   link.removeAttribute('aria-busy');
   if (message.error !== undefined) {
-    $('text-header-words').textContent = `the C header was not made: ${message.error}`;
+    show($('text-header-words'), `the C header was not made: ${message.error}`);
     return;
   }
-  $('text-header-words').textContent = message.messages.trim();
+  show($('text-header-words'), message.messages.trim());
   const url = URL.createObjectURL(message.blob);
   downloadUrls.push(url);
   link.onclick = null;
@@ -398,7 +433,7 @@ function onTextHeader(message) {
 
 function appendItem(list, text) {
   const item = document.createElement('li');
-  item.textContent = text;
+  show(item, text);
   list.append(item);
   return item;
 }
@@ -488,7 +523,8 @@ function listMissing(characters) {
   for (const character of characters ?? []) {
     const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
     const item = appendItem(missing, ` U+${code}`);
-    const shown = document.createElement('span');  // boxed, so a space shows too
+    // Boxed, so a space shows too; an inline block, so a bidi control in it turns nothing after it.
+    const shown = document.createElement('span');
     shown.className = 'character';
     shown.textContent = character;
     item.prepend(shown);
@@ -498,12 +534,23 @@ function listMissing(characters) {
 
 // --- Choosing a font --------------------------------------------------------------------------
 
-function chooseFont(chosen) {
+// `folder`: the drop says it is a folder (the picker and other drops say nothing: the worker then
+// finds that it cannot be read).
+function chooseFont(chosen, folder = false) {
   if (!chosen) return;
   file = chosen;
   clearTimeout(debounceTimer);
   waiting = false;
-  $('file-name').textContent = `${file.name} (${new Intl.NumberFormat('en').format(file.size)} bytes)`;
+  if (converting) replaceWorker();
+  if (folder) {
+    convertJob = nextJob++;  // whatever was on its way is not shown
+    lastResult = null;
+    show($('file-name'), file.name);
+    showFailure(`${file.name} is a folder: choose a font file.`, '');
+    file = null;  // nothing to convert again when an option changes
+    return;
+  }
+  show($('file-name'), `${file.name} (${new Intl.NumberFormat('en').format(file.size)} bytes)`);
   $('baseline').value = '';  // a new font: its own rule and its own character set
   $('baseline').placeholder = 'rule';
   $('charset').value = '';
@@ -536,7 +583,9 @@ function wireEvents() {
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('dragging');
-    if (!zone.disabled) chooseFont(event.dataTransfer.files[0]);
+    if (zone.disabled) return;
+    const entry = event.dataTransfer.items[0]?.webkitGetAsEntry?.();
+    chooseFont(event.dataTransfer.files[0], Boolean(entry?.isDirectory));
   });
 }
 

@@ -110,8 +110,9 @@ function codesHeader(textName, halfName, fullName, cName, codes) {
   }
 }
 
+// `text` a string: drawn whole, a NUL and what follows it too, as the cut (--only) reads it.
 function drawPreview(text, halfName, fullName, codes) {
-  const preview = call('kestrow_preview', text, halfName, fullName, codes);
+  const preview = call('kestrow_preview', new TextEncoder().encode(text), halfName, fullName, codes);
   if (preview.error !== undefined) return preview;
   const at = kestrow._kestrow_preview_pixels();
   preview.pixels = kestrow.HEAPU8.slice(at, at + preview.width * preview.height);
@@ -159,14 +160,15 @@ function wellFormed(text) {
   return typeof text === 'string' ? new TextDecoder().decode(new TextEncoder().encode(text)) : '';
 }
 
-// Whether the browser can still read the File: it reads one byte, which fails when the file was
-// changed or removed on disk since it was chosen.
-async function stillReadable(file) {
+// Null when the browser can still read the File, else the error that reading it gave: it reads
+// one byte, which fails when the file was changed or removed on disk since it was chosen, or is a
+// folder.
+async function readError(file) {
   try {
     await file.slice(0, 1).arrayBuffer();
-    return true;
+    return null;
   } catch (error) {
-    if (isUnreadable(error)) return false;
+    if (isUnreadable(error)) return error;
     throw error;
   }
 }
@@ -186,7 +188,8 @@ async function convert(request) {
   lastFiles = null;  // a new font: the earlier files are no longer shown
   removeOutputs();
   unmountFont();
-  if (!(await stillReadable(file))) return {ok: false, messages: unreadableMessage(file), unreadable: true};
+  const unreadable = await readError(file);
+  if (unreadable) return {ok: false, messages: unreadableMessage(file, unreadable), unreadable: true};
   const fontName = (file.name || 'font').replace(/\//g, '_');
   await mountFont(file, fontName);
   current = job;
@@ -280,13 +283,18 @@ function thrownTypeName(address) {
   }
 }
 
-// The browser can no longer read the File: it was changed or removed on disk since it was chosen.
+// The browser cannot read the File: it was changed (NotReadableError) or removed (NotFoundError)
+// on disk since it was chosen, or it is a folder, which a browser hands over as a File that
+// cannot be read (NotFoundError). The page tells a dropped folder itself; from the picker a
+// folder and a removed file look alike.
 function isUnreadable(error) {
   return Boolean(error) && ['NotReadableError', 'NotFoundError'].includes(error.name);
 }
 
-function unreadableMessage(file) {
-  return `cannot read ${file.name} any more: it was changed or removed since it was chosen; choose it again\n`;
+function unreadableMessage(file, error) {
+  return error.name === 'NotFoundError'
+    ? `cannot read ${file.name}: it is a folder, or it was moved or removed since it was chosen; choose a font file\n`
+    : `cannot read ${file.name} any more: it was changed since it was chosen; choose it again\n`;
 }
 
 // A 'result' message: what a convert gives, over what a failed one has.
@@ -301,7 +309,7 @@ async function failed(request, error) {
   const words = typeof error === 'number' ? 'C++ exception ' + thrownTypeName(error) : String(error && error.message || error);
   const unreadable = request.type === 'convert' && isUnreadable(error);
   const messages = unreadable
-    ? unreadableMessage(request.file)
+    ? unreadableMessage(request.file, error)
     : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
     postMessage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})}));

@@ -451,12 +451,13 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_codes_header(const char* textPath, cons
   return reply.c_str();
 }
 
-// Draws the UTF-8 `text` with the single-byte file `halfPath` and the double-byte file
+// Draws the UTF-8 `text` (`textSize` bytes: a NUL is a character like any other, as in the text
+// that kestrow_convert_font cuts to) with the single-byte file `halfPath` and the double-byte file
 // `fullPath` (either may be empty), coded as `codes` says ("sjis" or "unicode"), as
 // `kestrow-dump --codes CODES --text` does; answers {width, height, missing} (the distinct
 // characters drawn as empty boxes), the pixels left for kestrow_preview_pixels(), or {error}.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* halfPath, const char* fullPath,
-                                                 const char* codes) {
+EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, int textSize, const char* halfPath,
+                                                 const char* fullPath, const char* codes) {
   std::set_new_handler(throwOutOfMemory);
   FontxContents half, full;
   for (const auto& [path, font] : {std::pair{halfPath, &half}, std::pair{fullPath, &full}}) {
@@ -467,8 +468,9 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, const char* h
     }
   }
   TextPreview preview;
-  const Status drawn = previewText(text, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr, preview,
-                                   codingNamed(codes));
+  const std::string_view drawnText(text, static_cast<std::size_t>(textSize));
+  const Status drawn = previewText(drawnText, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr,
+                                   preview, codingNamed(codes));
   if (!drawn.isOk()) {
     reply = "{\"error\":" + jsonString(drawn.message()) + "}";
     return reply.c_str();

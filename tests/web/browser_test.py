@@ -36,6 +36,7 @@ JIS_X_0212 = '/usr/share/fonts/X11/misc/jksp16.pcf.gz'  # xfonts-intl-japanese
 UNIFONT = '/usr/share/fonts/X11/misc/unifont.pcf.gz'  # xfonts-unifont
 FONTTOSFNT = '/usr/bin/fonttosfnt'  # xfonts-utils
 SITE_FILES = ['index.html', 'style.css', 'app.js', 'kestrow-worker.js', 'kestrow.js', 'kestrow.wasm']
+WORKER_REQUESTS = ['GET /kestrow-worker.js', 'GET /kestrow.js', 'GET /kestrow.wasm']
 # Kana, kanji, full-width punctuation, ASCII, and U+2603, which has no CP932 code: no file holds it.
 TEXT = 'こんにちは、世界！ 漢字 OK ☃'
 SIZE = 16
@@ -71,6 +72,10 @@ def missing_prerequisites(args):
         import selenium  # noqa: F401
     except ImportError:
         missing.append(f'selenium for {sys.executable} (Debian: python3-selenium)')
+    try:
+        import fontTools  # noqa: F401
+    except ImportError:
+        missing.append(f'fontTools for {sys.executable} (Debian: python3-fonttools)')
     for program in (args.kestrow, args.dump):
         if not os.access(program, os.X_OK):
             missing.append(f'{program} (build it first)')
@@ -115,6 +120,8 @@ SHORT_NAMES = {
     ('shnmk16.pcf.gz', 16): {'full': 'SHNMK16Z', 'text': 'SHNMK16T'},
     ('ipag.ttf', 16): {'full': 'IPAG16Z', 'half': 'IPAG16H', 'text': 'IPAG16T'},
     ('ipag.ttf', 12): {'full': 'IPAG12Z', 'half': 'IPAG12H', 'text': 'IPAG12T'},
+    ('-', 16): {'full': '16Z', 'text': '16T'},  # no letter or digit in the name: the height alone
+    ('small.pcf.gz', 16): {'full': 'SMALL16Z', 'text': 'SMALL16T'},
 }
 
 
@@ -127,9 +134,10 @@ def file_name_83(font, height, kind):
 
 
 def array_name(name):
-    """The C array the page names after a file: its name in lower case (each of the names above
-    begins with a letter)."""
-    return name.split('.')[0].lower()
+    """The C array the page names after a file: its name in lower case, after an f when it begins
+    with a digit (which no C name may)."""
+    stem = name.split('.')[0].lower()
+    return 'f' + stem if stem[0].isdigit() else stem
 
 
 def run(command, cwd):
@@ -619,13 +627,26 @@ def check_edge_cases(args, page, work):
           and native.stdout.decode().strip().splitlines()[-1].replace(str(otb), otb.name) in page.messages(),
           f'a bitmap-only sfnt at 16 pixels: its strikes {strikes} offered with the converter\'s message')
 
-    # A font file named -: the file, not standard input.
+    # A font file named -: the file, not standard input; its files and C headers (the arrays
+    # named with an f before the height) as the command line makes them.
     dash = work / 'dash'
     dash.mkdir()
     shutil.copy(SHINONOME, dash / '-')
     state, _, _ = page.load_font(str(dash / '-'))
     check(state == 'done' and page.offered().get('download-full') == '16Z.FNT',
           f'a font file named -: converted (state {state}, {page.offered()})')
+    expected, words = native_files(args, str(dash / '-'), False, None, work / 'native-dash')
+    check_downloads(page, 'a font file named -', page.download_all(work / 'downloads-dash'), expected, words)
+
+    # "Keep only" on with a bitmap font: a new text cuts its double-byte file again.
+    page.set_only(True)
+    text = 'ひらがな 漢字'
+    state = page.type_text(text)
+    expected, words = native_files(args, str(dash / '-'), False, text, work / 'native-dash-cut', text=text)
+    check_downloads(page, 'a bitmap font cut to a new text', page.download_all(work / 'downloads-dash-cut'),
+                    expected, words)
+    page.set_only(False)
+    page.type_text(TEXT)
 
     # unifont: the error lines among its glyphs as the command line prints them, one count line.
     if os.path.isfile(UNIFONT):
@@ -644,11 +665,183 @@ def check_edge_cases(args, page, work):
     os.utime(changing, (time.time() + 10, time.time() + 10))
     page.set_only(True)
     check(page.state() == 'failed' and
-          'cannot read changing.pcf.gz any more: it was changed or removed since it was chosen; choose it again'
+          'cannot read changing.pcf.gz any more: it was changed since it was chosen; choose it again'
           in page.element('summary').text, f'a font changed on disk: said plainly ({page.element("summary").text!r})')
     state, _, _ = page.load_font(str(changing))
     check(state == 'done', f'a font changed on disk, chosen again: converted (state {state})')
     page.set_only(False)
+
+
+def laid_out_left_to_right(page, id, word):
+    """Whether `word`, in the text of the element `id`, reads left to right on the screen (its
+    first letter left of its last); None when the element does not hold it."""
+    return page.js("""
+        const [id, word] = arguments;
+        const walker = document.createTreeWalker(document.getElementById(id), NodeFilter.SHOW_TEXT);
+        for (let node; (node = walker.nextNode());) {
+          const at = node.data.indexOf(word);
+          if (at < 0) continue;
+          const left = (i) => {
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            return range.getBoundingClientRect().left;
+          };
+          return left(at) < left(at + word.length - 1);
+        }
+        return null;""", id, word)
+
+
+def check_user_text(args, page, work):
+    """A right-to-left override (U+202E) in a file's name turns nothing around but the name; a
+    NUL in the text: the preview draws what follows it, as the cut keeps it."""
+    folder = work / 'override'
+    folder.mkdir()
+    font = folder / 'ab\u202ecd.pcf.gz'
+    shutil.copy(SHINONOME, font)
+    not_a_font = folder / 'x\u202eyz.txt'
+    not_a_font.write_text('hello\n')
+    state, _, _ = page.load_font(str(font))
+    for id, word in (('summary', 'converted'), ('file-name', 'bytes')):
+        check(state == 'done' and laid_out_left_to_right(page, id, word),
+              f'a name with U+202E: "{word}" after it reads left to right in #{id} (state {state})')
+    state, _, _ = page.load_font(str(not_a_font))
+    for id, word in (('summary', 'converted'), ('messages', 'FONTBOUNDINGBOX')):
+        check(state == 'failed' and laid_out_left_to_right(page, id, word),
+              f'a file that is no font, its name with U+202E: "{word}" reads left to right in #{id} (state {state})')
+
+    # The text typed may hold a NUL (a paste can bring one): the cut, the text's header and the
+    # preview all read past it. kestrow-dump --text cannot be given a NUL: the picture is checked
+    # as the pictures of what stands on either side of it, with the NUL's cell between.
+    page.load_font(IPA_GOTHIC)
+    page.set_only(True)
+    state = page.set_text("'漢\\u0000字'")
+    text = '漢\0字'
+    expected, words = native_files(args, IPA_GOTHIC, True, text, work / 'native-nul', text=text)
+    check(state == 'done', f'a NUL in the text: converted (state {state})')
+    check_downloads(page, 'a NUL in the text', page.download_all(work / 'downloads-nul'), expected, words)
+    picture = page.picture()
+    sides = [native_picture(args, expected, side, work / f'picture-nul-{i}')[0] for i, side in enumerate('漢字')]
+    width = len(sides[0][0])
+    check(len(picture) == len(sides[0]) and all(row[:width] == left and row[-width:] == right and
+                                                len(row) == 2 * width + SIZE // 2
+                                                for row, left, right in zip(picture, *sides)),
+          f'a NUL in the text: the preview draws 漢, the NUL\'s cell and 字 ({len(picture[0]) if picture else 0} '
+          f'pixels wide)')
+    page.set_only(False)
+    page.type_text(TEXT)
+
+
+def check_folders(page, work):
+    """A folder chosen or dropped: said to be a folder, not a file changed since it was chosen; a
+    font removed after it was chosen: said so."""
+    folder = work / 'fonts.d'
+    folder.mkdir()
+    (folder / 'inside.bdf').write_text('not this\n')
+    state, _, _ = page.load_font(str(folder))
+    summary = page.element('summary').text
+    check(state == 'failed' and summary.startswith('cannot read fonts.d: it is a folder'),
+          f'a folder chosen: said to be a folder ({summary!r})')
+    # A drop as the browser makes it for a folder dragged from a file manager.
+    before = page.conversions()
+    x, y = page.js("const r = document.getElementById('drop-zone').getBoundingClientRect();"
+                   'return [r.x + r.width / 2, r.y + r.height / 2]')
+    drag = {'items': [], 'files': [str(folder)], 'dragOperationsMask': 1}
+    for kind in ('dragEnter', 'dragOver', 'drop'):
+        page.driver.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': drag})
+    page.wait_settled()
+    summary = page.element('summary').text
+    check(summary == 'fonts.d is a folder: choose a font file.' and page.conversions() == before,
+          f'a folder dropped: said to be a folder, nothing converted ({summary!r})')
+    removed = work / 'removed.pcf.gz'
+    shutil.copy(SHINONOME, removed)
+    page.load_font(str(removed))
+    removed.unlink()
+    page.set_only(True)
+    summary = page.element('summary').text
+    check(page.state() == 'failed' and 'it was moved or removed since it was chosen' in summary,
+          f'a font removed after it was chosen: said so ({summary!r})')
+    page.set_only(False)
+
+
+def make_slow_font(path):
+    """A TrueType font whose every glyph is cheap to store and slow to draw: each of 6,000-odd
+    kanji is its own composite of a glyph of 50 bars, twice, which at the largest size takes the
+    converter minutes."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    em = 1000
+    characters = []
+    for lead in [*range(0x88, 0xa0), *range(0xe0, 0xeb)]:
+        for trail in [*range(0x40, 0x7f), *range(0x80, 0xfd)]:
+            try:
+                characters.append(ord(bytes([lead, trail]).decode('cp932')))
+            except UnicodeDecodeError:
+                pass
+    names = ['.notdef', 'bars'] + [f'k{i}' for i in range(len(characters))]
+    glyphs = {'.notdef': TTGlyphPen(None).glyph()}
+    pen = TTGlyphPen(None)
+    for bar in range(50):
+        x = bar * 20
+        pen.moveTo((x, 0)); pen.lineTo((x, 800)); pen.lineTo((x + 6, 800)); pen.lineTo((x + 6, 0)); pen.closePath()
+    glyphs['bars'] = pen.glyph()
+    for i in range(len(characters)):
+        pen = TTGlyphPen(glyphs)
+        for copy in range(2):
+            pen.addComponent('bars', (1, 0, 0, 1, (copy * 7 + i) % 13, 0))
+        glyphs[f'k{i}'] = pen.glyph()
+    builder = FontBuilder(em, isTTF=True)
+    builder.setupGlyphOrder(names)
+    builder.setupCharacterMap({c: f'k{i}' for i, c in enumerate(characters)})
+    builder.setupGlyf(glyphs)
+    builder.setupHorizontalMetrics({name: (em, 0) for name in names})
+    builder.setupHorizontalHeader(ascent=880, descent=-120)
+    builder.setupNameTable({'familyName': 'Slow', 'styleName': 'Regular'})
+    builder.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
+    builder.setupPost()
+    builder.save(str(path))
+
+
+def check_new_font_stops_conversion(args, page, work):
+    """A font chosen while another is being converted: the first is given up, the second converted
+    and shown without waiting for the first (which takes minutes), and nothing of the first shown."""
+    folder = work / 'stopped'
+    folder.mkdir()
+    slow = folder / 'slow.ttf'
+    make_slow_font(slow)
+    small = folder / 'small.pcf.gz'
+    shutil.copy(SHINONOME, small)
+    # Every summary shown from now on.
+    page.js("window.summaries = []; new MutationObserver(() => window.summaries.push("
+            "document.getElementById('summary').textContent)).observe(document.getElementById('summary'),"
+            "{childList: true, characterData: true, subtree: true})")
+    page.js("const f = document.getElementById('size'); f.value = f.max")  # no conversion for this
+    page.element('font-file').send_keys(str(slow))
+    # The worker, idle, takes it at once (and then says nothing until the end: the font was read
+    # in a moment, the drawing is what takes long); the pause makes sure it is under way.
+    check(page.state() == 'converting', 'slow.ttf sent to be converted')
+    time.sleep(1)
+    page.element('font-file').send_keys(str(small))
+    from selenium.common.exceptions import TimeoutException
+    try:
+        # The bound is the start of a fresh converter and a small font's conversion, many times
+        # over, and far below what slow.ttf takes.
+        page.wait(lambda: page.state() in ('done', 'failed'), 'small.pcf.gz converted', 90)
+    except TimeoutException:
+        pass
+    state = page.state()
+    summary = page.element('summary').text
+    check(state == 'done' and summary.startswith('small.pcf.gz: '),
+          f'a font chosen while another is converted: converted without waiting ({state}, {summary!r})')
+    if state == 'done':
+        expected, words = native_files(args, str(small), False, None, folder / 'native',
+                                       text=page.element('text').get_attribute('value'))
+        check_downloads(page, 'small.pcf.gz chosen during slow.ttf', page.download_all(folder / 'downloads'),
+                        expected, words)
+    shown = page.js('return window.summaries')
+    check(not any(s.startswith('slow.ttf:') or 'slow.ttf was not' in s for s in shown),
+          f'nothing of the font given up is shown ({[s for s in shown if "slow" in s]})')
+    page.js("document.getElementById('size').value = '16'")
 
 
 def check_not_a_font(args, page, work):
@@ -711,9 +904,17 @@ def main():
         check_codes(args, page, work)
         check_preview_limits(page)
         check_edge_cases(args, page, work)
+        check_user_text(args, page, work)
+        check_folders(page, work)
         check_not_a_font(args, page, work)
         late = server.requests[requests_at_ready:]
         check(not late, f'no request after the page was ready (the server saw {late})')
+        # A converter started afresh loads its own code again (from the cache, or asking whether
+        # it changed), and nothing else.
+        restart = len(server.requests)
+        check_new_font_stops_conversion(args, page, work)
+        late = [r for r in server.requests[restart:] if r not in WORKER_REQUESTS]
+        check(not late, f'a fresh converter asks for its own code alone (the server saw {late})')
     finally:
         driver.quit()
         server.shutdown()
