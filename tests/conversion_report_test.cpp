@@ -208,6 +208,8 @@ TEST(ConversionReport, ProgressFollowsTheReadersPositionUpToTheFilesSize) {
     }
   }
   EXPECT_GT(events.reads.back().first, events.reads.front().first);
+  // The bytes read to tell the format count too: the last read reaches the whole file.
+  EXPECT_EQ(events.reads.back().first, total);
 }
 
 }  // namespace

@@ -189,13 +189,14 @@ TEST(KestrowUnicode, OnlyCountsTheCharactersTheFontLacks) {
                         "\nno glyph for 3 characters of only.txt, the first U+301C\n\ntable:1\n");
 }
 
-// Every other cell of seven JIS rows: 329 codes apart, so blank glyphs fill the smallest gaps
-// until 255 blocks remain, and the closing lines say how many.
+// Every third cell of nine JIS rows: 288 codes apart, two or more free codes between neighbours,
+// so blank glyphs fill the smallest gaps until 255 blocks remain, and the closing lines say how
+// many gaps and how many glyphs (not the same number).
 TEST(KestrowUnicode, SaysWhenBlankGlyphsFillGaps) {
   std::string font = "CHARSET_REGISTRY \"ISO10646\"\nFONTBOUNDINGBOX 8 1 0 0\n";
   std::vector<int> codes;
-  for (int row = 0x30; row <= 0x36; ++row) {
-    for (int cell = 0x21; cell <= 0x7E; cell += 2) {
+  for (int row = 0x30; row <= 0x38; ++row) {
+    for (int cell = 0x21; cell <= 0x7E; cell += 3) {
       const std::string character = utf8OfJis(row << 8 | cell);
       ASSERT_FALSE(character.empty());
       const long codePoint = [&] {
@@ -220,6 +221,7 @@ TEST(KestrowUnicode, SaysWhenBlankGlyphsFillGaps) {
   ASSERT_GT(filled, 0);
   int blanks = 0;
   for (int g = 0; g < filled; ++g) blanks += gaps[static_cast<std::size_t>(g)];
+  ASSERT_NE(blanks, filled);
 
   TempDir dir;
   writeFileBytes(dir.file("in.bdf"), font);

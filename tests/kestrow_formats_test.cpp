@@ -181,6 +181,39 @@ TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
   EXPECT_EQ(direct.file[17 + 0xE9], '\x66');
 }
 
+// A PCF whose last glyph claims more rows than its bitmaps hold: its metrics give the cell, the
+// glyphs before it are kept, and the refusal comes on a line of its own after their progress.
+TEST(KestrowFormats, APcfWhoseBitmapsEndTooSoonIsRefusedAfterItsProgress) {
+#ifndef KESTROW_HAVE_FREETYPE
+  GTEST_SKIP() << "kestrow is built without FreeType";
+#endif
+  std::string pcf = readFileBytes(std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.pcf");
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(pcf.at(at))) |
+           static_cast<std::size_t>(static_cast<unsigned char>(pcf.at(at + 1))) << 8 |
+           static_cast<std::size_t>(static_cast<unsigned char>(pcf.at(at + 2))) << 16 |
+           static_cast<std::size_t>(static_cast<unsigned char>(pcf.at(at + 3))) << 24;
+  };
+  // The table of contents: type, format, size and offset of each table; type 4 holds the metrics,
+  // here compressed: a big-endian count, then five bytes a glyph, each biased by 0x80.
+  std::size_t metrics = 0;
+  for (std::size_t i = 0; i < le32(4); ++i)
+    if (le32(8 + 16 * i) == 4) metrics = le32(8 + 16 * i + 12);
+  ASSERT_NE(metrics, 0u);
+  ASSERT_EQ(le32(metrics) & 0x100, 0x100u);  // compressed
+  const std::size_t count = static_cast<unsigned char>(pcf.at(metrics + 4)) << 8 | static_cast<unsigned char>(pcf.at(metrics + 5));
+  pcf.at(metrics + 6 + 5 * (count - 1) + 4) = static_cast<char>(0x80 + 100);  // the last glyph's descent
+  TempDir dir;
+  writeFileBytes(dir.file("f.pcf"), pcf);
+  writeFileBytes(dir.file("out.fnt"), "old");
+  const Converted result = convert({}, dir.file("f.pcf"), dir.file("out.fnt"));
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  EXPECT_EQ(result.out.rfind("5x104\n", 0), 0u) << result.out;
+  const std::string refusal = "\r\ncannot convert F: FreeType cannot read glyph ";
+  EXPECT_NE(result.out.find(refusal), std::string::npos) << result.out;
+  EXPECT_EQ(result.file, "old");
+}
+
 // Pixel (i, j) of a glyph with BBX w h xoff yoff goes to column xoff - fbx + i and row
 // (fbh + fby) - (h + yoff) + j; the cell here is FONTBOUNDINGBOX 8 8 0 -2.
 TEST(KestrowFormats, PlacePutsEachGlyphByItsBoxAndCountsTheClipped) {

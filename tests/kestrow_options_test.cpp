@@ -112,6 +112,8 @@ TEST(KestrowOptions, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
   writeFileBytes(dir.file("f.bdf"), TINY_FONT);
   writeFileBytes(dir.file("out.fnt"), "old");
   const std::string ttf = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.ttf";
+  // An outline font FreeType cannot read is refused for the option all the same, not for its bytes.
+  writeFileBytes(dir.file("cut.ttf"), readFileBytes(ttf).substr(0, 64));
   const struct {
     std::vector<std::string> options;
     std::string font;
@@ -126,6 +128,8 @@ TEST(KestrowOptions, OptionsThatDoNotGoWithTheFontsKindAreUsageErrors) {
 #ifdef KESTROW_HAVE_FREETYPE
       {{"--size", "16", "--place"}, ttf, "--place is for bitmap fonts; F is an outline font, whose glyphs stand on one baseline"},
       {{"--size", "16", "--charset", "jis"}, ttf, "--charset is for bitmap fonts; F is an outline font, read by its Unicode map"},
+      {{"--size", "16", "--place"}, dir.file("cut.ttf"),
+       "--place is for bitmap fonts; F is an outline font, whose glyphs stand on one baseline"},
 #endif
   };
   for (const auto& c : cases) {

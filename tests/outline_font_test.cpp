@@ -463,12 +463,28 @@ void expectStrikeGlyphs(const std::string& font, int size) {
   }
   EXPECT_GT(compared, 6000u);
   EXPECT_EQ(result.out.find("clipped"), std::string::npos);
+  // Every glyph came from the strike: no line says that some were drawn from outlines.
+  EXPECT_EQ(result.out.find("drew "), std::string::npos) << result.out.substr(result.out.rfind('\r') + 1);
 }
 
 TEST(OutlineFonts, MisakiAt8AndMonaAt12To16EqualTheirStrikes) {
   if (!haveFile(MISAKI) || !haveFile(MONA)) GTEST_SKIP() << "needs Debian's fonts-misaki and fonts-mona";
   expectStrikeGlyphs(MISAKI, 8);
   for (const int size : {12, 14, 16}) expectStrikeGlyphs(MONA, size);
+  // Mona's 12-pixel strike lacks some single-byte glyphs that its outlines have: the closing line
+  // counts the glyphs drawn from outlines instead.
+  FreeTypeOracle oracle(MONA, 12, true);
+  ASSERT_TRUE(oracle.ok());
+  int lacking = 0;
+  for (const auto& [c, code] : singleByteCodePoints())
+    if (oracle.draw(c) && !oracle.draw(c, true)) ++lacking;
+  ASSERT_GT(lacking, 0);
+  TempDir dir;
+  const ProcessResult half = runProcess({KESTROW, "--size", "12", "--single-byte", MONA, dir.file("h.fnt")});
+  EXPECT_EQ(half.status, EXIT_WRITTEN);
+  EXPECT_NE(half.out.find("\ndrew " + std::to_string(lacking) + " glyphs from outlines: the 12-pixel strike lacks them\n"),
+            std::string::npos)
+      << half.out.substr(half.out.rfind('\r') + 1);
 }
 
 // Unifont drawn from its OpenType outlines at 16 pixels equals its PCF form, ideograph for ideograph.

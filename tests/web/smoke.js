@@ -20,6 +20,7 @@ const nativeBuild = path.resolve(process.argv[3] || path.join(root, 'build'));
 const KESTROW = path.join(nativeBuild, 'kestrow');
 const KESTROW_DUMP = path.join(nativeBuild, 'kestrow-dump');
 const SHINONOME = '/usr/share/fonts/X11/misc/shnmk16.pcf.gz';
+const SHINONOME_SINGLE = '/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz';
 const IPA_GOTHIC = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf';
 const TEXT = 'こんにちは、世界！ Hello ｶﾀｶﾅ 𠀋';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrow-web-'));
@@ -188,6 +189,17 @@ async function main() {
     assert.strictEqual(result.messages, messagesOf(native([...args, path.join(scratch, 'x.fnt')]).out));
     console.log(`shnmk16.pcf.gz ${args.slice(0, -1).join(' ')}: ${result.files[0].glyphs} glyphs, ` +
                 `${await workerMillis(result, SHINONOME, {only, codes})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
+  }
+
+  // A single-byte font with the text on, its character set the font's own or given as single:
+  // converted whole (the text keeps double-byte characters), the file the command line makes
+  // without --only.
+  for (const charset of [null, 'single']) {
+    const result = await convert(SHINONOME_SINGLE, {only: true, charset});
+    assert.ok(result.ok, `${charset}: ${result.messages}`);
+    assert.strictEqual(result.textCuts, false);
+    assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNM816H.FNT']);
+    await checkFile(result, result.files[0], [...(charset ? ['--charset', charset] : []), SHINONOME_SINGLE]);
   }
 
   // IPA Gothic at 16: the pair, by the rule and with a baseline given.
