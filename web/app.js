@@ -238,18 +238,19 @@ function readBaseline() {
 
 function setControlsEnabled(enabled) {
   for (const control of controls) control.disabled = !enabled;
-  if (enabled && lastResult) setOutlineControls(lastResult.outline);
+  if (enabled && lastResult) setOptionControls(lastResult.options);
 }
 
-// Size and baseline mean something only for outline fonts, the character set only for bitmap
-// fonts (`undefined`: not known, all enabled).
-function setOutlineControls(enabled, bitmap = !enabled) {
-  $('size').disabled = !enabled;
-  $('baseline').disabled = !enabled;
-  $('charset').disabled = !bitmap;
-  $('charset-note').textContent = bitmap ? 'bitmap fonts: how to read their codes' : 'an outline font is read by its Unicode map';
-  $('size-note').textContent = enabled ? "outline fonts: the cell's height" : 'a bitmap font keeps its own size';
-  $('baseline-note').textContent = enabled ? 'empty: chosen by the rule' : 'a bitmap font keeps its own baseline';
+// The fields the font's kind takes, as the converter's result says (`options` undefined: the
+// kind is not known, every field is open).
+function setOptionControls(options) {
+  const takes = (name) => options === undefined || options[name];
+  $('size').disabled = !takes('size');
+  $('baseline').disabled = !takes('baseline');
+  $('charset').disabled = !takes('charset');
+  $('charset-note').textContent = takes('charset') ? 'bitmap fonts: how to read their codes' : 'an outline font is read by its Unicode map';
+  $('size-note').textContent = takes('size') ? "outline fonts: the cell's height" : 'a bitmap font keeps its own size';
+  $('baseline-note').textContent = takes('baseline') ? 'empty: chosen by the rule' : 'a bitmap font keeps its own baseline';
 }
 
 // --- Showing a result -------------------------------------------------------------------------
@@ -263,14 +264,14 @@ function onResult(result) {
     lastResult = null;
     if (result.fields === 'invalid') {
       showFailure(`${file.name} was not converted: ${convertProblem ?? sizeProblem()}.`, '');
-      setOutlineControls(true);
+      setOptionControls(result.options);
     } else if (result.unreadable) {
       showFailure(result.messages.trim(), result.messages);
-      setOutlineControls(true, true);
+      setOptionControls(undefined);
     } else {
       showFailure(`${file.name} was not converted: the converter's message is below.`, result.messages);
       // An outline font's strikes are the sizes it can be drawn at (it may have no outlines).
-      if (result.outline) showOutlineChoices(result); else setOutlineControls(true, true);
+      if (result.outline) showOutlineChoices(result); else setOptionControls(result.options);
     }
     return;
   }
@@ -443,8 +444,8 @@ function appendItem(list, text) {
 function showOutlineChoices(result) {
   const list = $('size-list');
   list.replaceChildren();
-  if (!result.outline) { setOutlineControls(false); return; }
-  setOutlineControls(true);
+  setOptionControls(result.options);
+  if (!result.outline) return;
   const strikes = result.strikes ?? [];
   for (const size of [...strikes, ...COMMON_SIZES.filter((s) => !strikes.includes(s))]) {
     const option = document.createElement('option');

@@ -16,8 +16,9 @@
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
 //     the baseline ({size: {low, high}, baseline: {low, high}});
 //   {type: 'progress', fraction}: how much of the font has been read;
-//   {type: 'result', ok, outline, strikes, baseline, codes, messages, files, textHeader, textCuts,
-//     preview, millis}, with `fields: 'invalid'` for an outline font the fields say nothing valid
+//   {type: 'result', ok, outline, strikes, options, baseline, codes, messages, files, textHeader, textCuts,
+//     preview, millis} (`options`: {charset, size, baseline}, which fields go with the font's kind),
+//     with `fields: 'invalid'` for an outline font the fields say nothing valid
 //     for, and `unreadable: true` when the browser can no longer read the File; each file
 //     {kind, name, bytes, header: {name}, cell, glyphs, blocks, notes, codes};
 //   {type: 'preview', preview}: {width, height, pixels, missing} or {error};

@@ -324,9 +324,17 @@ std::string fileJson(const PageRun& run, const std::string& fontName, std::int32
   return json + "}";
 }
 
+// Which of the page's fields go with a font of `kind`, as the converter's rules say.
+std::string optionsJson(FontKind kind) {
+  const auto goes = [kind](Option option) { return optionGoesWith(option, kind) ? "true" : "false"; };
+  return std::string("{\"charset\":") + goes(Option::Charset) + ",\"size\":" + goes(Option::Size) +
+         ",\"baseline\":" + goes(Option::Baseline) + "}";
+}
+
 std::string pageResultJson(const PageResult& result, const PageRequest& request) {
   if (result.fieldsInvalid) {
     return "{\"ok\":false,\"status\":null,\"outline\":true,\"strikes\":" + jsonNumbers(result.strikes) +
+           ",\"options\":" + optionsJson(FontKind::Outline) +
            ",\"baseline\":null,\"files\":[],\"messages\":\"\",\"fields\":\"invalid\"}";
   }
   std::string messages;
@@ -340,12 +348,14 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
                      ",\"baseline\":" + (ok && full.outline && full.baseline ? std::to_string(*full.baseline) : "null") +
                      ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
                      ",\"messages\":" + jsonString(messages);
-  if (!ok) return json + ",\"files\":[]}";
-  // Whether the text cuts the files: --only goes with every font but a single-byte bitmap font,
-  // which is converted whole.
   const FontKind kind = full.outline            ? FontKind::Outline
                         : full.singleByteCodes ? FontKind::SingleByteBitmap
                                                : FontKind::BdfBitmap;
+  // A font refused before its kind was known (no font at all, often) leaves every field open.
+  if (full.outline || ok) json += ",\"options\":" + optionsJson(kind);
+  if (!ok) return json + ",\"files\":[]}";
+  // Whether the text cuts the files: --only goes with every font but a single-byte bitmap font,
+  // which is converted whole.
   json += ",\"textCuts\":" + std::string(optionGoesWith(Option::Only, kind) ? "true" : "false");
   // The double-byte file first.
   std::string doubleByte, singleByte;
@@ -386,7 +396,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_limits() {
 // "unicode", "single" or empty) is how a bitmap font's codes are read, `codes` ("unicode" or
 // "sjis") how the files are coded. An outline font gives two files, the single-byte one drawn with
 // the baseline the double-byte one was. Answers the page's result:
-//   {ok, status, outline, strikes, baseline, codes, messages, files, textHeader, textCuts (whether
+//   {ok, status, outline, strikes, options ({charset, size, baseline}: which fields go with the
+//   font's kind), baseline, codes, messages, files, textHeader, textCuts (whether
 //   --only cuts such a font: not a single-byte bitmap font)} or, for an outline
 //   font without valid fields, {ok:false, outline:true, strikes, fields:"invalid", ...};
 // each file {kind ("full" double-byte, "half" single-byte), path, name, header:{name}, cell,
