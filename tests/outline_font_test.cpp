@@ -312,6 +312,23 @@ TEST(OutlineFonts, AGlyphThousandsOfTimesTheSizeIsDrawnWithinTheCell) {
   for (const auto& [code, glyph] : file.glyphByCode) EXPECT_EQ(glyph, std::string(32, '\xff')) << std::hex << code;
 }
 
+// A glyph too large to draw whole has no say in the baseline: with its visible square high above
+// the baseline (where only a baseline of 15 or 16 would hold it), the small square of another
+// glyph lands where it does without it, on the ascent's baseline.
+TEST(OutlineFonts, AGlyphTooLargeToDrawWholeDoesNotMoveTheBaseline) {
+  if (!haveFontTools()) GTEST_SKIP() << "needs Debian's python3-fonttools";
+  TempDir dir;
+  drawFont(dir, "font('with.ttf', 16, {0x3042: [(2, 13, 6, 15), (2000, 2, 2004, 6)], 0x3046: [(2, 0, 6, 2)]})\n"
+                "font('without.ttf', 16, {0x3046: [(2, 0, 6, 2)]})");
+  const auto glyph = [&](const std::string& name) {
+    const ProcessResult result =
+        runProcess({KESTROW, "--size", "16", "--codes", "unicode", dir.file(name + ".ttf"), dir.file(name + ".fnt")});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << result.out;
+    return parseFontxFile(readFileBytes(dir.file(name + ".fnt"))).glyphByCode.at(0x3046);
+  };
+  EXPECT_EQ(glyph("with"), glyph("without"));
+}
+
 // A BDF font of `size` pixels, Unicode-coded, each glyph a cell's box of rows of `byte`, for
 // fonttosfnt to gather into a bitmap-only OpenType font.
 std::string squareBdf(int size, const std::vector<std::pair<int, int>>& glyphs) {
@@ -333,15 +350,16 @@ std::string squareBdf(int size, const std::vector<std::pair<int, int>>& glyphs) 
   return text + "ENDFONT\n";
 }
 
-// A bitmap-only font whose 16-pixel strike lacks い (its 12-pixel one has it) leaves it out of
-// the 16-pixel file and says so; the blank ideographic space, which the strike has, is kept.
+// A bitmap-only font whose 16-pixel strike lacks い and え (its 12-pixel one has them) leaves them
+// out of the 16-pixel file and says so, naming the first; the blank ideographic space, which the
+// strike has, is kept.
 TEST(OutlineFonts, AGlyphABitmapOnlyFontsStrikeLacksIsLeftOutAndCounted) {
 #ifndef KESTROW_HAVE_FREETYPE
   GTEST_SKIP() << "kestrow is built without FreeType";
 #endif
   if (!haveProgram("fonttosfnt")) GTEST_SKIP() << "needs Debian's xfonts-utils";
   TempDir dir;
-  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3000, 0}, {0x3042, 0x81}, {0x3044, 0x42}, {0x3046, 0x18}}));
+  writeFileBytes(dir.file("12.bdf"), squareBdf(12, {{0x3000, 0}, {0x3042, 0x81}, {0x3044, 0x42}, {0x3046, 0x18}, {0x3048, 0x24}}));
   writeFileBytes(dir.file("16.bdf"), squareBdf(16, {{0x3000, 0}, {0x3042, 0x81}, {0x3046, 0x18}}));
   ASSERT_EQ(std::system(("cd '" + dir.path() + "' && fonttosfnt -b -o f.otb 12.bdf 16.bdf").c_str()), 0);
   const auto convert = [&](const std::string& size) {
@@ -351,7 +369,7 @@ TEST(OutlineFonts, AGlyphABitmapOnlyFontsStrikeLacksIsLeftOutAndCounted) {
     return std::make_pair(result.out, parseFontxFile(readFileBytes(dir.file(size + ".fnt"))));
   };
   const auto [out16, file16] = convert("16");
-  EXPECT_NE(out16.find("\nleft out 1 glyphs: the 16-pixel strike lacks them and the font has no outlines, the first "
+  EXPECT_NE(out16.find("\nleft out 2 glyphs: the 16-pixel strike lacks them and the font has no outlines, the first "
                        "U+3044\n"),
             std::string::npos)
       << out16;
