@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <new>
 #include <set>
 #include <system_error>
@@ -18,8 +19,8 @@
 namespace {
 
 // Draws every glyph as a 2x2 square one column right of the origin, its top `top` rows above
-// the baseline. U+4E00 is missing from its strike. It has no second drawer, or one that draws the
-// same, or one that runs out of memory drawing.
+// the baseline (or the top `tops` gives it). U+4E00 is missing from its strike. It has no second
+// drawer, or one that draws the same, or one that runs out of memory drawing.
 class SquareDrawer final : public GlyphDrawer {
  public:
   enum class Second { None, Same, OutOfMemory };
@@ -30,7 +31,8 @@ class SquareDrawer final : public GlyphDrawer {
   std::vector<char32_t> codePoints() const override { return {points_.begin(), points_.end()}; }
   Status draw(char32_t point, DrawnGlyph& glyph) override {
     if (outOfMemory_) throw std::bad_alloc();
-    glyph = DrawnGlyph{2, 2, 1, top_, 1, {0xC0, 0xC0}, point != 0x4E00};
+    const auto top = tops.find(point);
+    glyph = DrawnGlyph{2, 2, 1, top == tops.end() ? top_ : top->second, 1, {0xC0, 0xC0}, point != 0x4E00};
     ++draws;
     return Status::ok();
   }
@@ -39,10 +41,12 @@ class SquareDrawer final : public GlyphDrawer {
   Status openAnother(std::unique_ptr<GlyphDrawer>& other) const override {
     if (second_ == Second::None) return Status::error("one drawer only");
     auto drawer = std::make_unique<SquareDrawer>(points_, top_);
+    drawer->tops = tops;
     drawer->outOfMemory_ = second_ == Second::OutOfMemory;
     other = std::move(drawer);
     return Status::ok();
   }
+  std::map<char32_t, std::int32_t> tops;
   int draws = 0;
 
  private:
@@ -132,7 +136,9 @@ TEST(OutlineConversion, OutOfMemoryOnTheSecondDrawingThreadReachesTheCaller) {
 
 // Where no second thread can be started (a limit on the user's processes), every glyph is drawn
 // on the first, with the same result. The limit binds a user who is not root: the conversion runs
-// in a child process of such a user.
+// in a child process of such a user. The glyphs are measured in two halves, every other one each:
+// of あ, ぃ and い, which go to the halves as あ and い, ぃ, neither half alone gives the baseline
+// of all three (あ fits 0..6, い 8 and ぃ 7..8: 8 for all, 6 or 7 for a half).
 TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: glyphs are drawn on one thread";
   const auto converted = [](SquareDrawer& drawer) {
@@ -148,6 +154,11 @@ TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
   SquareDrawer alone(hiragana(), 3);
   const std::vector<std::uint8_t> expected = converted(alone);
   ASSERT_EQ(expected.size(), 16u * 8u + 1u);
+  const std::map<char32_t, std::int32_t> tops{{0x3042, 0}, {0x3043, 7}, {0x3044, 8}};
+  SquareDrawer threeAlone({0x3042, 0x3043, 0x3044});
+  threeAlone.tops = tops;
+  const std::vector<std::uint8_t> expectedThree = converted(threeAlone);
+  ASSERT_EQ(expectedThree.back(), 8);
   const pid_t child = fork();
   if (child == 0) {
     // A user of no other process, allowed one: itself.
@@ -160,7 +171,9 @@ TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
     }
     try {
       SquareDrawer drawer(hiragana(), 3, SquareDrawer::Second::Same);
-      _exit(converted(drawer) == expected ? 0 : 1);
+      SquareDrawer three({0x3042, 0x3043, 0x3044}, 2, SquareDrawer::Second::Same);
+      three.tops = tops;
+      _exit(converted(drawer) == expected && converted(three) == expectedThree ? 0 : 1);
     } catch (...) {
       _exit(2);
     }
