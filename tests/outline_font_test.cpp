@@ -302,7 +302,9 @@ TEST(OutlineFonts, AGlyphThousandsOfTimesTheSizeIsDrawnWithinTheCell) {
   TempDir dir;
   drawFont(dir, "font('huge.ttf', 16, {0x3042 + i: [(-16000, -16000, 16000, 16000)] for i in range(30)})");
   ProcessOptions limited;
-  limited.memoryLimit = 256ll << 20;
+#ifndef KESTROW_SANITIZED
+  limited.memoryLimit = 256ll << 20;  // AddressSanitizer reserves more address space than that
+#endif
   const ProcessResult result = runProcess({KESTROW, "--size", "16", dir.file("huge.ttf"), dir.file("huge.fnt")}, limited);
   ASSERT_EQ(result.status, EXIT_WRITTEN) << result.out;
   EXPECT_NE(result.out.find("\nclipped 30 glyphs whose ink leaves the 16x16 cell, the first U+3042\n"), std::string::npos)
