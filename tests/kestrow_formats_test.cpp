@@ -134,6 +134,19 @@ TEST(KestrowFormats, APcfMadeHereConvertsAsItsBdfForm) {
   }
 }
 
+// f.bdf in `dir` made a PCF by bdftopcf and converted with `options`: the same messages, status
+// and file as its BDF form, as pcf2bdf gives it back; the PCF's conversion.
+Converted convertedAsItsBdfForm(const TempDir& dir, const std::vector<std::string>& options) {
+  EXPECT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
+  EXPECT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
+  const Converted viaBdf = convert(options, dir.file("back.bdf"), dir.file("a.fnt"));
+  const Converted direct = convert(options, dir.file("f.pcf"), dir.file("b.fnt"));
+  EXPECT_EQ(direct.status, EXIT_WRITTEN);
+  EXPECT_EQ(direct.out, viaBdf.out);
+  EXPECT_EQ(direct.file, viaBdf.file);
+  return direct;
+}
+
 // A PCF whose registry is only a field of its FONT name (ISO10646 here; bdftopcf adds no
 // CHARSET_REGISTRY) is read by it, as its BDF form is: あ and い at 82A0 and 82A2.
 TEST(KestrowFormats, APcfWhoseRegistryIsInItsNameOnlyConvertsAsItsBdfForm) {
@@ -147,13 +160,7 @@ TEST(KestrowFormats, APcfWhoseRegistryIsInItsNameOnlyConvertsAsItsBdfForm) {
                  "FONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n"
                  "STARTCHAR a\nENCODING 12354\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n3C\n42\nENDCHAR\n"
                  "STARTCHAR i\nENCODING 12356\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n18\n24\nENDCHAR\nENDFONT\n");
-  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
-  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
-  const Converted viaBdf = convert({}, dir.file("back.bdf"), dir.file("a.fnt"));
-  const Converted direct = convert({}, dir.file("f.pcf"), dir.file("b.fnt"));
-  EXPECT_EQ(direct.status, EXIT_WRITTEN);
-  EXPECT_EQ(direct.out, viaBdf.out);
-  EXPECT_EQ(direct.file, viaBdf.file);
+  const Converted direct = convertedAsItsBdfForm(dir, {});
   EXPECT_EQ(direct.out, "8x2\n82a0                \r82a2                \r\ntable:2\n");
 }
 
@@ -170,13 +177,7 @@ TEST(KestrowFormats, ALatin1PcfKeepsItsUpperHalfByCodePoint) {
                  "FONT_ASCENT 1\nFONT_DESCENT 0\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
                  "CHARS 2\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 1 0 0\nBITMAP\n44\nENDCHAR\n"
                  "STARTCHAR eacute\nENCODING 233\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 1 0 0\nBITMAP\n66\nENDCHAR\nENDFONT\n");
-  ASSERT_EQ(shell("bdftopcf -o '" + dir.file("f.pcf") + "' '" + dir.file("f.bdf") + "'"), 0);
-  ASSERT_EQ(shell("pcf2bdf -o '" + dir.file("back.bdf") + "' '" + dir.file("f.pcf") + "'"), 0);
-  const Converted viaBdf = convert({"--codes", "unicode"}, dir.file("back.bdf"), dir.file("a.fnt"));
-  const Converted direct = convert({"--codes", "unicode"}, dir.file("f.pcf"), dir.file("b.fnt"));
-  EXPECT_EQ(direct.status, EXIT_WRITTEN);
-  EXPECT_EQ(direct.out, viaBdf.out);
-  EXPECT_EQ(direct.file, viaBdf.file);
+  const Converted direct = convertedAsItsBdfForm(dir, {"--codes", "unicode"});
   ASSERT_EQ(direct.file.size(), 17u + 256u);
   EXPECT_EQ(direct.file[17 + 0xE9], '\x66');
 }
