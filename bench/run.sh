@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Benchmarks kestrow on generated full-grid JIS fonts (94 x 94 = 8836 glyphs of random rows) at
-# 16x16, 64x64 and 255x255 pixels, beside `wc -l` (the floor of reading the file line by line) and
-# bdftopcf (which parses the same BDF into another bitmap format), and with the output on tmpfs,
-# where flushing it to the disk costs nothing. Then Unicode fonts of as many glyphs, whole and cut
-# to a text of 2,000 kanji, against the JIS font of the same cell. Last, fonts read through
-# FreeType: ipag.ttf at 16 and 64 pixels against otf2bdf, shnmk16.pcf.gz against pcf2bdf. Prints
-# three Markdown tables.
+# Benchmarks kestrow. First the goals: each path's ratio to the tool a user would run instead (or
+# to the floor of reading the file), from interleaved runs on this machine, beside the goal, and
+# each path's peak memory beside the output it holds. Then the detail: generated full-grid JIS
+# fonts (94 x 94 = 8836 glyphs of random rows) at 16x16, 64x64 and 255x255 pixels, beside `wc -l`
+# (the floor of reading the file line by line) and bdftopcf (which parses the same BDF into another
+# bitmap format), and with the output on tmpfs, where flushing it to the disk costs nothing. Then
+# Unicode fonts of as many glyphs, whole and cut to a text of 2,000 kanji, against the JIS font of
+# the same cell. Last, fonts read through FreeType: ipag.ttf at 16 and 64 pixels against otf2bdf,
+# shnmk16.pcf.gz against pcf2bdf. Prints Markdown tables.
 #
-#   bench/run.sh [runs]      (default 10 runs a command; medians are reported)
+#   bench/run.sh [runs]           (default 10 runs a command; medians are reported)
+#   bench/run.sh --goals [runs]   only the table of goals
 #   KESTROW=/path/to/kestrow bench/run.sh   measures another build of kestrow
 #
-# Needs: cmake and a C++ compiler, hyperfine, xfonts-utils (bdftopcf), valgrind, time; for the
-# last table fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf (else it says it skips).
+# Needs: cmake and a C++ compiler, python3, hyperfine, xfonts-utils (bdftopcf), valgrind, time; for
+# the FreeType rows fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf; for the page's rows
+# the page built (web/build.sh) and chromium with chromium-driver and python3-selenium (else it says
+# what it skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+goalsOnly=false
+if [[ ${1:-} == --goals ]]; then
+  goalsOnly=true
+  shift
+fi
 runs=${1:-10}
 out=bench/out
 mkdir -p "$out"
@@ -42,6 +52,63 @@ median() {  # hyperfine CSV: command,mean,stddev,median,...
 
 shm=$(mktemp -d /dev/shm/kestrow-bench-XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$shm"' EXIT
+
+ipag=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+shnmk16=/usr/share/fonts/X11/misc/shnmk16.pcf.gz
+freetypeTools() { [[ -r $ipag && -r $shnmk16 ]] && command -v otf2bdf >/dev/null && command -v pcf2bdf >/dev/null; }
+
+# The goals. kestrow and the other command run in turn (bench/interleave.py), kestrow's output on
+# tmpfs and removed before every run: freeing the file a run replaces is the file system's work,
+# not the conversion's. Memory is the peak RSS over the runs less the file written, whose bytes a
+# FONTX2 writer must hold until its header is known: at most 16 MiB more on every path.
+# goalRow LABEL OUTPUT "KESTROW COMMAND" [OTHER_LABEL GOAL "OTHER COMMAND"]
+goalRow() {
+  local label=$1 output=$2 mine=$3 otherLabel=${4:-} goal=${5:-} other=${6:-}
+  local result
+  # shellcheck disable=SC2086  # the commands are words without spaces
+  if [[ -n $other ]]; then
+    result=$(python3 bench/interleave.py --runs "$runs" --prepare "rm -f $output" -- $mine -- $other)
+  else
+    result=$(python3 bench/interleave.py --runs "$runs" --prepare "rm -f $output" -- $mine)
+  fi
+  $mine >/dev/null 2>&1 || true
+  echo "$result" | awk -v label="$label" -v otherLabel="$otherLabel" -v goal="$goal" -v o="$(stat -c %s "$output")" '
+    NR == 1 { k = $1; rss = $2 }
+    NR == 2 { t = $1 }
+    END {
+      over = rss / 1024 - o / 1048576
+      if (otherLabel == "") ratio = "| | | |"
+      else ratio = sprintf("| %s | %.1f ms | %.2f | <= %s %s |", otherLabel, t * 1e3, k / t, goal, k / t <= goal ? "(met)" : "(NOT met)")
+      printf "| %s | %.1f ms %s %.1f MiB | %+.1f MiB | <= 16 MiB %s |\n", label, k * 1e3, ratio, rss / 1024, over,
+        over <= 16 ? "(met)" : "(NOT met)"
+    }'
+}
+
+echo "| path | kestrow | other | other's time | kestrow / other | goal | peak RSS | RSS - output | goal |"
+echo "|---|---|---|---|---|---|---|---|---|"
+if freetypeTools; then
+  # otf2bdf exits with a status of its own even when it wrote the font: interleave.py ignores it.
+  goalRow "ipag.ttf at 16 pixels" "$shm/ipag16.fnt" "$kestrow --size 16 $ipag $shm/ipag16.fnt" \
+    "otf2bdf -p 16 -r 72" 0.5 "otf2bdf -p 16 -r 72 -o $shm/ipag16.bdf $ipag"
+fi
+[[ -s $out/grid255.bdf ]] || "$out/make_bench_font" 255 "$out/grid255.bdf"
+goalRow "147 MB 255x255 BDF" "$shm/grid255.fnt" "$kestrow $out/grid255.bdf $shm/grid255.fnt" \
+  "wc -l" 1.2 "wc -l $out/grid255.bdf"
+for size in 16 64; do
+  [[ -s $out/grid$size.bdf ]] || "$out/make_bench_font" "$size" "$out/grid$size.bdf"
+  goalRow "${size}x${size} grid BDF" "$shm/grid$size.fnt" "$kestrow $out/grid$size.bdf $shm/grid$size.fnt"
+done
+goalRow "the sample font" "$shm/sample.fnt" "$kestrow examples/sample.bdf $shm/sample.fnt"
+if freetypeTools; then
+  goalRow "shnmk16.pcf.gz" "$shm/shnmk16.fnt" "$kestrow $shnmk16 $shm/shnmk16.fnt"
+  goalRow "ipag.ttf at 64 pixels" "$shm/ipag64.fnt" "$kestrow --size 64 $ipag $shm/ipag64.fnt"
+else
+  echo "The FreeType rows are skipped: they need fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf."
+fi
+echo
+echo "Medians of $runs interleaved runs each ($(date -u +%Y-%m-%d), $(nproc) cores)."
+if $goalsOnly; then exit 0; fi
+echo
 
 echo "| cell | input | output | kestrow | wc -l | bdftopcf | kestrow / wc -l | kestrow / bdftopcf | ns per input byte (marginal) | instructions per input byte | peak RSS | RSS - output | output on tmpfs | flush to disk |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
@@ -106,9 +173,7 @@ echo
 # Fonts read through FreeType, against the tools that make their BDF form: an outline font at 16
 # and 64 pixels against otf2bdf (goal: at most half its time), Shinonome 16's PCF against
 # pcf2bdf alone (goal: faster). Needs fonts-ipafont-gothic, otf2bdf, xfonts-shinonome, pcf2bdf.
-ipag=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-shnmk16=/usr/share/fonts/X11/misc/shnmk16.pcf.gz
-if [[ -r $ipag && -r $shnmk16 ]] && command -v otf2bdf >/dev/null && command -v pcf2bdf >/dev/null; then
+if freetypeTools; then
   echo "| font | kestrow, output on tmpfs | other tool | other tool's time | kestrow / other | peak RSS | RSS - output |"
   echo "|---|---|---|---|---|---|---|"
   row() {  # label, other tool's name, kestrow command, other command, output
