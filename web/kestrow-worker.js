@@ -15,12 +15,15 @@
 // The messages it posts:
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
 //     the baseline ({size: {low, high}, baseline: {low, high}});
+//   {type: 'warm'}: the warm-up is over (a font sent before it waited for it);
 //   {type: 'progress', fraction}: how much of the font has been read;
 //   {type: 'result', ok, outline, strikes, options, baseline, codes, messages, files, textHeader, textCuts,
-//     preview, millis} (`options`: {charset, size, baseline}, which fields go with the font's kind),
-//     with `fields: 'invalid'` for an outline font the fields say nothing valid
-//     for, and `unreadable: true` when the browser can no longer read the File; each file
-//     {kind, name, bytes, header: {name}, cell, glyphs, blocks, notes, codes};
+//     preview, millis, profile} (`options`: {charset, size, baseline}, which fields go with the
+//     font's kind; `profile`: {steps, memory}, the milliseconds of each step, the font's reads
+//     (`read`) among them, and the WebAssembly memory's bytes), with `fields: 'invalid'` for an
+//     outline font the fields say nothing valid for, and `unreadable: true` when the browser can
+//     no longer read the File; each file {kind, name, bytes, header: {name}, cell, glyphs, blocks,
+//     notes, codes};
 //   {type: 'preview', preview}: {width, height, pixels, missing} or {error};
 //   {type: 'header', kind, name, blob} and {type: 'text-header', ask, name, blob, messages}, or
 //     either with {error}.
@@ -40,6 +43,7 @@ let lastFiles = null;  // {job, half, full, codes, textHeader} of the last conve
 let headerParts = null;  // the pieces of the C header being made (Blobs)
 let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
 let busy = false;
+let steps = null;      // the time of each step of the conversion being made, in ms (see measured)
 
 function start() {
   kestrow = null;
@@ -51,6 +55,23 @@ function start() {
     print: () => {},
     printErr: () => {},
   }).then((module) => {
+    // The font's reads, and the files' writes and reads back, timed apart from the converter's
+    // work around them.
+    const timed = (ops, op, name) => {
+      const run = ops[op];
+      ops[op] = (...args) => {
+        const started = performance.now();
+        try {
+          return run(...args);
+        } finally {
+          if (steps !== null) steps[name] = (steps[name] ?? 0) + performance.now() - started;
+        }
+      };
+    };
+    timed(module.WORKERFS.stream_ops, 'read', 'read');
+    const MEMFS = module.FS.lookupPath('/').node.mount.type;  // the root's file system
+    timed(MEMFS.ops_table.file.stream, 'write', 'write');
+    timed(MEMFS.ops_table.file.stream, 'read', 'read-back');
     module.FS.mkdir(INPUT_DIR);
     module.FS.mkdir(OUTPUT_DIR);
     kestrow = module;
@@ -58,6 +79,19 @@ function start() {
 }
 
 // --- Calling into WebAssembly
+
+// Runs `work`, adding its time to steps[name] and marking it in the worker's performance
+// timeline (kestrow-NAME), so that a slow conversion shows where its time went.
+function measured(name, work) {
+  const started = performance.now();
+  try {
+    return work();
+  } finally {
+    const took = performance.now() - started;
+    if (steps !== null) steps[name] = (steps[name] ?? 0) + took;
+    if (performance.measure) performance.measure('kestrow-' + name, {start: started, duration: took});
+  }
+}
 
 // Calls the exported C function `name` with `args`: numbers as they are, strings as UTF-8 C
 // strings, bytes (a Uint8Array) as their address and length; answers its JSON, parsed.
@@ -192,15 +226,16 @@ async function convert(request) {
   const unreadable = await readError(file);
   if (unreadable) return {ok: false, messages: unreadableMessage(file, unreadable), unreadable: true};
   const fontName = (file.name || 'font').replace(/\//g, '_');
+  steps = {};
   await mountFont(file, fontName);
   current = job;
   const started = performance.now();
   let result;
   let files;
   try {
-    result = convertFont(request, fontName);
+    result = measured('convert', () => convertFont(request, fontName));
     if (result.error !== undefined) throw new Error(result.error);
-    files = takeFiles(result.files);
+    files = measured('files', () => takeFiles(result.files));
   } finally {
     current = null;
     removeOutputs();
@@ -211,7 +246,8 @@ async function convert(request) {
   if (!result.ok) return {...result, millis};
   lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'),
                codes: result.codes, textHeader: result.textHeader};
-  return {...result, files, millis, preview: previewOf(wellFormed(request.text))};
+  const preview = measured('preview', () => previewOf(wellFormed(request.text)));
+  return {...result, files, millis, preview};
 }
 
 // The text drawn with the last files, written back to the file system for the drawing.
@@ -329,8 +365,11 @@ async function handle(request) {
       // The files' bytes go to the page as copies it is handed (transferred, not cloned on its
       // thread: a 255x255 font's file is 72 MB); the worker keeps its own for headers and previews.
       const result = await convert(request);
-      const files = (result.files ?? []).map((f) => ({...f, bytes: f.bytes.slice()}));
-      postMessage(resultMessage(request.job, {...result, files}), files.map((f) => f.bytes.buffer));
+      const files = measured('copy', () => (result.files ?? []).map((f) => ({...f, bytes: f.bytes.slice()})));
+      // How long each step took, and the WebAssembly memory at its peak (it only grows).
+      const profile = {steps, memory: kestrow.HEAPU8.length};
+      steps = null;
+      postMessage(resultMessage(request.job, {...result, files, profile}), files.map((f) => f.bytes.buffer));
     } else if (request.type === 'preview') {
       postMessage({type: 'preview', job: request.job, preview: previewOf(wellFormed(request.text))});
     } else if (request.type === 'header') {
@@ -386,6 +425,7 @@ async function warmUp() {
     }
   }
   lastFiles = null;
+  steps = null;
 }
 
 // 'ready' as soon as the module is instantiated; the warm-up runs after it, and a request that
@@ -402,6 +442,7 @@ async function boot() {
   } finally {
     busy = false;
   }
+  postMessage({type: 'warm'});
   drain();
 }
 
