@@ -339,9 +339,9 @@ function showFiles(result) {
     row.querySelector('.glyphs').textContent = Number.isInteger(f.codes)
       ? `${numbers.format(f.codes)} of ${numbers.format(f.glyphs)}` : numbers.format(f.glyphs);
     row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
-    row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
+    row.querySelector('.bytes').textContent = `${numbers.format(f.blob.size)} bytes`;
     row.hidden = false;
-    offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
+    offerDownload($(`download-${f.kind}`), f.name, f.blob);
     offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
   }
