@@ -36,7 +36,7 @@ const INPUT_DIR = '/input';
 const OUTPUT_DIR = '/out';
 const FILES_DIR = '/files';  // the last conversion's files, read again for previews and C headers
 // Room reserved for a file as it is written, grown in place (see growInPlace): above the largest
-// FONTX2 file kestrow writes (257 MB: every CP932 code at 255x255, gaps filled).
+// file kestrow writes (257 MB: every CP932 code at 255x255, gaps filled).
 const MAX_FILE_BYTES = 320 << 20;
 const TEXT_NAME = 'the text';  // the --c-codes text's file: kestrow-dump's words then speak of "the text"
 const TEXT_C_NAME = 'text';   // the prefix of the text's --c-codes header: text_next, text_code, text_glyph
