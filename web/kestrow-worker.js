@@ -73,6 +73,7 @@ function start() {
         }
       };
     };
+    readAhead(module.WORKERFS);
     timed(module.WORKERFS.stream_ops, 'read', 'read');
     const MEMFS = module.FS.lookupPath('/').node.mount.type;  // the root's file system
     timed(MEMFS.ops_table.file.stream, 'write', 'write');
@@ -115,6 +116,29 @@ async function measuredAsync(name, work) {
   } finally {
     if (steps !== null) steps[name] = (steps[name] ?? 0) + performance.now() - started;
   }
+}
+
+// A browser's synchronous read of a File costs milliseconds whatever its size: WORKERFS's reads,
+// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time.
+const READ_AHEAD_BYTES = 8 << 20;
+
+function readAhead(WORKERFS) {
+  let cached = {node: null, start: 0, bytes: new Uint8Array(0)};
+  WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const node = stream.node;
+    if (position >= node.size) return 0;
+    const inCache = cached.node === node && position >= cached.start &&
+                    position + Math.min(length, node.size - position) <= cached.start + cached.bytes.length;
+    if (!inCache) {
+      const end = Math.min(node.size, position + Math.max(length, READ_AHEAD_BYTES));
+      cached = {node, start: position,
+                bytes: new Uint8Array(WORKERFS.reader.readAsArrayBuffer(node.contents.slice(position, end)))};
+    }
+    const from = position - cached.start;
+    const size = Math.min(length, cached.bytes.length - from);
+    buffer.set(cached.bytes.subarray(from, from + size), offset);
+    return size;
+  };
 }
 
 // --- Calling into WebAssembly
@@ -245,7 +269,14 @@ function removeOutputs() {
 function takeFiles(listed) {
   return listed.map(({path, ...file}) => {
     const node = kestrow.FS.lookupPath(path).node;
-    return {...file, blob: new Blob([node.contents.subarray(0, node.usedBytes)], {type: 'application/octet-stream'})};
+    let bytes = node.contents.subarray(0, node.usedBytes);
+    // A Blob is not made from a resizable buffer: the file's room becomes a fixed buffer of its
+    // bytes (moved where the browser can, else copied); the file is removed next.
+    if (bytes.buffer.resizable) {
+      bytes = bytes.buffer.transferToFixedLength ? new Uint8Array(bytes.buffer.transferToFixedLength(bytes.length))
+                                                 : bytes.slice();
+    }
+    return {...file, blob: new Blob([bytes], {type: 'application/octet-stream'})};
   });
 }
 
