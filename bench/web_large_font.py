@@ -46,7 +46,20 @@ function part(start, end) {
           async arrayBuffer() { return read(this); }};
 }
 function read(p) { const b = Buffer.alloc(p.size); fs.readSync(fd, b, 0, p.size, p.start); return b.buffer; }
-globalThis.FileReaderSync = class { readAsArrayBuffer(p) { return read(p); } };
+// The worker's own Blobs (its files, mounted again for the header) keep their bytes, to be read
+// synchronously as a browser's FileReaderSync reads them.
+const NodeBlob = Blob;
+globalThis.Blob = class extends NodeBlob {
+  constructor(parts = [], options) {
+    super(parts, options);
+    const bytes = (p) => typeof p === 'string' ? Buffer.from(p) : p.bytes ?? Buffer.from(p.buffer ?? p, p.byteOffset ?? 0, p.byteLength);
+    this.bytes = Buffer.concat(parts.map(bytes));
+  }
+  slice(a = 0, b = this.size) { const kept = this.bytes.subarray(a, Math.min(b, this.size)); return {kept, size: kept.length}; }
+};
+globalThis.FileReaderSync = class {
+  readAsArrayBuffer(p) { return p.kept ? p.kept.buffer.slice(p.kept.byteOffset, p.kept.byteOffset + p.kept.length) : read(p); }
+};
 const file = Object.assign(part(0, size), {name: path.basename(font), lastModifiedDate: new Date()});
 let done;
 globalThis.postMessage = (m) => { if (done && (m.type === 'result' || m.type === 'header')) done(m); };

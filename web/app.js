@@ -2,7 +2,8 @@
 // (so a large font never blocks the page), and shows what comes back.
 // For people's scripts and the browser test: document.body.dataset.state is loading, ready,
 // converting (a request is on its way or being answered), done or failed; dataset.millis the
-// last conversion's time in the worker; the performance marks 'kestrow-ready' and measures
+// last conversion's time in the worker, dataset.profile its steps' times and memory (JSON); the
+// performance marks 'kestrow-ready', 'kestrow-warm' (the warm-up over) and measures
 // 'kestrow-conversion' (from the font or a change sent to the result shown).
 'use strict';
 
@@ -108,6 +109,9 @@ function onWorkerMessage(message) {
         setState('ready');
         $('summary').textContent = 'Choose a font.';
       }
+      break;
+    case 'warm':
+      performance.mark('kestrow-warm');  // the warm-up is over: a font chosen now is converted at once
       break;
     case 'progress':
       if (message.job === convertJob) $('progress').value = message.fraction;
@@ -260,6 +264,8 @@ function onResult(result) {
   performance.measure('kestrow-conversion', 'kestrow-convert');  // from the latest convert sent
   $('progress').hidden = true;
   document.body.dataset.millis = String(result.millis ?? 0);
+  // Where the worker's time went, and its WebAssembly memory: for the benchmarks.
+  document.body.dataset.profile = JSON.stringify(result.profile ?? {});
   if (!result.ok) {
     lastResult = null;
     if (result.fields === 'invalid') {
@@ -333,9 +339,9 @@ function showFiles(result) {
     row.querySelector('.glyphs').textContent = Number.isInteger(f.codes)
       ? `${numbers.format(f.codes)} of ${numbers.format(f.glyphs)}` : numbers.format(f.glyphs);
     row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
-    row.querySelector('.bytes').textContent = `${numbers.format(f.bytes.length)} bytes`;
+    row.querySelector('.bytes').textContent = `${numbers.format(f.blob.size)} bytes`;
     row.hidden = false;
-    offerDownload($(`download-${f.kind}`), f.name, new Blob([f.bytes], {type: 'application/octet-stream'}));
+    offerDownload($(`download-${f.kind}`), f.name, f.blob);
     offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
   }

@@ -2,7 +2,8 @@
 // conversion and its rules are the converter's own C++ (kestrow_convert_font in
 // src/web/kestrow_web.cpp), the preview and the C headers kestrow-dump's. This file only moves
 // files in and bytes out. The font is mounted with WORKERFS (read where it lies, never copied into
-// the WebAssembly memory); the files made are written to MEMFS and removed once read.
+// the WebAssembly memory); the files made are written to MEMFS, drawn there for the preview, and
+// kept as Blobs, which the page offers and which are mounted again for later previews and headers.
 //
 // The messages it takes (each with the page's `job` number, which its answers carry):
 //   {type: 'convert', file, size, baseline, charset, codes, text, only}: `size` and `baseline` are
@@ -15,12 +16,15 @@
 // The messages it posts:
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
 //     the baseline ({size: {low, high}, baseline: {low, high}});
+//   {type: 'warm'}: the warm-up is over (a font sent before it waited for it);
 //   {type: 'progress', fraction}: how much of the font has been read;
 //   {type: 'result', ok, outline, strikes, options, baseline, codes, messages, files, textHeader, textCuts,
-//     preview, millis} (`options`: {charset, size, baseline}, which fields go with the font's kind),
-//     with `fields: 'invalid'` for an outline font the fields say nothing valid
-//     for, and `unreadable: true` when the browser can no longer read the File; each file
-//     {kind, name, bytes, header: {name}, cell, glyphs, blocks, notes, codes};
+//     preview, millis, profile} (`options`: {charset, size, baseline}, which fields go with the
+//     font's kind; `profile`: {steps, memory}, the milliseconds of each step, the font's reads
+//     (`read`) among them, and the WebAssembly memory's bytes), with `fields: 'invalid'` for an
+//     outline font the fields say nothing valid for, and `unreadable: true` when the browser can
+//     no longer read the File; each file {kind, name, blob, header: {name}, cell, glyphs, blocks,
+//     notes, codes};
 //   {type: 'preview', preview}: {width, height, pixels, missing} or {error};
 //   {type: 'header', kind, name, blob} and {type: 'text-header', ask, name, blob, messages}, or
 //     either with {error}.
@@ -30,6 +34,10 @@ importScripts('kestrow.js');
 
 const INPUT_DIR = '/input';
 const OUTPUT_DIR = '/out';
+const FILES_DIR = '/files';  // the last conversion's files, read again for previews and C headers
+// Room reserved for a file as it is written, grown in place (see growInPlace): above the largest
+// file kestrow writes (257 MB: every CP932 code at 255x255, gaps filled).
+const MAX_FILE_BYTES = 320 << 20;
 const TEXT_NAME = 'the text';  // the --c-codes text's file: kestrow-dump's words then speak of "the text"
 const TEXT_C_NAME = 'text';   // the prefix of the text's --c-codes header: text_next, text_code, text_glyph
 const NONE = -1;  // for kestrow_convert_font: no valid size (the fields hold none), or the rule's baseline
@@ -40,6 +48,7 @@ let lastFiles = null;  // {job, half, full, codes, textHeader} of the last conve
 let headerParts = null;  // the pieces of the C header being made (Blobs)
 let pending = [];      // messages not yet handled: a newer convert supersedes what came before it
 let busy = false;
+let steps = null;      // the time of each step of the conversion being made, in ms (see measured)
 
 function start() {
   kestrow = null;
@@ -51,13 +60,101 @@ function start() {
     print: () => {},
     printErr: () => {},
   }).then((module) => {
+    // The font's reads, and the files' writes and reads back, timed apart from the converter's
+    // work around them.
+    const timed = (ops, op, name) => {
+      const run = ops[op];
+      ops[op] = (...args) => {
+        const started = performance.now();
+        try {
+          return run(...args);
+        } finally {
+          if (steps !== null) steps[name] = (steps[name] ?? 0) + performance.now() - started;
+        }
+      };
+    };
+    readAhead(module.WORKERFS);
+    timed(module.WORKERFS.stream_ops, 'read', 'read');
+    const MEMFS = module.FS.lookupPath('/').node.mount.type;  // the root's file system
+    timed(MEMFS.ops_table.file.stream, 'write', 'write');
+    timed(MEMFS.ops_table.file.stream, 'read', 'read-back');
+    growInPlace(MEMFS);
     module.FS.mkdir(INPUT_DIR);
     module.FS.mkdir(OUTPUT_DIR);
+    module.FS.mkdir(FILES_DIR);
     kestrow = module;
   });
 }
 
+// MEMFS grows a file being written by an eighth at a time, copying it whole each time: a 72 MB
+// file cost some 30 copies of itself, and twice its size at the end. Where the browser has
+// resizable ArrayBuffers, a file is instead given room reserved up to MAX_FILE_BYTES (address
+// space, not memory) and grown in place.
+function growInPlace(MEMFS) {
+  const expand = MEMFS.expandFileStorage;
+  MEMFS.expandFileStorage = (node, wanted) => {
+    const contents = node.contents;
+    const capacity = contents ? contents.length : 0;
+    if (capacity >= wanted) return;
+    if (!ArrayBuffer.prototype.resize || wanted > MAX_FILE_BYTES) return expand(node, wanted);
+    const grown = Math.min(MAX_FILE_BYTES, Math.max(wanted, capacity * 2, 1 << 16));
+    if (contents && contents.buffer.resizable && contents.byteOffset === 0 &&
+        contents.buffer.maxByteLength === MAX_FILE_BYTES) {
+      contents.buffer.resize(grown);  // the length-tracking view follows
+      return;
+    }
+    const room = new Uint8Array(new ArrayBuffer(grown, {maxByteLength: MAX_FILE_BYTES}));
+    if (node.usedBytes > 0) room.set(contents.subarray(0, node.usedBytes));
+    node.contents = room;
+  };
+}
+
+async function measuredAsync(name, work) {
+  const started = performance.now();
+  try {
+    return await work();
+  } finally {
+    if (steps !== null) steps[name] = (steps[name] ?? 0) + performance.now() - started;
+  }
+}
+
+// A browser's synchronous read of a File costs milliseconds whatever its size: WORKERFS's reads,
+// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time.
+const READ_AHEAD_BYTES = 8 << 20;
+
+function readAhead(WORKERFS) {
+  let cached = {node: null, start: 0, bytes: new Uint8Array(0)};
+  WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const node = stream.node;
+    if (position >= node.size) return 0;
+    const inCache = cached.node === node && position >= cached.start &&
+                    position + Math.min(length, node.size - position) <= cached.start + cached.bytes.length;
+    if (!inCache) {
+      const end = Math.min(node.size, position + Math.max(length, READ_AHEAD_BYTES));
+      cached = {node, start: position,
+                bytes: new Uint8Array(WORKERFS.reader.readAsArrayBuffer(node.contents.slice(position, end)))};
+    }
+    const from = position - cached.start;
+    const size = Math.min(length, cached.bytes.length - from);
+    buffer.set(cached.bytes.subarray(from, from + size), offset);
+    return size;
+  };
+}
+
 // --- Calling into WebAssembly
+
+// Runs `work`, adding its time to steps[name] and marking it in the worker's performance
+// timeline (kestrow-NAME), so that a slow conversion shows where its time went.
+function measured(name, work) {
+  const started = performance.now();
+  try {
+    return work();
+  } finally {
+    const took = performance.now() - started;
+    if (steps !== null) steps[name] = (steps[name] ?? 0) + took;
+    if (performance.measure) performance.measure('kestrow-' + name, {start: started, duration: took});
+  }
+}
 
 // Calls the exported C function `name` with `args`: numbers as they are, strings as UTF-8 C
 // strings, bytes (a Uint8Array) as their address and length; answers its JSON, parsed.
@@ -122,23 +219,42 @@ function drawPreview(text, halfName, fullName, codes) {
 
 // --- Files
 
-// The font where kestrow reads it: mounted with WORKERFS in a browser, written to MEMFS where
-// there is no FileReaderSync (Node, for the tests).
-async function mountFont(file, fontName) {
+// Blobs ({name, data}) where kestrow reads them, as files in `folder`: mounted with WORKERFS in a
+// browser (read where they lie, in large reads), written to MEMFS where there is no
+// FileReaderSync (Node, for the tests).
+async function mountBlobs(folder, blobs) {
   const FS = kestrow.FS;
   if (typeof FileReaderSync !== 'undefined') {
-    FS.mount(kestrow.WORKERFS, {blobs: [{name: fontName, data: file}]}, INPUT_DIR);
+    FS.mount(kestrow.WORKERFS, {blobs}, folder);
     return;
   }
-  FS.writeFile(INPUT_DIR + '/' + fontName, new Uint8Array(await file.arrayBuffer()));
+  for (const {name, data} of blobs) FS.writeFile(folder + '/' + name, new Uint8Array(await data.arrayBuffer()));
+}
+
+function unmountBlobs(folder) {
+  const FS = kestrow.FS;
+  if (typeof FileReaderSync !== 'undefined') {
+    try { FS.unmount(folder); } catch (e) { /* nothing mounted */ }
+    return;
+  }
+  for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
+}
+
+// A font up to this size is read in one go into MEMFS (the file system takes the bytes, no copy):
+// a browser's synchronous reads of a File, which WORKERFS makes, cost far more than one
+// asynchronous read (ipag.ttf, 6 MB: some 600 ms against a few). A binary font is read whole
+// into WebAssembly's memory anyway; a larger BDF is read where it lies, 256 KiB at a time.
+const READ_WHOLE_BYTES = 32 << 20;
+
+async function mountFont(file, fontName) {
+  if (file.size > READ_WHOLE_BYTES) return mountBlobs(INPUT_DIR, [{name: fontName, data: file}]);
+  const bytes = new Uint8Array(await measuredAsync('read', () => file.arrayBuffer()));
+  kestrow.FS.writeFile(INPUT_DIR + '/' + fontName, bytes, {canOwn: true});
 }
 
 function unmountFont() {
+  unmountBlobs(INPUT_DIR);
   const FS = kestrow.FS;
-  if (typeof FileReaderSync !== 'undefined') {
-    try { FS.unmount(INPUT_DIR); } catch (e) { /* nothing mounted */ }
-    return;
-  }
   for (const name of FS.readdir(INPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(INPUT_DIR + '/' + name);
 }
 
@@ -147,9 +263,26 @@ function removeOutputs() {
   for (const name of FS.readdir(OUTPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(OUTPUT_DIR + '/' + name);
 }
 
-// The files kestrow listed, each with its bytes instead of its path in the file system.
+// The files kestrow listed, each as a Blob instead of its path in the file system: the one copy
+// of its bytes that the worker keeps (for previews and C headers) and the page offers; the file
+// system's own is dropped with the file.
 function takeFiles(listed) {
-  return listed.map(({path, ...file}) => ({...file, bytes: kestrow.FS.readFile(path)}));
+  return listed.map(({path, ...file}) => {
+    const node = kestrow.FS.lookupPath(path).node;
+    let bytes = node.contents.subarray(0, node.usedBytes);
+    // A Blob is not made from a resizable buffer: the file's room becomes a fixed buffer of its
+    // bytes (moved where the browser can, else copied); the file is removed next.
+    if (bytes.buffer.resizable) {
+      bytes = bytes.buffer.transferToFixedLength ? new Uint8Array(bytes.buffer.transferToFixedLength(bytes.length))
+                                                 : bytes.slice();
+    }
+    return {...file, blob: new Blob([bytes], {type: 'application/octet-stream'})};
+  });
+}
+
+// The path of the listed file of `kind`, or ''.
+function pathOf(listed, kind) {
+  return listed.find((f) => f.kind === kind)?.path ?? '';
 }
 
 // --- The requests
@@ -192,15 +325,22 @@ async function convert(request) {
   const unreadable = await readError(file);
   if (unreadable) return {ok: false, messages: unreadableMessage(file, unreadable), unreadable: true};
   const fontName = (file.name || 'font').replace(/\//g, '_');
+  steps = {};
   await mountFont(file, fontName);
   current = job;
   const started = performance.now();
   let result;
   let files;
+  let preview;
   try {
-    result = convertFont(request, fontName);
+    result = measured('convert', () => convertFont(request, fontName));
     if (result.error !== undefined) throw new Error(result.error);
-    files = takeFiles(result.files);
+    // The text drawn with the files where they were written.
+    if (result.ok) {
+      preview = measured('preview', () => drawPreview(wellFormed(request.text), pathOf(result.files, 'half'),
+                                                      pathOf(result.files, 'full'), result.codes));
+    }
+    files = measured('files', () => takeFiles(result.files));
   } finally {
     current = null;
     removeOutputs();
@@ -211,64 +351,67 @@ async function convert(request) {
   if (!result.ok) return {...result, millis};
   lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'),
                codes: result.codes, textHeader: result.textHeader};
-  return {...result, files, millis, preview: previewOf(wellFormed(request.text))};
+  return {...result, files, millis, preview};
 }
 
-// The text drawn with the last files, written back to the file system for the drawing.
-function previewOf(text) {
-  if (lastFiles === null) return {error: 'no font has been converted'};
-  const FS = kestrow.FS;
-  const paths = {};
+// The last files (of lastFiles' kinds) and `more` blobs mounted in FILES_DIR, the files by their
+// 8.3 names; answers what `work` does there, with the files' paths ({half, full}, '' for none).
+async function withLastFiles(more, work) {
+  const paths = {half: '', full: ''};
+  const blobs = [...more];
   for (const kind of ['half', 'full']) {
-    paths[kind] = '';
     if (!lastFiles[kind]) continue;
-    paths[kind] = OUTPUT_DIR + '/preview-' + kind;
-    FS.writeFile(paths[kind], lastFiles[kind].bytes);
+    paths[kind] = FILES_DIR + '/' + lastFiles[kind].name;
+    blobs.push({name: lastFiles[kind].name, data: lastFiles[kind].blob});
   }
+  await mountBlobs(FILES_DIR, blobs);
   try {
-    return drawPreview(text, paths.half, paths.full, lastFiles.codes);
+    return work(paths);
   } finally {
-    removeOutputs();
+    unmountBlobs(FILES_DIR);
   }
+}
+
+// The text drawn with the last files.
+async function previewOf(text) {
+  if (lastFiles === null) return {error: 'no font has been converted'};
+  return withLastFiles([], (paths) => drawPreview(text, paths.half, paths.full, lastFiles.codes));
 }
 
 // The --c-codes header of the text with the files of the last conversion (both when there are
 // two): the files written back by their 8.3 names and the text as TEXT_NAME, in one folder, so
 // that the header and kestrow-dump's words speak of "the text", as the --only messages do.
-function textHeaderFor(request) {
+async function textHeaderFor(request) {
   if (lastFiles === null || lastFiles.job !== request.job) {
     return {error: 'no such file: the files have been converted again since'};
   }
   const FS = kestrow.FS;
-  const names = {};
-  for (const kind of ['half', 'full']) {
-    names[kind] = lastFiles[kind] ? lastFiles[kind].name : '';
-    if (lastFiles[kind]) FS.writeFile(OUTPUT_DIR + '/' + names[kind], lastFiles[kind].bytes);
-  }
-  FS.writeFile(OUTPUT_DIR + '/' + TEXT_NAME, wellFormed(request.text));
-  FS.chdir(OUTPUT_DIR);
-  try {
-    return {name: lastFiles.textHeader.name,
-            ...codesHeader(TEXT_NAME, names.half, names.full, TEXT_C_NAME, lastFiles.codes)};
-  } finally {
-    FS.chdir('/');
-    removeOutputs();
-  }
+  const name = (kind) => lastFiles[kind] ? lastFiles[kind].name : '';
+  const text = {name: TEXT_NAME, data: new Blob([new TextEncoder().encode(wellFormed(request.text))])};
+  return withLastFiles([text], () => {
+    FS.chdir(FILES_DIR);
+    try {
+      return {name: lastFiles.textHeader.name,
+              ...codesHeader(TEXT_NAME, name('half'), name('full'), TEXT_C_NAME, lastFiles.codes)};
+    } finally {
+      FS.chdir('/');
+    }
+  });
 }
 
 // The C header of a file of the last conversion: the file written back to the file system and
 // given to kestrow-dump --c-array by its 8.3 name in its folder, as the page names it.
-function headerFor(request) {
+async function headerFor(request) {
   const file = lastFiles !== null && lastFiles.job === request.job ? lastFiles[request.kind] : undefined;
   if (!file) return {error: 'no such file: the files have been converted again since'};
   const FS = kestrow.FS;
-  FS.writeFile(OUTPUT_DIR + '/' + file.name, file.bytes);
-  FS.chdir(OUTPUT_DIR);
+  await mountBlobs(FILES_DIR, [{name: file.name, data: file.blob}]);
+  FS.chdir(FILES_DIR);
   try {
     return {name: file.header.name, ...cHeader(file.name)};
   } finally {
     FS.chdir('/');
-    removeOutputs();
+    unmountBlobs(FILES_DIR);
   }
 }
 
@@ -326,17 +469,19 @@ async function failed(request, error) {
 async function handle(request) {
   try {
     if (request.type === 'convert') {
-      // The files' bytes go to the page as copies it is handed (transferred, not cloned on its
-      // thread: a 255x255 font's file is 72 MB); the worker keeps its own for headers and previews.
+      // The files go to the page as the Blobs the worker keeps: a Blob is handed over, not copied
+      // (a 255x255 font's file is 72 MB).
       const result = await convert(request);
-      const files = (result.files ?? []).map((f) => ({...f, bytes: f.bytes.slice()}));
-      postMessage(resultMessage(request.job, {...result, files}), files.map((f) => f.bytes.buffer));
+      // How long each step took, and the WebAssembly memory at its peak (it only grows).
+      const profile = {steps, memory: kestrow.HEAPU8.length};
+      steps = null;
+      postMessage(resultMessage(request.job, {...result, profile}));
     } else if (request.type === 'preview') {
-      postMessage({type: 'preview', job: request.job, preview: previewOf(wellFormed(request.text))});
+      postMessage({type: 'preview', job: request.job, preview: await previewOf(wellFormed(request.text))});
     } else if (request.type === 'header') {
-      postMessage({type: 'header', job: request.job, kind: request.kind, ...headerFor(request)});
+      postMessage({type: 'header', job: request.job, kind: request.kind, ...await headerFor(request)});
     } else if (request.type === 'text-header') {
-      postMessage({type: 'text-header', job: request.job, ask: request.ask, ...textHeaderFor(request)});
+      postMessage({type: 'text-header', job: request.job, ask: request.ask, ...await textHeaderFor(request)});
     }
   } catch (error) {
     await failed(request, error);
@@ -386,6 +531,7 @@ async function warmUp() {
     }
   }
   lastFiles = null;
+  steps = null;
 }
 
 // 'ready' as soon as the module is instantiated; the warm-up runs after it, and a request that
@@ -402,6 +548,7 @@ async function boot() {
   } finally {
     busy = false;
   }
+  postMessage({type: 'warm'});
   drain();
 }
 

@@ -125,9 +125,11 @@ const coded = (codes) => (codes === 'unicode' ? ['--codes', 'unicode'] : []);
 async function checkFile(result, file, nativeArgs, codes = 'sjis') {
   const expected = nativeFile(nativeArgs);
   assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
-  assert.ok(Buffer.from(file.bytes).equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
+  const bytes = Buffer.from(await file.blob.arrayBuffer());
+  assert.ok(bytes.equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
+  assert.strictEqual(file.blob.size, bytes.length);
   const saved = path.join(scratch, file.name);
-  fs.writeFileSync(saved, file.bytes);
+  fs.writeFileSync(saved, bytes);
   // The notes are the `note:` lines of kestrow-dump's check of the file.
   const check = execFileSync(KESTROW_DUMP, [...coded(codes), file.name], {cwd: scratch, maxBuffer: 1 << 30}).toString();
   assert.deepStrictEqual(file.notes, check.split('\n').filter((line) => line.startsWith('note: ')),
