@@ -517,18 +517,27 @@ self.onmessage = (event) => {
 // Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font,
 // a hinted TrueType font of 1,000 glyphs), so that the code of every path is compiled before the
 // first font the user gives: WebAssembly is compiled a function at a time, on its first call,
-// by a quick compiler, and its busy functions again, optimized, once they have run a while. The
-// hinted font, at two sizes, runs FreeType's TrueType interpreter and rasterizer long enough for
-// that: a hinted font's first conversion then takes about 1.3 times its later ones, not twice.
+// by a quick compiler, and its busy functions again, optimized, only once they have run a good
+// while (V8 counts the code each function ran). A single conversion of the hinted font
+// optimized a few dozen functions; the first real font then ran most of its hot ones unoptimized
+// (ipag.ttf at 16 px: about 2.5 times its later conversions). The hinted font, converted
+// WARM_UP_ROUNDS times, runs FreeType's TrueType interpreter, its map, its loading and its mono
+// rasterizer, the measuring, the writing and the result's notes long enough for that. A font
+// sent meanwhile ends the warm-up at the next conversion: it is not kept waiting for all of it.
+const WARM_UP_ROUNDS = 10;
+
 async function warmUp() {
   const FS = kestrow.FS;
+  const text = '日本語 OK';
+  const warmUpFont = (name) => Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
   for (const name of FS.readdir('/warm-up')) {
-    if (name === '.' || name === '..') continue;
-    const file = Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
-    const sizes = name === 'hinted.ttf' ? [16, 32] : [16];
-    for (const size of sizes) {
-      for (const only of [false, true]) await convert({job: null, file, size, baseline: null, text: '日本語 OK', only});
-    }
+    if (name === '.' || name === '..' || name === 'hinted.ttf') continue;
+    for (const only of [false, true]) await convert({job: null, file: warmUpFont(name), size: 16, baseline: null, text, only});
+  }
+  const hinted = warmUpFont('hinted.ttf');
+  await convert({job: null, file: hinted, size: 16, baseline: null, text, only: true});
+  for (let round = 0; round < WARM_UP_ROUNDS && pending.length === 0; ++round) {
+    await convert({job: null, file: hinted, size: round % 4 === 3 ? 24 : 16, baseline: null, text, only: false});
   }
   lastFiles = null;
   steps = null;

@@ -35,8 +35,12 @@ def glyph(seed):
     pen.qCurveTo((cx - r, cy - r), (cx, cy - r))
     pen.qCurveTo((cx + r, cy - r), (cx + r, cy))
     pen.closePath()
+    # A hairline thinner than a pixel at small sizes: the rasterizer's dropout control keeps it.
+    pen.moveTo((830, 100)); pen.lineTo((830, 700)); pen.lineTo((842, 700)); pen.lineTo((842, 100)); pen.closePath()
     g = pen.glyph()
-    # Points: 0-3 the first stem, 4-7 the second, 8-11 the bar.
+    # Points: 0-3 the first stem, 4-7 the second, 8-11 the bar, 12-19 the dot, 20-23 the hairline.
+    # Beside the stems' rounding it places a point against the twilight zone (as the CJK fonts'
+    # programs do), moves points unrounded and by pixels, and leaves the dot to IUP's interpolation.
     g.program = program('''
         SVTCA[0]
         PUSHB[ ] 0 0
@@ -58,6 +62,29 @@ def glyph(seed):
         MDRP[11100]
         PUSHB[ ] 9 10 2
         LOOPCALL[ ]
+        SVTCA[0]
+        PUSHB[ ] 0
+        SZP0[ ]
+        PUSHB[ ] 0 1
+        MIAP[0]
+        PUSHB[ ] 0
+        SRP0[ ]
+        PUSHB[ ] 1
+        SZP1[ ]
+        NPUSHB[ ] 9 2
+        MIRP[01101]
+        PUSHB[ ] 1
+        SZP0[ ]
+        PUSHB[ ] 12
+        MDAP[0]
+        PUSHB[ ] 16
+        MDRP[00000]
+        PUSHB[ ] 20
+        MDRP[00100]
+        PUSHB[ ] 22 8
+        SHPIX[ ]
+        PUSHB[ ] 1
+        SZPS[ ]
         IUP[0]
         IUP[1]
     ''')
@@ -68,10 +95,16 @@ def build(path, count):
     codes = list(range(0x41, 0x5B)) + list(range(0x4E00, 0x4E00 + count - 26))
     builder = FontBuilder(1000, isTTF=True)
     builder.setupGlyphOrder(names)
-    builder.setupCharacterMap({code: names[i + 1] for i, code in enumerate(codes)})
+    # A few characters beyond the BMP give the font a format 12 map, the one FreeType then reads.
+    cmap = {code: names[i + 1] for i, code in enumerate(codes)}
+    cmap.update({0x20000 + i: names[i + 27] for i in range(8)})
+    builder.setupCharacterMap(cmap)
     builder.setupGlyf({'.notdef': TTGlyphPen(None).glyph(), **{n: glyph(i) for i, n in enumerate(names[1:])}})
     builder.setupHorizontalMetrics({n: (1000 if i > 26 else 500, 60) for i, n in enumerate(names)})
     builder.setupHorizontalHeader(ascent=880, descent=-120)
+    # Vertical metrics, which CJK fonts carry and FreeType reads with each glyph.
+    builder.setupVerticalHeader(ascent=500, descent=-500)
+    builder.setupVerticalMetrics({n: (1000, 120) for n in names})
     builder.setupNameTable({'familyName': 'KestrowWarmUp', 'styleName': 'Regular'})
     builder.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
     builder.setupPost()
@@ -110,7 +143,7 @@ def build(path, count):
     font['maxp'].maxFunctionDefs = 3
     font['maxp'].maxStackElements = 32
     font['maxp'].maxSizeOfInstructions = 64
-    font['maxp'].maxTwilightPoints = 0
+    font['maxp'].maxTwilightPoints = 1
     font['maxp'].maxStorage = 0
     font['maxp'].maxZones = 2
     font.save(path)
