@@ -8,7 +8,9 @@ WebAssembly memory and the files), beside the worker's WebAssembly memory. The n
 runs between the page's runs, so that both meet the same load; each figure is the median of the
 runs. Also prints where the worker's time went (dataset.profile). Measures; checks nothing.
 
-Prints lines for a Markdown table: | path | page | native | ratio | goal |
+Prints rows for a Markdown table: | path | page | native | page / native | goal |, the memory row
+the WebAssembly memory's peak (the worker's profile) against the command line's peak resident size;
+what the renderer process adds over its idle level is printed above the table.
 
 Usage: bench/web_first_conversion.py [--site build-web/site] [--kestrow build/kestrow] [--runs 5]
                                      [--large-font build-web/bench/grid255.bdf] [--no-large]
@@ -133,10 +135,11 @@ def steps_line(runs):
     return f'the worker\'s steps (ms): {steps}; WebAssembly memory {memory:.0f} MiB'
 
 
-def row(path, page, native_figure, goal, unit):
+def row(path, page, native_figure, goal, unit, page_words='', native_words=''):
     ratio = page / native_figure
     mark = '' if ratio <= goal else ' (over)'
-    return f'| {path} | {page:.0f} {unit} | {native_figure:.0f} {unit} | {ratio:.2f}{mark} | <= {goal} |'
+    return (f'| {path} | {page_words}{page:.0f} {unit} | {native_words}{native_figure:.0f} {unit} | {ratio:.2f}{mark} '
+            f'| <= {goal:g} |')
 
 
 def main():
@@ -166,7 +169,7 @@ def main():
     try:
         fonts = [('first conversion, ipag.ttf at 16 px', Path(IPA_GOTHIC), ['--size', '16'])]
         if not args.no_large:
-            fonts.append(('255x255 BDF (147 MB)', large, []))
+            fonts.append(('147 MB BDF', large, []))
         for label, font, options in fonts:
             pages, natives = [], []
             for run in range(args.runs):
@@ -182,16 +185,20 @@ def main():
             page_ms = statistics.median(p['conversion'] for p in pages)
             native_ms = statistics.median(n[0] for n in natives)
             if font == large:
-                rows.append(row(f'{label}: time', page_ms, native_ms, GOAL_LARGE_TIME, 'ms'))
-                rows.append(row(f'{label}: peak memory', statistics.median(p['peak'] for p in pages),
-                                statistics.median(n[1] for n in natives), GOAL_LARGE_MEMORY, 'MiB'))
+                print('the renderer process: {:.0f} MiB idle, {:.0f} MiB at its peak (+{:.0f} MiB) (medians)'.format(
+                    statistics.median(p['before'] for p in pages), statistics.median(p['peak'] for p in pages),
+                    statistics.median(p['peak'] - p['before'] for p in pages)))
+                rows.append(row(f'{label}, time', page_ms, native_ms, GOAL_LARGE_TIME, 'ms'))
+                wasm_peak = statistics.median(p['profile'].get('memory', 0) for p in pages) / 1048576
+                rows.append(row(f'{label}, memory', wasm_peak, statistics.median(n[1] for n in natives),
+                                GOAL_LARGE_MEMORY, 'MiB', 'WebAssembly peak ', 'peak RSS '))
             else:
                 rows.append(row(label, page_ms, native_ms, GOAL_FIRST, 'ms'))
     finally:
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
     print(f'\nmedians of {args.runs} runs; page: a fresh browser each run\n')
-    print('| path | page | native | ratio | goal |')
+    print('| path | page | native | page / native | goal |')
     print('|---|---|---|---|---|')
     print('\n'.join(rows))
     return 0
