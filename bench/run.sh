@@ -107,6 +107,16 @@ else
 fi
 echo
 echo "Medians of $runs interleaved runs each ($(date -u +%Y-%m-%d), $(nproc) cores)."
+echo
+# The page: a fresh page's first conversion and the 147 MB BDF, against this build's command line
+# run between the page's runs. Skipped, with a line that says why, without the page built
+# (web/build.sh) or a browser to run it.
+if [[ -d build-web/site ]]; then
+  /usr/bin/python3 bench/web_first_conversion.py --site build-web/site --kestrow "$kestrow" \
+    --runs "$(( runs < 5 ? runs : 5 ))" --large-font "$out/grid255.bdf"
+else
+  echo "The page's rows are skipped: build the page first (bash web/build.sh)."
+fi
 if $goalsOnly; then exit 0; fi
 echo
 
