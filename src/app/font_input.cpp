@@ -162,7 +162,8 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   // A file whose size is known is refused before it is read; a pipe, once it has sent more than
   // the bound.
   if (regular && total > GZIP_MAX_OUTPUT) return cannotConvert(inputPath, tooLarge(), false);
-  if (const BoundedRead rest = readBounded(fd, bytes, GZIP_MAX_OUTPUT); rest.error != 0)
+  // A file's size sizes the buffer once, rather than growing it and copying it as it is read.
+  if (const BoundedRead rest = readBounded(fd, bytes, GZIP_MAX_OUTPUT, static_cast<std::size_t>(total)); rest.error != 0)
     return cannotRead(inputPath, rest.error);
   else if (rest.more)
     return cannotConvert(inputPath, tooLarge(), false);

@@ -36,10 +36,26 @@ ReadResult readFully(int fd, void* into, std::size_t count) {
   return result;
 }
 
-BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most) {
+BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most, std::size_t expected) {
   if (bytes.size() > most) {
     bytes.resize(most);
     return {0, true};
+  }
+  if (expected > bytes.size()) {
+    // All of it in one buffer, with room for the byte past the end (or past the bound) that tells
+    // the input has ended; a file that has grown since goes on as any input does.
+    const std::size_t before = bytes.size();
+    const std::size_t wanted = std::min(expected, most) + 1 - before;
+    bytes.reserve(before + wanted);
+    bytes.resize(before + wanted);
+    const ReadResult got = readFully(fd, bytes.data() + before, wanted);
+    bytes.resize(before + got.size);
+    if (got.error != 0) return {got.error, false};
+    if (got.size < wanted) return {};
+    if (bytes.size() > most) {
+      bytes.resize(most);
+      return {0, true};
+    }
   }
   while (bytes.size() < most) {
     const std::size_t before = bytes.size();

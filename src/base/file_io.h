@@ -29,8 +29,11 @@ struct BoundedRead {
 
 // Appends the rest of the input to `bytes` until it holds `most` bytes or the input ends. Input
 // past `most` is not kept (bytes already held past it are dropped): one byte more is read to tell
-// whether there is any.
-BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most);
+// whether there is any. `expected`, when not 0, is the size `bytes` should reach, held bytes
+// included (a regular file's size, which fstat gives): the buffer is then sized for it and one
+// byte more, to see the end, at once, rather than grown a chunk at a time and copied as it grows.
+// The result is the same whether it is right or not (a file that grew or shrank since).
+BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most, std::size_t expected = 0);
 
 // The capacity for a buffer that holds `capacity` bytes and must now hold `needed` (at most
 // `most`, the most it may ever hold): doubling, as a vector grows, until a quarter of `most`, then
