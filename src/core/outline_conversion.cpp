@@ -59,10 +59,11 @@ class DrawnCache {
   // At most `maxBytes` of bitmaps: large sizes are drawn twice rather than held twice.
   explicit DrawnCache(std::size_t maxBytes) : maxBytes_(maxBytes) {}
 
-  void keep(char32_t point, const DrawnGlyph& glyph) {
+  // Takes the glyph when there is room for it; else leaves it as it is.
+  void keep(char32_t point, DrawnGlyph& glyph) {
     if (bytes_ + glyph.bits.size() > maxBytes_) return;
     bytes_ += glyph.bits.size();
-    glyphs_.emplace(point, glyph);
+    glyphs_.emplace(point, std::move(glyph));
   }
   void take(DrawnCache&& other) {
     glyphs_.merge(other.glyphs_);
@@ -96,15 +97,18 @@ Status measureSome(GlyphDrawer& drawer, std::span<const Candidate> candidates, s
   for (const Candidate& candidate : candidates) {
     if (!drawer.hasGlyph(candidate.point)) continue;
     if (Status drawn = drawer.draw(candidate.point, glyph); !drawn.isOk()) return drawn;
+    // An outsized glyph fits at no baseline; one without ink, at any.
+    if (!glyph.outsized) {
+      std::int32_t first = 0;
+      while (first < glyph.rows && !inked(glyph, first)) ++first;
+      if (first < glyph.rows) {
+        std::int32_t last = glyph.rows - 1;
+        while (!inked(glyph, last)) --last;
+        // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
+        inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
+      }
+    }
     if (candidate.forFile) cache.keep(candidate.point, glyph);
-    if (glyph.outsized) continue;  // fits at no baseline
-    std::int32_t first = 0;
-    while (first < glyph.rows && !inked(glyph, first)) ++first;
-    if (first == glyph.rows) continue;  // no ink: fits at any baseline
-    std::int32_t last = glyph.rows - 1;
-    while (!inked(glyph, last)) --last;
-    // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
-    inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
   }
   return Status::ok();
 }
