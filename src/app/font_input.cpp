@@ -144,7 +144,7 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const std::uint64_t total = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   const InputRequest request{inputPath, settings, onlyCodes, events};
-  std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
+  FileBytes bytes(FORMAT_MAGIC_SIZE);
   const ReadResult first = readFully(fd, bytes.data(), bytes.size());
   if (first.error != 0) return cannotRead(inputPath, first.error);
   bytes.resize(first.size);
