@@ -125,6 +125,25 @@ TEST(FileIo, ReadBoundedKeepsUpToTheBoundAndSaysWhenThereWasMore) {
     EXPECT_EQ(read.more, c.more) << label;
     EXPECT_EQ(text(bytes), expected) << label;
 
+    // Told the file's size, as fstat gives it: one buffer, sized for what it keeps and the byte
+    // that tells the end (a font's, from 2 MiB aligned for huge pages). Told a wrong one (the file
+    // grew or shrank since), the same bytes.
+    const std::size_t whole = c.held + c.size;
+    for (const std::size_t told : {whole, whole / 2, whole + 5}) {
+      const int sized = ::open(dir.file("input").c_str(), O_RDONLY);
+      ASSERT_GE(sized, 0);
+      FileBytes into(held.begin(), held.end());
+      read = readBounded(sized, into, c.most, told);
+      ::close(sized);
+      const std::string toldLabel = label + " told " + std::to_string(told);
+      EXPECT_EQ(read.error, 0) << toldLabel;
+      EXPECT_EQ(read.more, c.more) << toldLabel;
+      EXPECT_EQ(std::string(into.begin(), into.end()), expected) << toldLabel;
+      if (told == whole && c.held < c.most) {
+        EXPECT_LE(into.capacity(), std::min(whole, c.most) + 1) << toldLabel;
+      }
+    }
+
     Pipe pipe;
     std::thread writer([&] {
       const std::string rest = all.substr(c.held);

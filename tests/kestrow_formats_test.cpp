@@ -100,6 +100,38 @@ TEST(KestrowFormats, ABinaryFileAboveTheBoundIsRefusedBeforeItIsRead) {
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"huge.ttf"});
 }
 
+// A file of exactly the bound is read, into one buffer of its size (the memory limit leaves no
+// room for a buffer grown by doubling), and handed on; one byte more is refused by its size.
+TEST(KestrowFormats, ABinaryFileOfTheBoundIsReadAndOneByteMoreIsNot) {
+  struct Case {
+    long long size;
+    long long memoryLimit;
+    std::string out;
+  };
+  const long long bound = 536870912;
+  const Case cases[] = {
+#ifdef KESTROW_HAVE_FREETYPE
+      {bound, bound + (64LL << 20), "cannot convert edge.ttf: FreeType cannot read it: unknown file format\n"},
+#endif
+      {bound + 1, 256LL << 20,
+       "cannot convert edge.ttf: it is larger than 536870912 bytes, the most kestrow reads of a binary font\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(shell("printf '\\000\\001\\000\\000' > '" + dir.file("edge.ttf") + "' && truncate -s " +
+                    std::to_string(c.size) + " '" + dir.file("edge.ttf") + "'"),
+              0);
+    ProcessOptions options{dir.path()};
+#ifndef KESTROW_SANITIZED
+    options.memoryLimit = c.memoryLimit;
+#endif
+    const ProcessResult result = runProcess({KESTROW, "--size", "16", "edge.ttf", "out.fnt"}, options);
+    EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED) << c.size;
+    EXPECT_EQ(result.out, c.out) << c.size;
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"edge.ttf"}) << c.size;
+  }
+}
+
 #ifndef KESTROW_HAVE_FREETYPE
 TEST(KestrowFormats, WithoutFreeTypeAPcfFontIsRefusedWithTheReason) {
   if (!haveProgram("bdftopcf")) GTEST_SKIP() << "needs Debian's xfonts-utils";

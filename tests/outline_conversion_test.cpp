@@ -6,21 +6,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/hex.h"
 #include "core/outline_conversion.h"
 #include "test_support.h"
 
 namespace {
 
+// Where both drawing threads must draw: the first drawer waits at its first glyph until the
+// second has drawn one (at most a few seconds), so that the second thread takes some of the
+// glyphs, however the threads are scheduled.
+struct Meeting {
+  std::mutex mutex;
+  std::condition_variable drawn;
+  bool secondDrew = false;
+};
+
 // Draws every glyph as a 2x2 square one column right of the origin, its top `top` rows above
-// the baseline (or the top `tops` gives it). U+4E00 is missing from its strike. It has no second
-// drawer, or one that draws the same, or one that runs out of memory drawing.
+// the baseline (or the top `tops` gives it), and fails on the code points of `failing`. U+4E00 is
+// missing from its strike. It has no second drawer, or one that draws the same, or one that runs
+// out of memory drawing.
 class SquareDrawer final : public GlyphDrawer {
  public:
   enum class Second { None, Same, OutOfMemory };
@@ -30,7 +45,18 @@ class SquareDrawer final : public GlyphDrawer {
   bool strikeLacks(char32_t) const override { return false; }
   std::vector<char32_t> codePoints() const override { return {points_.begin(), points_.end()}; }
   Status draw(char32_t point, DrawnGlyph& glyph) override {
+    if (meeting) {
+      std::unique_lock lock(meeting->mutex);
+      if (isSecond_) {
+        meeting->secondDrew = true;
+        meeting->drawn.notify_all();
+      } else if (!waited_) {
+        meeting->drawn.wait_for(lock, std::chrono::seconds(10), [this] { return meeting->secondDrew; });
+        waited_ = true;
+      }
+    }
     if (outOfMemory_) throw std::bad_alloc();
+    if (failing.count(point) == 1) return Status::error("cannot draw " + codePointName(point));
     const auto top = tops.find(point);
     glyph = DrawnGlyph{2, 2, 1, top == tops.end() ? top_ : top->second, 1, {0xC0, 0xC0}, point != 0x4E00};
     ++draws;
@@ -42,17 +68,24 @@ class SquareDrawer final : public GlyphDrawer {
     if (second_ == Second::None) return Status::error("one drawer only");
     auto drawer = std::make_unique<SquareDrawer>(points_, top_);
     drawer->tops = tops;
+    drawer->failing = failing;
+    drawer->meeting = meeting;
+    drawer->isSecond_ = true;
     drawer->outOfMemory_ = second_ == Second::OutOfMemory;
     other = std::move(drawer);
     return Status::ok();
   }
   std::map<char32_t, std::int32_t> tops;
+  std::set<char32_t> failing;
+  std::shared_ptr<Meeting> meeting;
   int draws = 0;
 
  private:
   std::set<char32_t> points_;
   std::int32_t top_;
   Second second_;
+  bool isSecond_ = false;
+  bool waited_ = false;
   bool outOfMemory_ = false;
 };
 
@@ -127,18 +160,37 @@ std::set<char32_t> hiragana() {
 }
 
 // Out of memory on the second drawing thread reaches the caller, as on the first, which says
-// "out of memory"; it does not end the program.
+// "out of memory"; it does not end the program. あ and 一 are far apart among the candidates:
+// while the first thread waits at one, the second reaches the other.
 TEST(OutlineConversion, OutOfMemoryOnTheSecondDrawingThreadReachesTheCaller) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: glyphs are drawn on one thread";
-  SquareDrawer drawer(hiragana(), 2, SquareDrawer::Second::OutOfMemory);
+  SquareDrawer drawer({0x3042, 0x4E00}, 2, SquareDrawer::Second::OutOfMemory);
+  drawer.meeting = std::make_shared<Meeting>();
   EXPECT_THROW(convertWith(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false}), std::bad_alloc);
 }
 
+// However the two threads share the glyphs, the font fails with the first candidate, in code
+// point order, that cannot be drawn: here the second thread fails at 一 before the first, waiting
+// for it, reaches あ.
+TEST(OutlineConversion, TheFirstGlyphThatCannotBeDrawnIsNamedWhicheverThreadDrewIt) {
+  for (const auto second : {SquareDrawer::Second::None, SquareDrawer::Second::Same}) {
+    SquareDrawer drawer({0x3042, 0x3044, 0x4E00, 0x4E01}, 2, second);
+    drawer.failing = {0x3044, 0x4E00};
+    if (second == SquareDrawer::Second::Same) drawer.meeting = std::make_shared<Meeting>();
+    StringSink out;
+    Conversion conversion(ConversionOptions{}, out);
+    const Status status = convertOutlineFont(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false}, conversion);
+    EXPECT_FALSE(status.isOk());
+    EXPECT_EQ(status.message(), "cannot draw U+3044");
+  }
+}
+
 // Where no second thread can be started (a limit on the user's processes), every glyph is drawn
-// on the first, with the same result. The limit binds a user who is not root: the conversion runs
-// in a child process of such a user. The glyphs are measured in two halves, every other one each:
-// of あ, ぃ and い, which go to the halves as あ and い, ぃ, neither half alone gives the baseline
-// of all three (あ fits 0..6, い 8 and ぃ 7..8: 8 for all, 6 or 7 for a half).
+// on the first, with the same result; where it can, and both threads draw, the same again. The
+// limit binds a user who is not root: the conversion runs in a child process of such a user. Of
+// three glyphs that fit 0..6, 8 and 7..8, no one or two give the baseline of all three (8 for
+// all, 6 or 7 for fewer): あ, ぃ and い, and あ, 一 and 字, far enough apart among the candidates
+// for both threads to draw.
 TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: glyphs are drawn on one thread";
   const auto converted = [](SquareDrawer& drawer) {
@@ -159,6 +211,16 @@ TEST(OutlineConversion, NoSecondThreadDrawsOnOneWithTheSameResult) {
   threeAlone.tops = tops;
   const std::vector<std::uint8_t> expectedThree = converted(threeAlone);
   ASSERT_EQ(expectedThree.back(), 8);
+  const std::map<char32_t, std::int32_t> apartTops{{0x3042, 0}, {0x4E00, 7}, {0x5B57, 8}};
+  SquareDrawer apartAlone({0x3042, 0x4E00, 0x5B57});
+  apartAlone.tops = apartTops;
+  const std::vector<std::uint8_t> expectedApart = converted(apartAlone);
+  ASSERT_EQ(expectedApart.back(), 8);
+  SquareDrawer bothDraw({0x3042, 0x4E00, 0x5B57}, 2, SquareDrawer::Second::Same);
+  bothDraw.tops = apartTops;
+  bothDraw.meeting = std::make_shared<Meeting>();
+  EXPECT_EQ(converted(bothDraw), expectedApart);
+  EXPECT_TRUE(bothDraw.meeting->secondDrew);
   const pid_t child = fork();
   if (child == 0) {
     // A user of no other process, allowed one: itself.

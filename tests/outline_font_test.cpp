@@ -448,6 +448,20 @@ TEST(OutlineFonts, IpaGothicIsFreeTypesRenderingPlacedByTheBaselineRule) {
   for (const int size : {12, 16, 24}) expectRenderedByTheRule(IPAG, size);
 }
 
+// A file is read into a buffer of its size; a pipe, a chunk at a time into a growing one: the
+// font (6 MB, many chunks) converts the same either way.
+TEST(OutlineFonts, AFontFromAPipeConvertsAsFromItsFile) {
+  if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
+  TempDir dir;
+  const ProcessResult file = runProcess({KESTROW, "--size", "16", IPAG, "file.fnt"}, {dir.path()});
+  ASSERT_EQ(file.status, EXIT_WRITTEN) << file.out;
+  const ProcessResult piped =
+      runProcess({"/bin/sh", "-c", "cat '" + IPAG + "' | '" + KESTROW + "' --size 16 /dev/stdin pipe.fnt"}, {dir.path()});
+  EXPECT_EQ(piped.status, EXIT_WRITTEN) << piped.out;
+  EXPECT_EQ(replaced(piped.out, "/dev/stdin", IPAG), file.out);
+  EXPECT_EQ(readFileBytes(dir.file("pipe.fnt")), readFileBytes(dir.file("file.fnt")));
+}
+
 TEST(OutlineFonts, WidthAndBaselineGivenPlaceTheSameRenderingThere) {
   if (!haveFile(IPAG)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   expectRenderedByTheRule(IPAG, 16, 20, std::nullopt);

@@ -11,6 +11,11 @@
 # /usr/share/fonts/X11, and the TrueType and OpenType fonts of fonts-ipafont-gothic, fonts-misaki
 # and fonts-dotgothic16 at --size 16, with and without --single-byte. Prints one line a
 # difference and a closing count; exits 1 when anything differs.
+#
+# OUTLINE_SIZES, when set (e.g. OUTLINE_SIZES="$(seq 8 40)"), gives the sizes the outline fonts
+# run at instead of 16, each with and without --single-byte and --codes unicode, and adds
+# fonts-mona's mona.ttf (bitmap strikes at some sizes, outlines at the others): a check of the
+# drawing itself, slower.
 set -u
 old=$1
 new=$2
@@ -59,11 +64,22 @@ fi
 while IFS= read -r font; do
   compare "$font" "$font"
 done < <(find /usr/share/fonts/X11 -type f \( -name '*.bdf' -o -name '*.bdf.gz' -o -name '*.pcf' -o -name '*.pcf.gz' \) 2>/dev/null | sort)
-while IFS= read -r font; do
-  compare "$font --size 16" --size 16 "$font"
-  compare "$font --size 16 --single-byte" --size 16 --single-byte "$font"
-done < <(find /usr/share/fonts/opentype/ipafont-gothic /usr/share/fonts/truetype/misaki /usr/share/fonts/truetype/dotgothic16 \
-           -type f \( -iname '*.ttf' -o -iname '*.otf' \) 2>/dev/null | sort)
+outline_folders=(/usr/share/fonts/opentype/ipafont-gothic /usr/share/fonts/truetype/misaki /usr/share/fonts/truetype/dotgothic16)
+if [ -z "${OUTLINE_SIZES:-}" ]; then
+  while IFS= read -r font; do
+    compare "$font --size 16" --size 16 "$font"
+    compare "$font --size 16 --single-byte" --size 16 --single-byte "$font"
+  done < <(find "${outline_folders[@]}" -type f \( -iname '*.ttf' -o -iname '*.otf' \) 2>/dev/null | sort)
+else
+  while IFS= read -r font; do
+    for size in $OUTLINE_SIZES; do
+      for codes in sjis unicode; do
+        compare "$font --size $size --codes $codes" --size "$size" --codes "$codes" "$font"
+        compare "$font --size $size --codes $codes --single-byte" --size "$size" --codes "$codes" --single-byte "$font"
+      done
+    done
+  done < <(find "${outline_folders[@]}" /usr/share/fonts/truetype/mona -type f \( -iname '*.ttf' -o -iname '*.otf' \) 2>/dev/null | sort)
+fi
 
 echo "$runs runs, $differences with a difference"
 [ "$differences" = 0 ]

@@ -144,7 +144,7 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const std::uint64_t total = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   const InputRequest request{inputPath, settings, onlyCodes, events};
-  std::vector<std::uint8_t> bytes(FORMAT_MAGIC_SIZE);
+  FileBytes bytes(FORMAT_MAGIC_SIZE);
   const ReadResult first = readFully(fd, bytes.data(), bytes.size());
   if (first.error != 0) return cannotRead(inputPath, first.error);
   bytes.resize(first.size);
@@ -162,7 +162,8 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
   // A file whose size is known is refused before it is read; a pipe, once it has sent more than
   // the bound.
   if (regular && total > GZIP_MAX_OUTPUT) return cannotConvert(inputPath, tooLarge(), false);
-  if (const BoundedRead rest = readBounded(fd, bytes, GZIP_MAX_OUTPUT); rest.error != 0)
+  // A file's size sizes the buffer once, rather than growing it and copying it as it is read.
+  if (const BoundedRead rest = readBounded(fd, bytes, GZIP_MAX_OUTPUT, static_cast<std::size_t>(total)); rest.error != 0)
     return cannotRead(inputPath, rest.error);
   else if (rest.more)
     return cannotConvert(inputPath, tooLarge(), false);

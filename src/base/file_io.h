@@ -20,6 +20,27 @@ ReadResult readSome(int fd, void* into, std::size_t count);
 // Reads until `count` bytes are in, the input ends or a read fails.
 ReadResult readFully(int fd, void* into, std::size_t count);
 
+// Memory for a block of bytes read whole, such as a font: a block of 2 MiB or more is aligned to
+// 2 MiB and the kernel is asked to back it with huge pages where it allows that (transparent huge
+// pages), so that filling it costs a page fault every 2 MiB rather than every 4 KiB: a 6 MB font
+// read into 4 KiB pages spent more time in page faults than in the read.
+void* allocateLargeBlock(std::size_t bytes);
+void releaseLargeBlock(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct LargeBlockAllocator {
+  using value_type = T;
+  LargeBlockAllocator() = default;
+  template <class U>
+  LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocateLargeBlock(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) noexcept { releaseLargeBlock(block, n * sizeof(T)); }
+  friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
+};
+
+// The bytes of a file read whole.
+using FileBytes = std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>>;
+
 // What readBounded() found: the errno of a failed read, or 0; and whether the input held more
 // than the bound.
 struct BoundedRead {
@@ -29,8 +50,12 @@ struct BoundedRead {
 
 // Appends the rest of the input to `bytes` until it holds `most` bytes or the input ends. Input
 // past `most` is not kept (bytes already held past it are dropped): one byte more is read to tell
-// whether there is any.
-BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most);
+// whether there is any. `expected`, when not 0, is the size `bytes` should reach, held bytes
+// included (a regular file's size, which fstat gives): the buffer is then sized for it and one
+// byte more, to see the end, at once, rather than grown a chunk at a time and copied as it grows.
+// The result is the same whether it is right or not (a file that grew or shrank since).
+BoundedRead readBounded(int fd, std::vector<std::uint8_t>& bytes, std::size_t most, std::size_t expected = 0);
+BoundedRead readBounded(int fd, FileBytes& bytes, std::size_t most, std::size_t expected = 0);
 
 // The capacity for a buffer that holds `capacity` bytes and must now hold `needed` (at most
 // `most`, the most it may ever hold): doubling, as a vector grows, until a quarter of `most`, then

@@ -2,6 +2,7 @@
 #include "core/conversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "font/font_name.h"
@@ -189,13 +190,15 @@ bool Conversion::takeGlyphBox(const GlyphBox& box) {
   ownLeft_ = std::int64_t{box.xOffset} - cell.xOffset;
   ownTop_ = std::int64_t{cell.height} + cell.yOffset - (std::int64_t{box.height} + box.yOffset);
   ownRowBytes_ = static_cast<std::size_t>(rowBytes(FontBox{box.width, 1}));
+  cellRowBytes_ = static_cast<std::size_t>(rowBytes(cell));
   ownLastByteMask_ = static_cast<std::uint8_t>(0xFF00 >> (box.width % 8 == 0 ? 8 : box.width % 8));
   return true;
 }
 
 // Pixel (i, j) of the glyph's box goes to column xoff - fbx + i and row (fbh + fby) - (h + yoff)
 // + j of the cell, as a display draws it; ink that lands outside the cell is dropped and the
-// glyph counted. Only ink is looked at bit by bit, so a row costs its bytes, whatever its width.
+// glyph counted. Only ink is placed, a byte at a time where all of the byte's pixels land in the
+// cell, else bit by bit, so a row costs its bytes, whatever its width.
 void Conversion::takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) {
   if (!ownBoxGiven_ || row < 0 || row >= ownBox_.height) return;  // rows past the box are not the glyph's
   const FontBox& cell = font_.cell;
@@ -203,8 +206,7 @@ void Conversion::takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bi
   const bool rowInCell = y >= 0 && y < cell.height;
   if (!rowInCell && ownInkOut_) return;
   const std::size_t count = std::min(bits.size(), ownRowBytes_);
-  std::uint8_t* out =
-      rowInCell ? pending_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes(cell)) : nullptr;
+  std::uint8_t* out = rowInCell ? pending_.data() + static_cast<std::size_t>(y) * cellRowBytes_ : nullptr;
   for (std::size_t k = 0; k < count; ++k) {
     // The bits of the last byte past the box's width are padding, not pixels.
     const std::uint8_t byte = k + 1 == ownRowBytes_ ? bits[k] & ownLastByteMask_ : bits[k];
@@ -213,14 +215,24 @@ void Conversion::takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bi
       ownInkOut_ = true;
       return;
     }
+    // Pixel b of the byte lands on column x + b: bit (x + b) % 8 of cell byte (x + b) / 8. When
+    // its leftmost and rightmost ink land in the cell, so does all of it, in two shifts.
+    const std::int64_t x = ownLeft_ + static_cast<std::int64_t>(8 * k);
+    if (x >= 0 && x + 7 - std::countr_zero(byte) < cell.width) {
+      const auto at = static_cast<std::size_t>(x >> 3);
+      const int shift = static_cast<int>(x & 7);
+      out[at] |= static_cast<std::uint8_t>(byte >> shift);
+      if (const auto spill = static_cast<std::uint8_t>(byte << (8 - shift)); shift != 0 && spill != 0) out[at + 1] |= spill;
+      continue;
+    }
     for (int b = 0; b < 8; ++b) {
       if (!(byte & (0x80 >> b))) continue;
-      const std::int64_t x = ownLeft_ + static_cast<std::int64_t>(8 * k) + b;
-      if (x < 0 || x >= cell.width) {
+      const std::int64_t column = x + b;
+      if (column < 0 || column >= cell.width) {
         ownInkOut_ = true;
         continue;
       }
-      out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+      out[column >> 3] |= static_cast<std::uint8_t>(0x80 >> (column & 7));
     }
   }
 }

@@ -185,6 +185,7 @@ class Conversion final : public FontReceiver {
   std::int64_t ownLeft_ = 0;
   std::int64_t ownTop_ = 0;
   std::size_t ownRowBytes_ = 0;
+  std::size_t cellRowBytes_ = 0;
   std::uint8_t ownLastByteMask_ = 0xFF;
   bool ownInkOut_ = false;
 };

@@ -3,6 +3,8 @@
 #include "core/outline_conversion.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -52,22 +54,36 @@ bool inked(const DrawnGlyph& glyph, std::int32_t row) {
   return std::any_of(bits, bits + glyph.pitch, [](std::uint8_t byte) { return byte != 0; });
 }
 
-// Glyphs drawn while measuring, kept for the file up to a bound, so that most fonts are drawn
-// once: drawing (hinting above all) is most of the time an outline font takes.
+// The bytes of bitmaps the caches of a conversion may still take, shared by the threads that
+// draw: large sizes are drawn twice rather than held twice.
+class CacheRoom {
+ public:
+  explicit CacheRoom(std::size_t bytes) : left_(bytes) {}
+  // Takes `bytes` of the room when there is that much left.
+  bool take(std::size_t bytes) {
+    std::size_t left = left_.load(std::memory_order_relaxed);
+    do {
+      if (bytes > left) return false;
+    } while (!left_.compare_exchange_weak(left, left - bytes, std::memory_order_relaxed));
+    return true;
+  }
+
+ private:
+  std::atomic<std::size_t> left_;
+};
+
+// Glyphs drawn while measuring, kept for the file while there is room, so that most fonts are
+// drawn once: drawing (hinting above all) is most of the time an outline font takes. A thread
+// keeps its own; they are put together once it is done.
 class DrawnCache {
  public:
-  // At most `maxBytes` of bitmaps: large sizes are drawn twice rather than held twice.
-  explicit DrawnCache(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+  explicit DrawnCache(CacheRoom& room) : room_(room) {}
 
-  void keep(char32_t point, const DrawnGlyph& glyph) {
-    if (bytes_ + glyph.bits.size() > maxBytes_) return;
-    bytes_ += glyph.bits.size();
-    glyphs_.emplace(point, glyph);
+  // Takes the glyph when there is room for it; else leaves it as it is.
+  void keep(char32_t point, DrawnGlyph& glyph) {
+    if (room_.take(glyph.bits.size())) glyphs_.emplace(point, std::move(glyph));
   }
-  void take(DrawnCache&& other) {
-    glyphs_.merge(other.glyphs_);
-    bytes_ += other.bytes_;
-  }
+  void take(DrawnCache&& other) { glyphs_.merge(other.glyphs_); }
   // The glyph kept for the code point, or null.
   const DrawnGlyph* find(char32_t point) const {
     const auto found = glyphs_.find(point);
@@ -75,9 +91,8 @@ class DrawnCache {
   }
 
  private:
-  std::size_t maxBytes_;
+  CacheRoom& room_;
   std::unordered_map<char32_t, DrawnGlyph> glyphs_;
-  std::size_t bytes_ = 0;
 };
 
 // The most bytes of drawn glyphs kept for the file.
@@ -89,85 +104,104 @@ struct Candidate {
   bool forFile;
 };
 
-// Draws the candidates and notes where each one's ink lies; keeps those for the file.
-Status measureSome(GlyphDrawer& drawer, std::span<const Candidate> candidates, std::vector<InkRows>& inks,
-                   DrawnCache& cache) {
+// What one drawing thread measured: the ink of its glyphs, those it kept, and the first
+// candidate it could not draw, with the reason.
+struct Measured {
+  explicit Measured(CacheRoom& room) : cache(room) {}
+  std::vector<InkRows> inks;
+  DrawnCache cache;
+  std::size_t failedAt = SIZE_MAX;
+  Status failure = Status::ok();
+};
+
+// Candidates a thread takes at a time: kanji and simpler glyphs come in runs, so that fixed
+// halves would not take equally long; a few at a time, both threads finish within a few glyphs'
+// time of each other.
+constexpr std::size_t CANDIDATES_A_TURN = 16;
+
+// Draws the candidates, a turn's worth at a time from `next`, until none are left, and notes
+// where each one's ink lies; keeps those for the file. At the first glyph it cannot draw it stops,
+// and hands out no more: the candidates before it have all been handed out, so that the first
+// of all the threads' failures is the first candidate that cannot be drawn, however they shared.
+void measureTurns(GlyphDrawer& drawer, std::span<const Candidate> candidates, std::atomic<std::size_t>& next,
+                  Measured& measured) {
   DrawnGlyph glyph;
-  for (const Candidate& candidate : candidates) {
-    if (!drawer.hasGlyph(candidate.point)) continue;
-    if (Status drawn = drawer.draw(candidate.point, glyph); !drawn.isOk()) return drawn;
-    if (candidate.forFile) cache.keep(candidate.point, glyph);
-    if (glyph.outsized) continue;  // fits at no baseline
-    std::int32_t first = 0;
-    while (first < glyph.rows && !inked(glyph, first)) ++first;
-    if (first == glyph.rows) continue;  // no ink: fits at any baseline
-    std::int32_t last = glyph.rows - 1;
-    while (!inked(glyph, last)) --last;
-    // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
-    inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
+  for (;;) {
+    const std::size_t begin = next.fetch_add(CANDIDATES_A_TURN, std::memory_order_relaxed);
+    if (begin >= candidates.size()) return;
+    const std::size_t end = std::min(candidates.size(), begin + CANDIDATES_A_TURN);
+    for (std::size_t i = begin; i < end; ++i) {
+      const Candidate& candidate = candidates[i];
+      if (!drawer.hasGlyph(candidate.point)) continue;
+      if (Status drawn = drawer.draw(candidate.point, glyph); !drawn.isOk()) {
+        measured.failedAt = i;
+        measured.failure = std::move(drawn);
+        next.store(candidates.size(), std::memory_order_relaxed);
+        return;
+      }
+      // An outsized glyph fits at no baseline; one without ink, at any.
+      if (!glyph.outsized) {
+        std::int32_t first = 0;
+        while (first < glyph.rows && !inked(glyph, first)) ++first;
+        if (first < glyph.rows) {
+          std::int32_t last = glyph.rows - 1;
+          while (!inked(glyph, last)) --last;
+          // Row j's top edge is top - j rows above the baseline: it is row top - 1 - j above it.
+          measured.inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
+        }
+      }
+      if (candidate.forFile) measured.cache.keep(candidate.point, glyph);
+    }
   }
-  return Status::ok();
 }
 
 // The baseline at which the most glyphs of both files fit the cell; the glyphs of the file's kind
-// are kept in `cache`. Where there are two processors, a second drawer draws half the glyphs:
-// the result does not depend on it. The candidates are those of the Shift_JIS files in either
-// coding, so that the coding never moves the glyphs in the cell: the same font at the same size
-// stands on the same baseline in both.
+// are kept in `cache`. Where there are two processors, a second drawer, opened on a thread of its
+// own while the first draws, draws some of the glyphs: the result does not depend on which. The
+// candidates are those of the Shift_JIS files in either coding, so that the coding never moves
+// the glyphs in the cell: the same font at the same size stands on the same baseline in both.
 Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std::int32_t& baseline,
-                       DrawnCache& cache) {
+                       CacheRoom& room, DrawnCache& cache) {
   std::vector<Candidate> candidates;
   for (const bool singleByte : {false, true})
     for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, forFile(point, singleByte, settings)});
-  std::vector<InkRows> inks;
-  std::unique_ptr<GlyphDrawer> second;
-  if (std::thread::hardware_concurrency() >= 2 && drawer.openAnother(second).isOk() && second) {
-    // Every other glyph each: kanji and simpler glyphs come in runs, so halves would not take
-    // equally long.
-    std::vector<Candidate> halves[2];
-    for (std::size_t i = 0; i < candidates.size(); ++i) halves[i % 2].push_back(candidates[i]);
-    std::vector<InkRows> secondInks;
-    DrawnCache secondCache(CACHE_BYTES / 2);
-    Status secondStatus = Status::ok();
-    // What a thread throws (out of memory) is thrown again here once both are done, as the
-    // caller expects of any drawing.
-    std::exception_ptr secondThrown, firstThrown;
-    const auto measureSecond = [&] {
-      try {
-        secondStatus = measureSome(*second, halves[1], secondInks, secondCache);
-      } catch (...) {
-        secondThrown = std::current_exception();
-      }
-    };
-    // Where no thread can be started (a limit on processes), the second half is drawn after the
-    // first, to the same result.
-    std::optional<std::thread> helper;
+  std::atomic<std::size_t> next{0};
+  Measured first(room), second(room);
+  // What a thread throws (out of memory) is thrown again here once both are done, as the caller
+  // expects of any drawing. A second drawer that cannot be opened draws nothing: the first draws
+  // every glyph, as it does where no thread can be started (a limit on processes).
+  std::exception_ptr firstThrown, secondThrown;
+  const auto measureSecond = [&] {
+    try {
+      std::unique_ptr<GlyphDrawer> another;
+      if (drawer.openAnother(another).isOk() && another) measureTurns(*another, candidates, next, second);
+    } catch (...) {
+      secondThrown = std::current_exception();
+      next.store(candidates.size(), std::memory_order_relaxed);
+    }
+  };
+  std::optional<std::thread> helper;
+  if (std::thread::hardware_concurrency() >= 2) {
     try {
       helper.emplace(measureSecond);
     } catch (const std::system_error&) {
     }
-    DrawnCache firstCache(CACHE_BYTES / 2);
-    Status firstStatus = Status::ok();
-    try {
-      firstStatus = measureSome(drawer, halves[0], inks, firstCache);
-    } catch (...) {
-      firstThrown = std::current_exception();
-    }
-    if (helper)
-      helper->join();
-    else if (!firstThrown)
-      measureSecond();
-    if (firstThrown) std::rethrow_exception(firstThrown);
-    if (secondThrown) std::rethrow_exception(secondThrown);
-    if (!firstStatus.isOk()) return firstStatus;
-    if (!secondStatus.isOk()) return secondStatus;
-    inks.insert(inks.end(), secondInks.begin(), secondInks.end());
-    cache.take(std::move(firstCache));
-    cache.take(std::move(secondCache));
-  } else if (Status measured = measureSome(drawer, candidates, inks, cache); !measured.isOk()) {
-    return measured;
   }
-  baseline = chooseBaseline(inks, settings.size, drawer.ascentPixels());
+  try {
+    measureTurns(drawer, candidates, next, first);
+  } catch (...) {
+    firstThrown = std::current_exception();
+    next.store(candidates.size(), std::memory_order_relaxed);
+  }
+  if (helper) helper->join();
+  if (firstThrown) std::rethrow_exception(firstThrown);
+  if (secondThrown) std::rethrow_exception(secondThrown);
+  if (first.failedAt != SIZE_MAX || second.failedAt != SIZE_MAX)
+    return std::move(first.failedAt < second.failedAt ? first.failure : second.failure);
+  first.inks.insert(first.inks.end(), second.inks.begin(), second.inks.end());
+  cache.take(std::move(first.cache));
+  cache.take(std::move(second.cache));
+  baseline = chooseBaseline(first.inks, settings.size, drawer.ascentPixels());
   return Status::ok();
 }
 
@@ -188,10 +222,11 @@ std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOf
 
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {
   std::int32_t baseline = 0;
-  DrawnCache cache(CACHE_BYTES);
+  CacheRoom room(CACHE_BYTES);
+  DrawnCache cache(room);
   if (settings.baseline)
     baseline = *settings.baseline;
-  else if (Status measured = measureBaseline(drawer, settings, baseline, cache); !measured.isOk())
+  else if (Status measured = measureBaseline(drawer, settings, baseline, room, cache); !measured.isOk())
     return measured;
   const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
   conversion.takeCell(outlineCell(width, settings.size, baseline));

@@ -242,7 +242,8 @@ class OutlineDrawer final : public GlyphDrawer {
         return cannotDraw(codePoint, error);
     }
     glyph.outsized = false;
-    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && outsized(face->glyph->outline)) return drawWindow(codePoint, glyph);
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+      return outsized(face->glyph->outline) ? drawWindow(codePoint, glyph) : drawOutline(codePoint, glyph);
     if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
       if (const FT_Error error = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) return cannotDraw(codePoint, error);
     const FT_GlyphSlot slot = face->glyph;
@@ -294,6 +295,26 @@ class OutlineDrawer final : public GlyphDrawer {
     return span(box.xMin, box.xMax) > OUTSIZED_PIXELS || span(box.yMin, box.yMax) > OUTSIZED_PIXELS;
   }
 
+  // Draws the loaded outline in the box FT_Render_Glyph would draw it in: loaded for a 1-bit
+  // target, the slot holds that box already (FreeType 2.10 on presets it as FT_Render_Glyph's
+  // renderer computes it). Drawn there straight into the glyph's own bits by the same rasterizer,
+  // it has the same pixels, without the bitmap FreeType would allocate, clear and free, and a copy
+  // of it.
+  Status drawOutline(char32_t codePoint, DrawnGlyph& glyph) {
+    static_assert(FREETYPE_MAJOR > 2 || (FREETYPE_MAJOR == 2 && FREETYPE_MINOR >= 10),
+                  "FT_Load_Glyph presets the bitmap's box from FreeType 2.10 on");
+    const FT_GlyphSlot slot = open_.face->glyph;
+    glyph.width = static_cast<std::int32_t>(slot->bitmap.width);
+    glyph.rows = static_cast<std::int32_t>(slot->bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    // A box FreeType's renderer refuses (beyond its 16-bit coordinates), with its error.
+    const std::int64_t left = glyph.left, top = glyph.top;
+    if (left < -0x8000 || left + glyph.width > 0x7FFF || top - glyph.rows < -0x8000 || top > 0x7FFF)
+      return cannotDraw(codePoint, FT_Err_Raster_Overflow);
+    return drawInBox(codePoint, glyph);
+  }
+
   // Draws the loaded outline into a window of the rows a cell of the size can hold at any
   // baseline (size + 1 above it to size + 1 below) and the columns any cell spans.
   Status drawWindow(char32_t codePoint, DrawnGlyph& glyph) {
@@ -303,7 +324,14 @@ class OutlineDrawer final : public GlyphDrawer {
     glyph.rows = 2 * size + 2;
     glyph.left = WINDOW_LEFT;
     glyph.top = size + 1;
-    glyph.pitch = (std::size_t{WINDOW_WIDTH} + 7) / 8;
+    return drawInBox(codePoint, glyph);
+  }
+
+  // Draws the loaded outline into the glyph's box (its width, rows, left and top), 1-bit, into
+  // its bits: the outline moved so that the box's bottom-left corner lies at the origin, where
+  // the target bitmap's does, and moved back.
+  Status drawInBox(char32_t codePoint, DrawnGlyph& glyph) {
+    glyph.pitch = (static_cast<std::size_t>(glyph.width) + 7) / 8;
     glyph.bits.assign(glyph.pitch * static_cast<std::size_t>(glyph.rows), 0);
     FT_Bitmap target;
     FT_Bitmap_Init(&target);
@@ -313,11 +341,12 @@ class OutlineDrawer final : public GlyphDrawer {
     target.pixel_mode = FT_PIXEL_MODE_MONO;
     target.num_grays = 2;
     target.buffer = glyph.bits.data();
-    // The window's bottom-left corner to the origin, where the target bitmap's lies.
     FT_Outline& outline = open_.face->glyph->outline;
-    FT_Outline_Translate(&outline, -WINDOW_LEFT * 64, (glyph.top - glyph.rows) * -64);
-    if (const FT_Error error = FT_Outline_Get_Bitmap(open_.library.get(), &outline, &target))
-      return cannotDraw(codePoint, error);
+    const FT_Pos right = -glyph.left * 64, up = (glyph.rows - glyph.top) * 64;
+    FT_Outline_Translate(&outline, right, up);
+    const FT_Error error = FT_Outline_Get_Bitmap(open_.library.get(), &outline, &target);
+    FT_Outline_Translate(&outline, -right, -up);
+    if (error) return cannotDraw(codePoint, error);
     return Status::ok();
   }
 
