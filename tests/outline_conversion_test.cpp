@@ -58,7 +58,9 @@ class SquareDrawer final : public GlyphDrawer {
     if (outOfMemory_) throw std::bad_alloc();
     if (failing.count(point) == 1) return Status::error("cannot draw " + codePointName(point));
     const auto top = tops.find(point);
-    glyph = DrawnGlyph{2, 2, 1, top == tops.end() ? top_ : top->second, 1, {0xC0, 0xC0}, point != 0x4E00};
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(rows), 0);
+    bits[0] = bits[1] = 0xC0;
+    glyph = DrawnGlyph{2, rows, 1, top == tops.end() ? top_ : top->second, 1, std::move(bits), point != 0x4E00};
     ++draws;
     return Status::ok();
   }
@@ -68,6 +70,7 @@ class SquareDrawer final : public GlyphDrawer {
     if (second_ == Second::None) return Status::error("one drawer only");
     auto drawer = std::make_unique<SquareDrawer>(points_, top_);
     drawer->tops = tops;
+    drawer->rows = rows;
     drawer->failing = failing;
     drawer->meeting = meeting;
     drawer->isSecond_ = true;
@@ -76,6 +79,7 @@ class SquareDrawer final : public GlyphDrawer {
     return Status::ok();
   }
   std::map<char32_t, std::int32_t> tops;
+  std::int32_t rows = 2;  // the rows below the square's two are blank
   std::set<char32_t> failing;
   std::shared_ptr<Meeting> meeting;
   int draws = 0;
@@ -94,8 +98,9 @@ struct Converted {
   std::string out;
 };
 
-Converted convertWith(SquareDrawer& drawer, OutlineSettings settings) {
+Converted convertWith(SquareDrawer& drawer, OutlineSettings settings, const std::vector<bool>* onlyCodes = nullptr) {
   ConversionOptions options;
+  options.onlyCodes = onlyCodes;
   options.charset = settings.singleByte ? Charset::SingleByte : Charset::Unicode;
   options.place = true;
   options.coding = settings.coding;
@@ -129,6 +134,50 @@ TEST(OutlineConversion, HoldsTheFilesCodePointsCountsWhatTheStrikeLacksAndPlaces
   EXPECT_EQ(half.font.cell.width, 4);
   EXPECT_EQ(half.font.drawnFromOutlines, 0);
   EXPECT_EQ(outlineBaselineOf(half.font), 6);  // one baseline for the pair
+}
+
+// Glyphs kept from the measuring lie in chunks of memory that go back to the system as the file
+// passes them: every one is still drawn once, and lands as it does when drawn for the file.
+TEST(OutlineConversion, GlyphsKeptOverManyChunksAreDrawnOnceAndPlacedAsWhenDrawnForTheFile) {
+  std::set<char32_t> points;
+  for (char32_t point = 0x3041; point <= 0x3093; ++point) points.insert(point);  // 83 hiragana
+  SquareDrawer kept(points);
+  kept.rows = 40000;  // 40 KB a glyph: the 83 fill several chunks of 1 MiB
+  const Converted measured = convertWith(kept, OutlineSettings{8, std::nullopt, std::nullopt, false});
+  EXPECT_EQ(kept.draws, 83);
+  SquareDrawer drawn(points);
+  drawn.rows = 40000;
+  const std::int32_t baseline = outlineBaselineOf(measured.font);
+  const Converted direct = convertWith(drawn, OutlineSettings{8, std::nullopt, baseline, false});
+  ASSERT_EQ(measured.font.glyphs.size(), 83u);
+  ASSERT_EQ(direct.font.glyphs.size(), 83u);
+  for (std::size_t i = 0; i < 83; ++i)
+    EXPECT_EQ(bytesOf(measured.font.glyphs.bitmap(i)), bytesOf(direct.font.glyphs.bitmap(i))) << i;
+  // Two threads sharing the glyphs keep them apart and give the same file.
+  SquareDrawer shared(points, 2, SquareDrawer::Second::Same);
+  shared.rows = 40000;
+  const Converted both = convertWith(shared, OutlineSettings{8, std::nullopt, std::nullopt, false});
+  ASSERT_EQ(both.font.glyphs.size(), 83u);
+  for (std::size_t i = 0; i < 83; ++i) EXPECT_EQ(bytesOf(both.font.glyphs.bitmap(i)), bytesOf(direct.font.glyphs.bitmap(i))) << i;
+}
+
+// With a text, only its glyphs are kept from the measuring (the others would leave the file):
+// none is drawn twice, in either coding.
+TEST(OutlineConversion, TheTextsGlyphsAreKeptFromTheMeasuringAndDrawnOnce) {
+  std::vector<bool> onlyShiftJis(std::size_t{1} << 16), onlyUnicode(std::size_t{1} << 16);
+  onlyShiftJis[0x82A0] = true;  // あ
+  onlyUnicode[0x3042] = true;
+  SquareDrawer drawer({0x3042, 0x3044, 0x4E00});
+  const Converted shiftJis = convertWith(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false}, &onlyShiftJis);
+  EXPECT_EQ(std::vector<std::int32_t>(shiftJis.font.glyphs.codes().begin(), shiftJis.font.glyphs.codes().end()),
+            std::vector<std::int32_t>{0x82A0});
+  EXPECT_EQ(drawer.draws, 3);
+  OutlineSettings unicode{8, std::nullopt, std::nullopt, false};
+  unicode.coding = DeviceCoding::Unicode;
+  const Converted coded = convertWith(drawer, unicode, &onlyUnicode);
+  EXPECT_EQ(std::vector<std::int32_t>(coded.font.glyphs.codes().begin(), coded.font.glyphs.codes().end()),
+            std::vector<std::int32_t>{0x3042});
+  EXPECT_EQ(drawer.draws, 6);
 }
 
 // The single-byte file's cell is half the size wide, an odd size rounded up: 15 gives 8x15.

@@ -120,6 +120,9 @@ class Conversion final : public FontReceiver {
   Conversion(const ConversionOptions& options, MessageSink& out)
       : options_(options), printed_(std::in_place, out), events_(*printed_) {}
 
+  // The codes of the --only text, when one is given (see ConversionOptions::onlyCodes).
+  const std::vector<bool>* onlyCodes() const { return options_.onlyCodes; }
+
   void takeCell(const FontBox& cell) override;
   void takeCharsetProperty(CharsetProperty property, std::string_view value) override;
   GlyphPlace beginGlyph(std::int32_t value) override;

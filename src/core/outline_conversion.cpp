@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/mapped_chunks.h"
 #include "codes/device_codes.h"
 #include "codes/unicode_table.h"
 #include "core/baseline.h"
@@ -74,31 +75,71 @@ class CacheRoom {
 
 // Glyphs drawn while measuring, kept for the file while there is room, so that most fonts are
 // drawn once: drawing (hinting above all) is most of the time an outline font takes. A thread
-// keeps its own; they are put together once it is done.
+// keeps its own; they are put together once it is done. Each thread keeps its glyphs in ascending
+// code point order, and the file takes them in that order too: a chunk of bitmaps goes back to the
+// system as soon as the file has passed its last glyph, so that a large size does not hold its
+// glyphs twice, once here and once in the file's memory.
 class DrawnCache {
  public:
-  explicit DrawnCache(CacheRoom& room) : room_(room) {}
+  // A kept glyph: its shape (without bits) and where its bits lie.
+  struct Kept {
+    DrawnGlyph shape;
+    const std::uint8_t* bits;
+    std::size_t store;
+    std::size_t chunk;
+  };
 
-  // Takes the glyph when there is room for it; else leaves it as it is.
-  void keep(char32_t point, DrawnGlyph& glyph) {
-    if (room_.take(glyph.bits.size())) glyphs_.emplace(point, std::move(glyph));
+  explicit DrawnCache(CacheRoom& room) : room_(room), stores_(1) {}
+
+  // Keeps a copy of the glyph when there is room for it.
+  void keep(char32_t point, const DrawnGlyph& glyph) {
+    if (!room_.take(glyph.bits.size())) return;
+    Store& store = stores_.front();
+    Kept kept{DrawnGlyph{glyph.width, glyph.rows, glyph.left, glyph.top, glyph.pitch, {}, glyph.fromStrike, glyph.outsized},
+              nullptr, 0, 0};
+    kept.bits = store.chunks.append(glyph.bits, kept.chunk);
+    if (kept.chunk == store.lastPoints.size())
+      store.lastPoints.push_back(point);
+    else
+      store.lastPoints[kept.chunk] = std::max(store.lastPoints[kept.chunk], point);
+    glyphs_.emplace(point, std::move(kept));
   }
-  void take(DrawnCache&& other) { glyphs_.merge(other.glyphs_); }
+  void take(DrawnCache&& other) {
+    const std::size_t first = stores_.size();
+    for (Store& store : other.stores_) stores_.push_back(std::move(store));
+    other.stores_.clear();
+    for (auto& [point, kept] : other.glyphs_) kept.store += first;
+    glyphs_.merge(other.glyphs_);
+  }
   // The glyph kept for the code point, or null.
-  const DrawnGlyph* find(char32_t point) const {
+  const Kept* find(char32_t point) const {
     const auto found = glyphs_.find(point);
-    return found == glyphs_.end() ? nullptr : &found->second;
+    if (found == glyphs_.end() || stores_[found->second.store].chunks.released(found->second.chunk)) return nullptr;
+    return &found->second;
+  }
+  // The file has taken every glyph below `point`: chunks that hold none beyond go back.
+  void passed(char32_t point) {
+    for (Store& store : stores_)
+      for (; store.released < store.lastPoints.size() && store.lastPoints[store.released] < point; ++store.released)
+        store.chunks.release(store.released);
   }
 
  private:
+  struct Store {
+    MappedChunks chunks;
+    std::vector<char32_t> lastPoints;  // each chunk's highest code point
+    std::size_t released = 0;          // chunks before this one are given back
+  };
+
   CacheRoom& room_;
-  std::unordered_map<char32_t, DrawnGlyph> glyphs_;
+  std::vector<Store> stores_;
+  std::unordered_map<char32_t, Kept> glyphs_;
 };
 
 // The most bytes of drawn glyphs kept for the file.
 constexpr std::size_t CACHE_BYTES = std::size_t{16} << 20;
 
-// A code point to measure, and whether the file being written holds it.
+// A code point to measure, and whether the file being written keeps its glyph.
 struct Candidate {
   char32_t point;
   bool forFile;
@@ -160,11 +201,21 @@ void measureTurns(GlyphDrawer& drawer, std::span<const Candidate> candidates, st
 // own while the first draws, draws some of the glyphs: the result does not depend on which. The
 // candidates are those of the Shift_JIS files in either coding, so that the coding never moves
 // the glyphs in the cell: the same font at the same size stands on the same baseline in both.
-Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, std::int32_t& baseline,
-                       CacheRoom& room, DrawnCache& cache) {
+// Whether the text (when one cuts the file) has the code point's character: a glyph it does not
+// have is left out of the file, and keeping it drawn would only cost memory. A guess that erred
+// would cost a second drawing, never a different file.
+bool textHas(char32_t point, const OutlineSettings& settings, const std::vector<bool>* onlyCodes) {
+  if (onlyCodes == nullptr) return true;
+  const std::int32_t code =
+      settings.coding == DeviceCoding::Unicode ? static_cast<std::int32_t>(point) : deviceCodeOf(point).code;
+  return code >= 0 && static_cast<std::size_t>(code) < onlyCodes->size() && (*onlyCodes)[static_cast<std::size_t>(code)];
+}
+
+Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, const std::vector<bool>* onlyCodes,
+                       std::int32_t& baseline, CacheRoom& room, DrawnCache& cache) {
   std::vector<Candidate> candidates;
   for (const bool singleByte : {false, true})
-    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, forFile(point, singleByte, settings)});
+    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, forFile(point, singleByte, settings) && textHas(point, settings, onlyCodes)});
   std::atomic<std::size_t> next{0};
   Measured first(room), second(room);
   // What a thread throws (out of memory) is thrown again here once both are done, as the caller
@@ -226,7 +277,7 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   DrawnCache cache(room);
   if (settings.baseline)
     baseline = *settings.baseline;
-  else if (Status measured = measureBaseline(drawer, settings, baseline, room, cache); !measured.isOk())
+  else if (Status measured = measureBaseline(drawer, settings, conversion.onlyCodes(), baseline, room, cache); !measured.isOk())
     return measured;
   const std::int32_t width = settings.width.value_or(settings.singleByte ? (settings.size + 1) / 2 : settings.size);
   conversion.takeCell(outlineCell(width, settings.size, baseline));
@@ -237,6 +288,7 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
   DrawnGlyph drawnHere;
   const bool shiftJisSingleByte = settings.singleByte && settings.coding == DeviceCoding::ShiftJis;
   for (const char32_t point : filePointsOf(drawer, settings)) {
+    cache.passed(point);
     if (!drawer.hasGlyph(point)) continue;
     // The single-byte file's points are ASCII and half-width katakana: each has its byte.
     const std::int32_t value = shiftJisSingleByte ? deviceCodeOf(point).code : static_cast<std::int32_t>(point);
@@ -248,17 +300,21 @@ Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, 
     const GlyphPlace place = conversion.beginGlyph(value);
     if (place.action == GlyphPlace::Action::Stop) break;
     if (place.action == GlyphPlace::Action::LeaveOut) continue;
-    const DrawnGlyph* kept = cache.find(point);
-    if (kept == nullptr) {
+    const DrawnGlyph* shape = &drawnHere;
+    const std::uint8_t* bits = nullptr;
+    if (const DrawnCache::Kept* kept = cache.find(point)) {
+      shape = &kept->shape;
+      bits = kept->bits;
+    } else {
       if (Status drawn = drawer.draw(point, drawnHere); !drawn.isOk()) return drawn;
-      kept = &drawnHere;
+      bits = drawnHere.bits.data();
     }
-    const DrawnGlyph& glyph = *kept;
+    const DrawnGlyph& glyph = *shape;
     if (drawer.strikeSize() && !glyph.fromStrike) ++drawnFromOutlines;
     if (conversion.takeGlyphBox(GlyphBox{glyph.width, glyph.rows, glyph.left, glyph.top - glyph.rows})) {
       if (glyph.outsized) conversion.inkBeyondTheBox();
       for (std::int32_t row = 0; row < glyph.rows; ++row)
-        conversion.takeGlyphRow(row, std::span(glyph.bits).subspan(static_cast<std::size_t>(row) * glyph.pitch, glyph.pitch));
+        conversion.takeGlyphRow(row, {bits + static_cast<std::size_t>(row) * glyph.pitch, glyph.pitch});
     }
     conversion.endGlyph();
   }
