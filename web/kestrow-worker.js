@@ -121,7 +121,10 @@ async function measuredAsync(name, work) {
 }
 
 // A browser's synchronous read of a File costs milliseconds whatever its size: WORKERFS's reads,
-// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time.
+// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time. Beyond that the
+// browser's own pace rules: a 147 MB BDF took 1.0 s in 8, 32 or 64 MiB reads alike, and 0.7 to
+// 0.85 s read ahead asynchronously (a stream, or whole), which the synchronous conversion could
+// only use holding the whole font; reads cannot overlap the conversion, which never yields.
 const READ_AHEAD_BYTES = 8 << 20;
 
 function readAhead(WORKERFS) {
