@@ -13,7 +13,7 @@ the WebAssembly memory's peak (the worker's profile) against the command line's 
 what the renderer process adds over its idle level is printed above the table.
 
 Usage: bench/web_first_conversion.py [--site build-web/site] [--kestrow build/kestrow] [--runs 5]
-                                     [--large-font build-web/bench/grid255.bdf] [--no-large]
+                                     [--large-font build-web/bench/grid255.bdf] [--no-large] [--no-first]
 (the large font is made with bench/make_bench_font 255 FILE when it is missing). Exits 0 with a
 "skipped: ..." line when Chromium, chromedriver, selenium, the site or the native build is missing.
 """
@@ -149,6 +149,7 @@ def main():
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--large-font', default=str(root / 'build-web' / 'bench' / 'grid255.bdf'))
     parser.add_argument('--no-large', action='store_true', help='leave out the 255x255 font')
+    parser.add_argument('--no-first', action='store_true', help='leave out the first conversion of ipag.ttf')
     args = parser.parse_args()
     args.kestrow = os.path.abspath(args.kestrow)
     absent = missing(args)
@@ -167,7 +168,7 @@ def main():
     url = f'http://127.0.0.1:{server.server_address[1]}/'
     rows = []
     try:
-        fonts = [('first conversion, ipag.ttf at 16 px', Path(IPA_GOTHIC), ['--size', '16'])]
+        fonts = [] if args.no_first else [('first conversion, ipag.ttf at 16 px', Path(IPA_GOTHIC), ['--size', '16'])]
         if not args.no_large:
             fonts.append(('147 MB BDF', large, []))
         for label, font, options in fonts:

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The page with a very large font: the 255x255 grid font of bench/make_bench_font (a 147 MB BDF,
-a 72 MB FONTX2 file) converted in headless Chromium, then its C header (430 MB) downloaded.
-Prints the time to the result, the time from the header's click to its download, and the page's
-longest main-thread freeze in each (the longest gap between animation frames); then, in Node (the
+a 72 MB FONTX2 file) converted in headless Chromium, then the file (its Blob made on the click)
+and its C header (430 MB) downloaded. Prints the time to the result, the time from each link's
+click to its download, and the page's longest main-thread freeze in each (the longest gap between animation frames); then, in Node (the
 worker run as tests/web/smoke.js runs it, the font read through WORKERFS as in a browser), the
 WebAssembly memory at its peak (it only grows) after the conversion and after the header.
 Measures; checks nothing.
@@ -104,19 +104,20 @@ def main():
         gap = page.js('return window.longestGap')
         print(f'browser: {font.name} {state}: the worker\'s millis {millis:.0f} ms, {round_trip:.0f} ms from the '
               f'choice to the result shown; the page\'s longest frame gap {gap:.0f} ms')
-        downloads = work / 'header'
-        downloads.mkdir()
-        driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': str(downloads)})
-        name = page.js("return document.getElementById('download-full-h').download")
-        page.js('window.resetGap()')
-        started = time.perf_counter()
-        page.js("document.getElementById('download-full-h').click()")
-        page.wait(lambda: (downloads / name).is_file() and not list(downloads.glob('*.crdownload')),
-                  f'{name} downloaded', 300)
-        took = (time.perf_counter() - started) * 1000
-        gap = page.js('return window.longestGap')
-        print(f'browser: {name} ({(downloads / name).stat().st_size:,} bytes) downloaded {took:.0f} ms after the '
-              f'click; the page\'s longest frame gap {gap:.0f} ms')
+        for link in ('download-full', 'download-full-h'):
+            downloads = work / link
+            downloads.mkdir()
+            driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': str(downloads)})
+            name = page.js(f"return document.getElementById('{link}').download")
+            page.js('window.resetGap()')
+            started = time.perf_counter()
+            page.js(f"document.getElementById('{link}').click()")
+            page.wait(lambda: (downloads / name).is_file() and not list(downloads.glob('*.crdownload')),
+                      f'{name} downloaded', 300)
+            took = (time.perf_counter() - started) * 1000
+            gap = page.js('return window.longestGap')
+            print(f'browser: {name} ({(downloads / name).stat().st_size:,} bytes) downloaded {took:.0f} ms after the '
+                  f'click; the page\'s longest frame gap {gap:.0f} ms')
     finally:
         driver.quit()
         server.shutdown()

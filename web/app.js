@@ -119,8 +119,9 @@ function onWorkerMessage(message) {
     case 'result':
       if (message.job === convertJob) onResult(message);
       break;
+    case 'file':
     case 'header':
-      onHeader(message);
+      onAnswer(message);
       break;
     case 'text-header':
       onTextHeader(message);
@@ -339,9 +340,9 @@ function showFiles(result) {
     row.querySelector('.glyphs').textContent = Number.isInteger(f.codes)
       ? `${numbers.format(f.codes)} of ${numbers.format(f.glyphs)}` : numbers.format(f.glyphs);
     row.querySelector('.blocks').textContent = f.kind === 'full' ? numbers.format(f.blocks) : '—';
-    row.querySelector('.bytes').textContent = `${numbers.format(f.blob.size)} bytes`;
+    row.querySelector('.bytes').textContent = `${numbers.format(f.size)} bytes`;
     row.hidden = false;
-    offerDownload($(`download-${f.kind}`), f.name, f.blob);
+    offerDownload($(`download-${f.kind}`), f.name, result.job, f.kind);
     offerHeader($(`download-${f.kind}-h`), f.header.name, result.job, f.kind);
     for (const note of f.notes) appendItem($('notes'), `${f.name}: ${note.replace(/^note: /, '')}`);
   }
@@ -349,21 +350,22 @@ function showFiles(result) {
   $('files').hidden = result.files.length === 0;
 }
 
-function offerDownload(link, name, blob) {
-  const url = URL.createObjectURL(blob);
-  downloadUrls.push(url);
-  link.onclick = null;
-  link.href = url;
-  link.download = name;
-  link.textContent = name;
-  link.hidden = false;
+// A file the worker keeps, asked for when its link is first followed, as a C header is (see
+// offerHeader): making its Blob copies the bytes out of the worker (a 255x255 font's file is 72
+// MB, some 600 ms), which a conversion shown then does not wait for.
+function offerDownload(link, name, job, kind) {
+  offerAsked(link, name, job, {type: 'file', job, kind});
 }
 
-// A C header made only when asked for (a 255x255 font's is 430 MB): the link is a real link with
-// its file name; its first activation (a click, the keyboard, a script's click()) is held back
-// while the worker makes the header, then the link gets the header's blob: URL and is followed
-// again. Later activations follow it at once.
+// A C header made only when asked for (a 255x255 font's is 430 MB).
 function offerHeader(link, name, job, kind) {
+  offerAsked(link, name, job, {type: 'header', job, kind});
+}
+
+// The link is a real link with its file name; its first activation (a click, the keyboard, a
+// script's click()) is held back while the worker makes what `request` asks for, then the link
+// gets its blob: URL and is followed again (onAnswer). Later activations follow it at once.
+function offerAsked(link, name, job, request) {
   link.href = '#';
   link.download = name;
   link.textContent = name;
@@ -374,18 +376,19 @@ function offerHeader(link, name, job, kind) {
     if (link.dataset.asked) return;  // asked already: the answer follows the link
     link.dataset.asked = 'yes';
     link.setAttribute('aria-busy', 'true');
-    worker.postMessage({type: 'header', job, kind});
+    worker.postMessage(request);
   };
 }
 
-// The worker's answer to a 'header' request: {job, kind, name, blob} or {job, kind, error}.
-function onHeader(message) {
-  const link = $(`download-${message.kind}-h`);
+// The worker's answer to a 'file' or 'header' request: {job, kind, name, blob} or {job, kind, error}.
+function onAnswer(message) {
+  const link = $(`download-${message.kind}${message.type === 'header' ? '-h' : ''}`);
   if (!lastResult || link.hidden || link.dataset.job !== String(message.job)) return;  // files converted again since
   delete link.dataset.asked;
   link.removeAttribute('aria-busy');
   if (message.error !== undefined) {
-    appendItem($('notes'), `${link.download}: the C header was not made: ${message.error}`);
+    const what = message.type === 'header' ? 'the C header was not made' : 'the file cannot be downloaded';
+    appendItem($('notes'), `${link.download}: ${what}: ${message.error}`);
     return;
   }
   const url = URL.createObjectURL(message.blob);

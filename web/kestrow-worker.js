@@ -3,7 +3,8 @@
 // src/web/kestrow_web.cpp), the preview and the C headers kestrow-dump's. This file only moves
 // files in and bytes out. The font is mounted with WORKERFS (read where it lies, never copied into
 // the WebAssembly memory); the files made are written to MEMFS, drawn there for the preview, and
-// kept as Blobs, which the page offers and which are mounted again for later previews and headers.
+// kept as their bytes, placed in MEMFS again for later previews and headers, and made a Blob when
+// the page asks to download one.
 //
 // The messages it takes (each with the page's `job` number, which its answers carry):
 //   {type: 'convert', file, size, baseline, charset, codes, text, only}: `size` and `baseline` are
@@ -11,7 +12,8 @@
 //     `charset` 'jis', 'unicode', 'single' or null (the font's own), `codes` 'unicode' or Shift_JIS
 //     for anything else, `only` whether the files are cut to the text;
 //   {type: 'preview', text}: the text drawn with the last files;
-//   {type: 'header', kind}: the C header of the last conversion's file of `kind` ('full' or 'half');
+//   {type: 'file', kind}: the last conversion's file of `kind` ('full' or 'half'), to download;
+//   {type: 'header', kind}: the C header of the last conversion's file of `kind`;
 //   {type: 'text-header', ask, text}: the C header of the text's codes with the last files.
 // The messages it posts:
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
@@ -23,11 +25,11 @@
 //     font's kind; `profile`: {steps, memory}, the milliseconds of each step, the font's reads
 //     (`read`) among them, and the WebAssembly memory's bytes), with `fields: 'invalid'` for an
 //     outline font the fields say nothing valid for, and `unreadable: true` when the browser can
-//     no longer read the File; each file {kind, name, blob, header: {name}, cell, glyphs, blocks,
+//     no longer read the File; each file {kind, name, size, header: {name}, cell, glyphs, blocks,
 //     notes, codes};
 //   {type: 'preview', preview}: {width, height, pixels, missing} or {error};
-//   {type: 'header', kind, name, blob} and {type: 'text-header', ask, name, blob, messages}, or
-//     either with {error}.
+//   {type: 'file', kind, name, blob}, {type: 'header', kind, name, blob} and
+//     {type: 'text-header', ask, name, blob, messages}, or any of them with {error}.
 'use strict';
 
 importScripts('kestrow.js');
@@ -119,7 +121,10 @@ async function measuredAsync(name, work) {
 }
 
 // A browser's synchronous read of a File costs milliseconds whatever its size: WORKERFS's reads,
-// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time.
+// one per 256 KiB of a BDF, are served from READ_AHEAD_BYTES read at a time. Beyond that the
+// browser's own pace rules: a 147 MB BDF took 1.0 s in 8, 32 or 64 MiB reads alike, and 0.7 to
+// 0.85 s read ahead asynchronously (a stream, or whole), which the synchronous conversion could
+// only use holding the whole font; reads cannot overlap the conversion, which never yields.
 const READ_AHEAD_BYTES = 8 << 20;
 
 function readAhead(WORKERFS) {
@@ -263,21 +268,34 @@ function removeOutputs() {
   for (const name of FS.readdir(OUTPUT_DIR)) if (name !== '.' && name !== '..') FS.unlink(OUTPUT_DIR + '/' + name);
 }
 
-// The files kestrow listed, each as a Blob instead of its path in the file system: the one copy
-// of its bytes that the worker keeps (for previews and C headers) and the page offers; the file
-// system's own is dropped with the file.
+// The files kestrow listed, each with its bytes instead of its path in the file system: the one
+// copy that the worker keeps (for previews, C headers and the page's downloads); the file
+// system's own is dropped with the file. A Blob is made only when the page asks for the file
+// (blobOf): making one copies the bytes out of the worker, some 600 ms for a 72 MB file.
 function takeFiles(listed) {
   return listed.map(({path, ...file}) => {
     const node = kestrow.FS.lookupPath(path).node;
-    let bytes = node.contents.subarray(0, node.usedBytes);
-    // A Blob is not made from a resizable buffer: the file's room becomes a fixed buffer of its
-    // bytes (moved where the browser can, else copied); the file is removed next.
-    if (bytes.buffer.resizable) {
-      bytes = bytes.buffer.transferToFixedLength ? new Uint8Array(bytes.buffer.transferToFixedLength(bytes.length))
-                                                 : bytes.slice();
-    }
-    return {...file, blob: new Blob([bytes], {type: 'application/octet-stream'})};
+    // The room grown in place (see growInPlace) past the file's end stays: memory the file never
+    // touched is only address space, and shrinking the buffer costs a 72 MB file some 250 ms.
+    return {...file, bytes: node.contents.subarray(0, node.usedBytes), blob: null};
   });
+}
+
+// The Blob of a kept file (made once).
+function blobOf(file) {
+  // A Blob is not made from a resizable buffer: its bytes become a fixed buffer (moved where the
+  // browser can, else copied), which previews go on reading.
+  if (file.bytes.buffer.resizable) {
+    const {buffer, length} = file.bytes;
+    file.bytes = buffer.transferToFixedLength ? new Uint8Array(buffer.transferToFixedLength(length)) : file.bytes.slice();
+  }
+  file.blob ??= new Blob([file.bytes], {type: 'application/octet-stream'});
+  return file.blob;
+}
+
+// A file as the page is told of it: its facts and its size, not its bytes.
+function offered({bytes, blob, ...file}) {
+  return {...file, size: bytes.length};
 }
 
 // The path of the listed file of `kind`, or ''.
@@ -351,25 +369,36 @@ async function convert(request) {
   if (!result.ok) return {...result, millis};
   lastFiles = {job, half: files.find((f) => f.kind === 'half'), full: files.find((f) => f.kind === 'full'),
                codes: result.codes, textHeader: result.textHeader};
-  return {...result, files, millis, preview};
+  return {...result, files: files.map(offered), millis, preview};
 }
 
 // The last files (of lastFiles' kinds) and `more` blobs mounted in FILES_DIR, the files by their
 // 8.3 names; answers what `work` does there, with the files' paths ({half, full}, '' for none).
 async function withLastFiles(more, work) {
   const paths = {half: '', full: ''};
-  const blobs = [...more];
+  const files = [...more];
   for (const kind of ['half', 'full']) {
     if (!lastFiles[kind]) continue;
     paths[kind] = FILES_DIR + '/' + lastFiles[kind].name;
-    blobs.push({name: lastFiles[kind].name, data: lastFiles[kind].blob});
+    files.push(lastFiles[kind]);
   }
-  await mountBlobs(FILES_DIR, blobs);
+  placeFiles(files);
   try {
     return work(paths);
   } finally {
-    unmountBlobs(FILES_DIR);
+    removeFiles();
   }
+}
+
+// Kept files ({name, bytes}) in FILES_DIR, where kestrow reads them: the file system takes the
+// bytes as they are (no copy; kestrow only reads them).
+function placeFiles(files) {
+  for (const {name, bytes} of files) kestrow.FS.writeFile(FILES_DIR + '/' + name, bytes, {canOwn: true});
+}
+
+function removeFiles() {
+  const FS = kestrow.FS;
+  for (const name of FS.readdir(FILES_DIR)) if (name !== '.' && name !== '..') FS.unlink(FILES_DIR + '/' + name);
 }
 
 // The text drawn with the last files.
@@ -387,7 +416,7 @@ async function textHeaderFor(request) {
   }
   const FS = kestrow.FS;
   const name = (kind) => lastFiles[kind] ? lastFiles[kind].name : '';
-  const text = {name: TEXT_NAME, data: new Blob([new TextEncoder().encode(wellFormed(request.text))])};
+  const text = {name: TEXT_NAME, bytes: new TextEncoder().encode(wellFormed(request.text))};
   return withLastFiles([text], () => {
     FS.chdir(FILES_DIR);
     try {
@@ -405,14 +434,21 @@ async function headerFor(request) {
   const file = lastFiles !== null && lastFiles.job === request.job ? lastFiles[request.kind] : undefined;
   if (!file) return {error: 'no such file: the files have been converted again since'};
   const FS = kestrow.FS;
-  await mountBlobs(FILES_DIR, [{name: file.name, data: file.blob}]);
+  placeFiles([file]);
   FS.chdir(FILES_DIR);
   try {
     return {name: file.header.name, ...cHeader(file.name)};
   } finally {
     FS.chdir('/');
-    unmountBlobs(FILES_DIR);
+    removeFiles();
   }
+}
+
+// A file of the last conversion as a Blob, for the page to download.
+function fileFor(request) {
+  const file = lastFiles !== null && lastFiles.job === request.job ? lastFiles[request.kind] : undefined;
+  if (!file) return {error: 'no such file: the files have been converted again since'};
+  return {name: file.name, blob: blobOf(file)};
 }
 
 // The type of a C++ exception thrown out of WebAssembly (built without catching them, emscripten
@@ -457,7 +493,7 @@ async function failed(request, error) {
     : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
     postMessage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})}));
-  } else if (request.type === 'header' || request.type === 'text-header') {
+  } else if (request.type === 'file' || request.type === 'header' || request.type === 'text-header') {
     postMessage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()});
   } else {
     postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
@@ -469,8 +505,8 @@ async function failed(request, error) {
 async function handle(request) {
   try {
     if (request.type === 'convert') {
-      // The files go to the page as the Blobs the worker keeps: a Blob is handed over, not copied
-      // (a 255x255 font's file is 72 MB).
+      // The files' bytes stay in the worker (a 255x255 font's file is 72 MB): the page is told
+      // their facts, and asks for a file when it is downloaded.
       const result = await convert(request);
       // How long each step took, and the WebAssembly memory at its peak (it only grows).
       const profile = {steps, memory: kestrow.HEAPU8.length};
@@ -478,6 +514,8 @@ async function handle(request) {
       postMessage(resultMessage(request.job, {...result, profile}));
     } else if (request.type === 'preview') {
       postMessage({type: 'preview', job: request.job, preview: await previewOf(wellFormed(request.text))});
+    } else if (request.type === 'file') {
+      postMessage({type: 'file', job: request.job, kind: request.kind, ...fileFor(request)});
     } else if (request.type === 'header') {
       postMessage({type: 'header', job: request.job, kind: request.kind, ...await headerFor(request)});
     } else if (request.type === 'text-header') {

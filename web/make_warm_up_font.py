@@ -40,29 +40,22 @@ def glyph(seed):
     g = pen.glyph()
     # Points: 0-3 the first stem, 4-7 the second, 8-11 the bar, 12-19 the dot, 20-23 the hairline.
     # Beside the stems' rounding it places a point against the twilight zone (as the CJK fonts'
-    # programs do), moves points unrounded and by pixels, and leaves the dot to IUP's interpolation.
+    # programs do), moves points unrounded and by pixels, and leaves most of the dot and the
+    # stems' corners to IUP's interpolation on both axes. Every instruction must run: FreeType
+    # stops a glyph's program at its first error (an undefined function, too few arguments)
+    # without a word, and what follows, IUP too, is then never compiled fast.
     g.program = program('''
         SVTCA[0]
         PUSHB[ ] 0 0
         MIAP[1]
-        PUSHB[ ] 3 1
+        PUSHB[ ] 1 1
         MIRP[11101]
-        PUSHB[ ] 4
-        SRP0[ ]
-        PUSHB[ ] 7 1
-        MIRP[10100]
-        PUSHB[ ] 2 1 5 6 3
+        PUSHB[ ] 2 5 6 3 0
         CALL[ ]
-        PUSHB[ ] 3 8 11 0
+        PUSHB[ ] 8 1 0 1
         CALL[ ]
-        SVTCA[1]
-        PUSHB[ ] 0 2
-        MIAP[1]
-        PUSHB[ ] 1
-        MDRP[11100]
-        PUSHB[ ] 9 10 2
+        PUSHB[ ] 9 10 2 2
         LOOPCALL[ ]
-        SVTCA[0]
         PUSHB[ ] 0
         SZP0[ ]
         PUSHB[ ] 0 1
@@ -71,10 +64,10 @@ def glyph(seed):
         SRP0[ ]
         PUSHB[ ] 1
         SZP1[ ]
-        NPUSHB[ ] 9 2
+        NPUSHB[ ] 11 2
         MIRP[01101]
         PUSHB[ ] 1
-        SZP0[ ]
+        SZPS[ ]
         PUSHB[ ] 12
         MDAP[0]
         PUSHB[ ] 16
@@ -83,9 +76,30 @@ def glyph(seed):
         MDRP[00100]
         PUSHB[ ] 22 8
         SHPIX[ ]
-        PUSHB[ ] 1
-        SZPS[ ]
         IUP[0]
+        SVTCA[1]
+        PUSHB[ ] 0 2
+        MIAP[1]
+        PUSHB[ ] 3 2
+        MIRP[11101]
+        PUSHB[ ] 0
+        SRP0[ ]
+        PUSHB[ ] 1 1 0
+        CALL[ ]
+        PUSHB[ ] 4 2
+        CALL[ ]
+        PUSHB[ ] 7 3
+        MIRP[10100]
+        PUSHB[ ] 18
+        MDAP[1]
+        PUSHB[ ] 12
+        MDRP[00100]
+        PUSHB[ ] 14 12 18 1
+        CALL[ ]
+        PUSHB[ ] 20
+        MDAP[1]
+        PUSHB[ ] 23
+        MDRP[00101]
         IUP[1]
     ''')
     return g
@@ -142,7 +156,8 @@ def build(path, count):
     ''')
     font['maxp'].maxFunctionDefs = 3
     font['maxp'].maxStackElements = 32
-    font['maxp'].maxSizeOfInstructions = 64
+    font['maxp'].maxSizeOfInstructions = max(len(g.program.getBytecode()) for g in font['glyf'].glyphs.values()
+                                             if hasattr(g, 'program'))
     font['maxp'].maxTwilightPoints = 1
     font['maxp'].maxStorage = 0
     font['maxp'].maxZones = 2

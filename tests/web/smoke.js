@@ -113,11 +113,13 @@ function previewAsText(preview) {
   return text;
 }
 
-// The C header of a file of the result, asked for as the page asks: {name, blob} or {error}.
-async function header(result, kind) {
-  self.onmessage({data: {type: 'header', job: result.job, kind}});
-  return reply((m) => m.type === 'header' && m.job === result.job && m.kind === kind && !m.seen && (m.seen = true));
+// A file of the result (type 'file') or its C header ('header'), asked for as the page asks when
+// its link is followed: {name, blob} or {error}.
+async function ask(type, result, kind) {
+  self.onmessage({data: {type, job: result.job, kind}});
+  return reply((m) => m.type === type && m.job === result.job && m.kind === kind && !m.seen && (m.seen = true));
 }
+const header = (result, kind) => ask('header', result, kind);
 
 // The option a convert's `codes` stands for: none for Shift_JIS, kestrow's default.
 const coded = (codes) => (codes === 'unicode' ? ['--codes', 'unicode'] : []);
@@ -125,9 +127,11 @@ const coded = (codes) => (codes === 'unicode' ? ['--codes', 'unicode'] : []);
 async function checkFile(result, file, nativeArgs, codes = 'sjis') {
   const expected = nativeFile(nativeArgs);
   assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
-  const bytes = Buffer.from(await file.blob.arrayBuffer());
+  const downloaded = await ask('file', result, file.kind);
+  assert.strictEqual(downloaded.name, file.name);
+  const bytes = Buffer.from(await downloaded.blob.arrayBuffer());
   assert.ok(bytes.equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
-  assert.strictEqual(file.blob.size, bytes.length);
+  assert.strictEqual(file.size, bytes.length);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, bytes);
   // The notes are the `note:` lines of kestrow-dump's check of the file.
