@@ -156,9 +156,19 @@ void GlyphList::prefaultAhead(std::size_t index) {
   std::deque<std::pair<std::uint8_t*, std::size_t>> asked;
   for (; prefaultAsked_ < reached + PREFAULT_AHEAD; prefaultAsked_ += HUGE_PAGE) {
     const std::size_t block = prefaultAsked_ / blockLength_;
-    if (block >= blocks_.size()) mapBlock();
+    if (block >= blocks_.size()) {
+      // A block mapped early must not make a font fail that fits: where no more can be mapped,
+      // the pages are made as the glyphs come, and the block is mapped when it is needed.
+      try {
+        mapBlock();
+      } catch (const std::bad_alloc&) {
+        stopPrefaulting();
+        return;
+      }
+    }
     asked.emplace_back(blocks_[block]->bytes + prefaultAsked_ % blockLength_, HUGE_PAGE);
   }
+  if (asked.empty()) return;
   {
     std::lock_guard<std::mutex> lock(prefault_->mutex);
     prefault_->ranges.insert(prefault_->ranges.end(), asked.begin(), asked.end());
