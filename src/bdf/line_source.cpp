@@ -27,6 +27,10 @@ static_assert(BUFFER_SIZE >= 2 * MAX_LINE_PIECE);
 // is: a read from it can wait for ever, and the thread could not be stopped when the lines
 // stop being wanted.
 constexpr std::uint64_t READ_AHEAD_AFTER = std::uint64_t{2} << 20;
+// A block read ahead. Larger than the buffer: each block goes from one thread to the other, and a
+// thread that waits for it sleeps and is woken, which costs far more than the faults on the few
+// extra pages (a 147 MB font: 300 such waits with blocks of 1 MiB, 900 with 256 KiB).
+constexpr std::size_t AHEAD_BLOCK = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -35,7 +39,7 @@ constexpr std::uint64_t READ_AHEAD_AFTER = std::uint64_t{2} << 20;
 // start of a line that the new bytes finish, goes there.
 struct LineSource::ReadAhead {
   struct Block {
-    std::unique_ptr<char[]> storage{new char[MAX_LINE_PIECE + BUFFER_SIZE]};
+    std::unique_ptr<char[]> storage{new char[MAX_LINE_PIECE + AHEAD_BLOCK]};
     char* bytes() { return storage.get() + MAX_LINE_PIECE; }
     // Set by the reading thread before `filled`, read by the other after it.
     std::size_t size = 0;
@@ -59,8 +63,8 @@ struct LineSource::ReadAhead {
       std::size_t size = 0;
       int error = 0;
       bool last = false;
-      while (size < BUFFER_SIZE) {
-        const ReadResult got = readSome(fd, block.bytes() + size, BUFFER_SIZE - size);
+      while (size < AHEAD_BLOCK) {
+        const ReadResult got = readSome(fd, block.bytes() + size, AHEAD_BLOCK - size);
         if (got.error != 0 || got.size == 0) {
           error = got.error;
           last = true;
