@@ -82,40 +82,4 @@ TEST(GlyphList, BitmapsBeyondOneStorageBlockStayApart) {
   }
 }
 
-// A large font's pages are made ahead of its glyphs on a second thread. The list stays the same
-// when it stops storing, is moved over or replaced, or is destroyed while that goes on.
-TEST(GlyphList, ALargeListKeepsItsBitmapsWhatEverBecomesOfItWhileItGrows) {
-  constexpr std::size_t SIZE = std::size_t{32} << 10;
-  const auto filled = [](std::size_t count) {
-    GlyphList list(SIZE);
-    for (std::size_t i = 0; i < count; ++i) fillPending(list, static_cast<std::uint8_t>(i), static_cast<std::int32_t>(i), true);
-    return list;
-  };
-  const auto intact = [](const GlyphList& list, std::size_t count) {
-    if (list.size() != count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::span<const std::uint8_t> bitmap = list.bitmap(i);
-      if (list.code(i) != static_cast<std::int32_t>(i) ||
-          !std::all_of(bitmap.begin(), bitmap.end(), [&](std::uint8_t b) { return b == static_cast<std::uint8_t>(i); }))
-        return false;
-    }
-    return true;
-  };
-  // 40 MiB of glyphs, over three storage blocks.
-  GlyphList list = filled(1280);
-  EXPECT_TRUE(intact(list, 1280));
-  GlyphList other = filled(700);
-  other = std::move(list);
-  EXPECT_TRUE(intact(other, 1280));
-  fillPending(other, 0x77, 1280, true);
-  EXPECT_EQ(bytesOf(other.bitmap(1280)), std::vector<std::uint8_t>(SIZE, 0x77));
-  other = filled(600);
-  EXPECT_TRUE(intact(other, 600));
-  other.stopStoring();
-  fillPending(other, 0x01, 600, true);
-  EXPECT_EQ(other.size(), 601u);
-  EXPECT_TRUE(other.codes().empty());
-}
-
 }  // namespace
-

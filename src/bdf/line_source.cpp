@@ -1,4 +1,5 @@
-// Line splitting over a block buffer: one read() per 256 KiB, memchr for each line end.
+// Line splitting over a block buffer: one read() per 256 KiB, memchr for each line end; a long
+// regular file is read a block ahead on a second thread.
 #include "bdf/line_source.h"
 
 #include <sys/stat.h>

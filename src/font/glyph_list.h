@@ -18,8 +18,7 @@ class GlyphList {
   GlyphList(const GlyphList&) = delete;
   GlyphList& operator=(const GlyphList&) = delete;
   GlyphList(GlyphList&&) noexcept = default;
-  GlyphList& operator=(GlyphList&& other) noexcept;
-  ~GlyphList();
+  GlyphList& operator=(GlyphList&&) noexcept = default;
 
   std::size_t glyphSize() const { return glyphSize_; }
 
@@ -52,14 +51,6 @@ class GlyphList {
     void operator()(MappedBlock* block) const;
   };
   using OwnedBlock = std::unique_ptr<MappedBlock, BlockRelease>;
-  struct Prefault;
-  struct PrefaultStop {
-    void operator()(Prefault* prefault) const;
-  };
-
-  void mapBlock();
-  void prefaultAhead(std::size_t index);
-  void stopPrefaulting();
 
   std::uint8_t* slot(std::size_t index) const {
     if (glyphSize_ == 0) return nullptr;
@@ -68,14 +59,7 @@ class GlyphList {
 
   std::size_t glyphSize_ = 0;
   std::size_t glyphsPerBlock_ = 1;
-  std::size_t blockLength_ = 0;
   std::vector<OwnedBlock> blocks_;
-  // A large font's pages are made a little ahead of the glyphs, on a second thread. Counted in
-  // bytes from the first block's start, as if the blocks lay one after another: how far pages
-  // are asked for.
-  std::unique_ptr<Prefault, PrefaultStop> prefault_;
-  std::size_t prefaultAsked_ = 0;
-  bool mayPrefault_ = true;
   std::vector<std::int32_t> codes_;
   std::size_t count_ = 0;
   bool storing_ = true;
