@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -605,8 +602,7 @@ TEST(LineSource, HandsOutWhatAPipeHasSentSoFar) {
   close(ends[0]);
 }
 
-// Several megabytes of lines, short and long, so that lines and pieces cross the reads' blocks,
-// and a long regular file is read ahead on a second thread.
+// Several megabytes of lines, short and long, so that lines and pieces cross the reads' blocks.
 std::string manyLines() {
   std::string text;
   for (int i = 0; text.size() < 5'000'000; ++i)
@@ -659,59 +655,12 @@ TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
   }
 }
 
-// A source that stops being read part way (the font is refused) stops its reading thread.
-TEST(LineSource, ASourceLeftPartWayStops) {
-  const std::string text = manyLines();
-  TempDir dir;
-  writeFileBytes(dir.file("lines.txt"), text);
-  const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  {
-    LineSource source(fd, "lines.txt");
-    std::string_view line;
-    std::size_t got = 0;
-    while (got < 3'000'000 && source.nextLine(line)) got += line.size();
-    EXPECT_GE(got, 3'000'000u);
-  }
-  ::close(fd);
-}
-
-// Where no second thread can be started (a limit on the user's processes), the file is read on
-// the one, to the same pieces. The limit binds a user who is not root: the reading runs in a
-// child process of such a user.
-TEST(LineSource, WithoutASecondThreadReadsTheSame) {
-  const std::string text = manyLines();
-  LineSource fromText{std::string_view(text)};
-  const std::vector<std::string> expected = allPieces(fromText);
-  TempDir dir;
-  writeFileBytes(dir.file("lines.txt"), text);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
-    if (fd < 0) _exit(5);
-    const rlimit one{1, 1};
-    if (setrlimit(RLIMIT_NPROC, &one) != 0 || (geteuid() == 0 && setuid(54321) != 0)) _exit(3);
-    try {
-      std::thread([] {}).join();
-      _exit(4);  // the limit does not bind here
-    } catch (const std::system_error&) {
-    }
-    LineSource source(fd, "lines.txt");
-    _exit(allPieces(source) == expected && source.status().isOk() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "a thread starts despite the limit on processes";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// A regular file whose reading fails part way, after the second thread has taken over the
-// reading: the process's own memory read through /proc/self/mem, lines up to a hole in it,
-// where the read fails with EIO.
+// A regular file whose reading fails part way: the process's own memory read through
+// /proc/self/mem, lines up to a hole in it, where the read fails with EIO. The lines before the
+// failing read are handed out, and the source then says why it stopped.
 TEST(LineSource, ReportsAReadErrorPartWayThroughAFile) {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  // Not a whole number of the reads' blocks: the last read gets some bytes, then the error.
+  // Not a whole number of the reads' blocks: a read gets some bytes, the next one the error.
   const std::size_t length = (std::size_t{4} << 20) / page * page + 37 * page;
   const std::size_t hole = 16 * page;
   void* mapped = mmap(nullptr, length + hole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -736,7 +685,7 @@ TEST(LineSource, ReportsAReadErrorPartWayThroughAFile) {
   }
   ::close(fd);
   munmap(bytes, length);
-  EXPECT_GT(lines, (std::size_t{2} << 20) / 64);  // past the single-threaded start
+  EXPECT_GT(lines, (std::size_t{3} << 20) / 64);
   EXPECT_LE(lines, length / 64);
   EXPECT_EQ(status.message(), "cannot read memory: Input/output error");
 }

@@ -20,14 +20,9 @@ class LineSource {
   // Reads the open descriptor to its end, in large blocks; the caller keeps and closes it.
   // `name` is what a read error's message calls the input. `alreadyRead`, bytes already read
   // from the descriptor (to tell the format apart), comes first: at most MAX_LINE_PIECE bytes.
-  // A long regular file is read on a second thread, a block ahead of the lines handed out.
   LineSource(int fd, std::string name, std::string_view alreadyRead = {});
   // Serves the text itself; it must outlive the source.
   explicit LineSource(std::string_view text);
-  // Stops the reading thread, if there is one, before the descriptor goes back to the caller.
-  ~LineSource();
-  LineSource(const LineSource&) = delete;
-  LineSource& operator=(const LineSource&) = delete;
 
   // The next line with its newline, if it has one. The view lasts until the next call.
   // False at the end of the input or on a read error.
@@ -59,18 +54,11 @@ class LineSource {
   void reportReads(std::function<void(std::uint64_t)> report) { reportReads_ = std::move(report); }
 
  private:
-  struct ReadAhead;
-
   bool nextPieceOrRefill(std::string_view& line);
   bool refill();
-  void startReadingAhead();
-  bool takeBlockReadAhead();
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
-  // A regular file, until the thread that reads ahead is started or found not to be had.
-  bool mayReadAhead_ = false;
-  std::unique_ptr<ReadAhead> readAhead_;
   const char* data_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
