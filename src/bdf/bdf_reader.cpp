@@ -105,38 +105,45 @@ std::uint8_t hexByte(const char* digits) {
   return static_cast<std::uint8_t>(hexValue(digits[0]) << 4 | hexValue(digits[1]));
 }
 
+#ifdef __SSE2__
+// Sixteen characters to eight bytes, with the same rule as hexValue(): each 16-bit lane holds a
+// pair, first digit low, and becomes first << 4 | second. `allHex` keeps set only the lanes of
+// characters that are hex digits.
+inline __m128i hexPairs(__m128i c, __m128i& allHex) {
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);  // digit <= 9
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  allHex = _mm_and_si128(allHex, _mm_or_si128(isDigit, isLetter));
+  const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                     _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(value, 8));
+}
+
+// Sixteen bytes from thirty-two characters at a time, then eight from sixteen if that many are
+// left: the bytes decoded, at most seven fewer than `count`.
+inline std::size_t decodeHexWide(const char* digits, std::size_t count, std::uint8_t* out, __m128i& allHex) {
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i first = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)), allHex);
+    const __m128i second = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)), allHex);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
+  }
+  if (k + 8 <= count) {
+    const __m128i bytes = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)), allHex);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
+    k += 8;
+  }
+  return k;
+}
+#endif
+
 // Decodes `count` bytes from 2 x `count` characters, each pair high digit first.
 inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
 #ifdef __SSE2__
-  // Sixteen bytes from thirty-two characters at a time, with the same rule as hexValue().
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i lowerA = _mm_set1_epi8('a');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i five = _mm_set1_epi8(5);
-  const __m128i ten = _mm_set1_epi8(10);
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
-  const auto nibbles = [&](__m128i c) {
-    const __m128i digit = _mm_sub_epi8(c, zero);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, caseBit), lowerA);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);  // digit <= 9
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
-    const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
-    // Each 16-bit lane holds a pair, first digit low: make it first << 4 | second.
-    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4), _mm_srli_epi16(value, 8));
-  };
-  for (; k + 16 <= count; k += 16) {
-    const __m128i first = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    const __m128i second = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
-  }
-  if (k + 8 <= count) {
-    const __m128i bytes = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
-    k += 8;
-  }
+  __m128i unused = _mm_setzero_si128();
+  k = decodeHexWide(digits, count, out, unused);
   // At most seven bytes are left. Straight-line code: a loop here gets "vectorized" by the
   // compiler into something far slower than these few lookups.
   const std::size_t left = count - k;
@@ -171,34 +178,8 @@ inline bool decodeHexDigits(const char* digits, std::size_t count, std::uint8_t*
   std::size_t k = 0;
   std::uint8_t bad = 0;
 #ifdef __SSE2__
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i lowerA = _mm_set1_epi8('a');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i five = _mm_set1_epi8(5);
-  const __m128i ten = _mm_set1_epi8(10);
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
   __m128i allHex = _mm_set1_epi8(-1);
-  const auto nibbles = [&](__m128i c) {
-    const __m128i digit = _mm_sub_epi8(c, zero);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, caseBit), lowerA);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);  // digit <= 9
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
-    allHex = _mm_and_si128(allHex, _mm_or_si128(isDigit, isLetter));
-    const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
-    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4), _mm_srli_epi16(value, 8));
-  };
-  for (; k + 16 <= count; k += 16) {
-    const __m128i first = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    const __m128i second = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
-  }
-  if (k + 8 <= count) {
-    const __m128i bytes = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
-    k += 8;
-  }
+  k = decodeHexWide(digits, count, out, allHex);
   if (_mm_movemask_epi8(allHex) != 0xFFFF) bad = NOT_HEX;
 #endif
   for (; k < count; ++k) {
