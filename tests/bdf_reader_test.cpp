@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -153,6 +155,35 @@ TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
   ASSERT_EQ(result.font.glyphs.size(), 2u);
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8160));
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
+}
+
+// A line of exactly a row's length that is no row (an ENDCHAR that ends a short glyph, the
+// keyword with its carriage return or with spaces after it) ends the glyph: the rows it did not
+// give stay blank, whether the row decodes sixteen, eight or single bytes at a time.
+TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
+  struct Case {
+    int width;
+    std::string endLine;  // 2 x the row's bytes long, before its newline
+  };
+  const Case cases[] = {
+      {32, "ENDCHAR\r"},
+      {64, "ENDCHAR" + std::string(9, ' ')},
+      {128, "ENDCHAR" + std::string(25, ' ')},
+      {136, "ENDCHAR" + std::string(27, ' ')},
+  };
+  for (const Case& c : cases) {
+    const std::size_t rowBytes = static_cast<std::size_t>(c.width + 7) / 8;
+    ASSERT_EQ(c.endLine.size(), 2 * rowBytes) << c.width;
+    const std::string row(2 * rowBytes, 'a');
+    std::string font = header(c.width, 3) + "STARTCHAR short\nENCODING 8481\nBBX " + std::to_string(c.width) +
+                       " 3 0 -2\nBITMAP\n" + row + "\n" + c.endLine + "\n" + glyph(0x2122, c.width, 3, repeatRow(row, 3));
+    const ReadResult result = readFont(font);
+    ASSERT_EQ(result.font.glyphs.size(), 2u) << c.width;
+    std::vector<std::uint8_t> expected(3 * rowBytes, 0);
+    std::fill(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(rowBytes), 0xAA);
+    EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected) << c.width;
+    EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(3 * rowBytes, 0xAA)) << c.width;
+  }
 }
 
 TEST(BdfReader, CrlfInputReadsTheSameAsLf) {
@@ -571,21 +602,92 @@ TEST(LineSource, HandsOutWhatAPipeHasSentSoFar) {
   close(ends[0]);
 }
 
-TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
-  // Several megabytes, so lines and long lines cross the reads' block boundaries.
+// Several megabytes of lines, short and long, so that lines and pieces cross the reads' blocks.
+std::string manyLines() {
   std::string text;
   for (int i = 0; text.size() < 5'000'000; ++i)
     text += std::string(static_cast<std::size_t>((i * 7919) % (i % 50 == 0 ? 300000 : 90)), static_cast<char>('a' + i % 26)) + "\n";
-  text += "tail without newline";
+  return text + "tail without newline";
+}
+
+// From a regular file and from a pipe: the same pieces as from the text, and the progress of
+// the reading reported as it goes, up to the whole input.
+TEST(LineSource, ReadingADescriptorGivesTheSamePiecesAsTheText) {
+  const std::string text = manyLines();
+  LineSource fromText{std::string_view(text)};
+  const std::vector<std::string> expected = allPieces(fromText);
   TempDir dir;
   writeFileBytes(dir.file("lines.txt"), text);
-  const int fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
+  for (const bool piped : {false, true}) {
+    int fd = -1;
+    std::thread writer;
+    if (piped) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      fd = ends[0];
+      writer = std::thread([&text, in = ends[1]] {
+        for (std::size_t at = 0; at < text.size();) {
+          const ssize_t wrote = write(in, text.data() + at, std::min<std::size_t>(100'000, text.size() - at));
+          if (wrote <= 0) break;
+          at += static_cast<std::size_t>(wrote);
+        }
+        close(in);
+      });
+    } else {
+      fd = ::open(dir.file("lines.txt").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+    }
+    std::vector<std::uint64_t> reported;
+    {
+      // The first bytes read to tell the format, handed over as the converter does.
+      char first[16];
+      ASSERT_EQ(read(fd, first, sizeof first), 16);
+      LineSource fromFile(fd, "lines.txt", std::string_view(first, sizeof first));
+      fromFile.reportReads([&](std::uint64_t read) { reported.push_back(read); });
+      EXPECT_EQ(allPieces(fromFile), expected) << (piped ? "pipe" : "file");
+      EXPECT_TRUE(fromFile.status().isOk());
+    }
+    if (writer.joinable()) writer.join();
+    ::close(fd);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), text.size()) << (piped ? "pipe" : "file");
+  }
+}
+
+// A regular file whose reading fails part way: the process's own memory read through
+// /proc/self/mem, lines up to a hole in it, where the read fails with EIO. The lines before the
+// failing read are handed out, and the source then says why it stopped.
+TEST(LineSource, ReportsAReadErrorPartWayThroughAFile) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // Not a whole number of the reads' blocks: a read gets some bytes, the next one the error.
+  const std::size_t length = (std::size_t{4} << 20) / page * page + 37 * page;
+  const std::size_t hole = 16 * page;
+  void* mapped = mmap(nullptr, length + hole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* bytes = static_cast<char*>(mapped);
+  ASSERT_EQ(munmap(bytes + length, hole), 0);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = i % 64 == 63 ? '\n' : 'x';
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
   ASSERT_GE(fd, 0);
-  LineSource fromFile(fd, "lines.txt");
-  LineSource fromText{std::string_view(text)};
-  EXPECT_EQ(allPieces(fromFile), allPieces(fromText));
-  EXPECT_TRUE(fromFile.status().isOk());
+  ASSERT_EQ(lseek(fd, static_cast<off_t>(reinterpret_cast<std::uintptr_t>(bytes)), SEEK_SET),
+            static_cast<off_t>(reinterpret_cast<std::uintptr_t>(bytes)));
+  std::size_t lines = 0;
+  Status status = Status::ok();
+  {
+    LineSource source(fd, "memory");
+    std::string_view line;
+    while (source.nextLine(line)) {
+      EXPECT_EQ(line, std::string(63, 'x') + "\n");
+      ++lines;
+    }
+    status = source.status();
+  }
   ::close(fd);
+  munmap(bytes, length);
+  EXPECT_GT(lines, (std::size_t{3} << 20) / 64);
+  EXPECT_LE(lines, length / 64);
+  EXPECT_EQ(status.message(), "cannot read memory: Input/output error");
 }
 
 TEST(LineSource, ReportsAReadError) {

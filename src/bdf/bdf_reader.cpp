@@ -105,38 +105,45 @@ std::uint8_t hexByte(const char* digits) {
   return static_cast<std::uint8_t>(hexValue(digits[0]) << 4 | hexValue(digits[1]));
 }
 
+#ifdef __SSE2__
+// Sixteen characters to eight bytes, with the same rule as hexValue(): each 16-bit lane holds a
+// pair, first digit low, and becomes first << 4 | second. `allHex` keeps set only the lanes of
+// characters that are hex digits.
+inline __m128i hexPairs(__m128i c, __m128i& allHex) {
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);  // digit <= 9
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  allHex = _mm_and_si128(allHex, _mm_or_si128(isDigit, isLetter));
+  const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                     _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(value, 8));
+}
+
+// Sixteen bytes from thirty-two characters at a time, then eight from sixteen if that many are
+// left: the bytes decoded, at most seven fewer than `count`.
+inline std::size_t decodeHexWide(const char* digits, std::size_t count, std::uint8_t* out, __m128i& allHex) {
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i first = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)), allHex);
+    const __m128i second = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)), allHex);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
+  }
+  if (k + 8 <= count) {
+    const __m128i bytes = hexPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)), allHex);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
+    k += 8;
+  }
+  return k;
+}
+#endif
+
 // Decodes `count` bytes from 2 x `count` characters, each pair high digit first.
 inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) {
   std::size_t k = 0;
 #ifdef __SSE2__
-  // Sixteen bytes from thirty-two characters at a time, with the same rule as hexValue().
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i lowerA = _mm_set1_epi8('a');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i five = _mm_set1_epi8(5);
-  const __m128i ten = _mm_set1_epi8(10);
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
-  const auto nibbles = [&](__m128i c) {
-    const __m128i digit = _mm_sub_epi8(c, zero);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, caseBit), lowerA);
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);  // digit <= 9
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
-    const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
-    // Each 16-bit lane holds a pair, first digit low: make it first << 4 | second.
-    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4), _mm_srli_epi16(value, 8));
-  };
-  for (; k + 16 <= count; k += 16) {
-    const __m128i first = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    const __m128i second = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k + 16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
-  }
-  if (k + 8 <= count) {
-    const __m128i bytes = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * k)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(bytes, bytes));
-    k += 8;
-  }
+  __m128i unused = _mm_setzero_si128();
+  k = decodeHexWide(digits, count, out, unused);
   // At most seven bytes are left. Straight-line code: a loop here gets "vectorized" by the
   // compiler into something far slower than these few lookups.
   const std::size_t left = count - k;
@@ -152,6 +159,38 @@ inline void decodeHex(const char* digits, std::size_t count, std::uint8_t* out) 
 #else
   for (; k < count; ++k) out[k] = hexByte(digits + 2 * k);
 #endif
+}
+
+// Hex digit values as HEX_VALUES has them, with NOT_HEX for every other character.
+constexpr std::uint8_t NOT_HEX = 0x80;
+constexpr std::array<std::uint8_t, 256> HEX_OR_NOT = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t c = 0; c < 256; ++c) table[c] = NOT_HEX;
+  for (std::size_t c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (std::size_t c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (std::size_t c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+// As decodeHex(), when all 2 x `count` characters are hex digits; else false, with `out` left
+// all zero. `out` must be all zero before.
+inline bool decodeHexDigits(const char* digits, std::size_t count, std::uint8_t* out) {
+  std::size_t k = 0;
+  std::uint8_t bad = 0;
+#ifdef __SSE2__
+  __m128i allHex = _mm_set1_epi8(-1);
+  k = decodeHexWide(digits, count, out, allHex);
+  if (_mm_movemask_epi8(allHex) != 0xFFFF) bad = NOT_HEX;
+#endif
+  for (; k < count; ++k) {
+    const std::uint8_t high = HEX_OR_NOT[static_cast<unsigned char>(digits[2 * k])];
+    const std::uint8_t low = HEX_OR_NOT[static_cast<unsigned char>(digits[2 * k + 1])];
+    bad |= high | low;
+    out[k] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  if ((bad & NOT_HEX) == 0) return true;
+  std::memset(out, 0, count);
+  return false;
 }
 
 // A row with fewer digits than it needs: positions past the end of the line's text count as 0.
@@ -171,7 +210,11 @@ class BdfReader {
 
   void read(LineSource& input) {
     std::string_view line;
-    while (!stopped_ && input.nextLine(line)) readLine(line);
+    while (!stopped_) {
+      if (state_ == State::InBitmap && !placing_) takePlainRows(input);
+      if (!input.nextLine(line)) break;
+      readLine(line);
+    }
     if (stopped_) return;
     receiver_.endFont(FontEnd{inGlyph(), sawStartFont_ && !sawEndFont_, charsCount_});
   }
@@ -196,6 +239,7 @@ class BdfReader {
   void takeChars(std::string_view number);
   void takeEncoding(std::string_view number);
   void takeBbx(std::string_view numbers);
+  void takePlainRows(LineSource& input);
   void decodeRow(std::string_view line);
   void placeRow(std::string_view line);
   void endGlyph();
@@ -369,6 +413,28 @@ void BdfReader::decodeRow(std::string_view line) {
   else
     decodeShortRow(line, count, out);
   bytesFilled_ += count;
+}
+
+// Most rows are lines of exactly the row's digits: each is decoded straight from the input's
+// buffer, its digits checked as they are decoded, and its newline found where it must be,
+// instead of looked for. Anything else, or a row that the buffer does not hold whole, is left
+// to the line by line reading, which treats such a row just as decodeRow() does.
+void BdfReader::takePlainRows(LineSource& input) {
+  const std::size_t digits = 2 * rowBytes_;
+  if (rowBytes_ == 0 || digits + 2 > MAX_LINE_PIECE) return;
+  for (;;) {
+    if (bitmap_.size() - bytesFilled_ < rowBytes_) return;
+    const std::string_view ahead = input.buffered();
+    if (ahead.size() <= digits) return;
+    std::size_t length = digits + 1;
+    if (ahead[digits] != '\n') {
+      if (ahead[digits] != '\r' || ahead.size() <= digits + 1 || ahead[digits + 1] != '\n') return;
+      ++length;
+    }
+    if (!decodeHexDigits(ahead.data(), rowBytes_, bitmap_.data() + bytesFilled_)) return;
+    input.skip(length);
+    bytesFilled_ += rowBytes_;
+  }
 }
 
 // A row of a glyph placed by its box is the box's row size, and goes to the receiver on its own;

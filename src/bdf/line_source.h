@@ -40,6 +40,12 @@ class LineSource {
     return nextPieceOrRefill(line);
   }
 
+  // The bytes read and not yet handed out, for a reader that knows where a line ends without
+  // looking for its newline; it takes them with skip(), which moves past `count` of them. A line
+  // taken so must be one nextLine() would have given: no longer than a piece, newline included.
+  std::string_view buffered() const { return std::string_view(data_ + begin_, end_ - begin_); }
+  void skip(std::size_t count) { begin_ += count; }
+
   // Ok when every read succeeded; else "cannot read <name>: <reason>".
   Status status() const;
 
