@@ -187,10 +187,10 @@ TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
   }
 }
 
-// Every byte value but the line end, as every high and as every low digit of rows that decode
-// single bytes, eight or sixteen at a time, or a mix: each counts as its hex value, or 0, whether
-// the row ends in LF or CR LF (read straight from the buffer when all its digits are hex) or has
-// more text after its digits (read line by line).
+// Every byte value but the line end, as every high digit and as every low one (after a 0, so no
+// stray high bit hides), in rows that decode single bytes, eight or sixteen at a time, or a mix:
+// each counts as its hex value, or 0, whether the row ends in LF or CR LF (read straight from the
+// buffer when all its digits are hex) or has more text after its digits (read line by line).
 TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
   const auto oracle = [](int c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -207,12 +207,12 @@ TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
       std::string high, low;
       for (std::size_t k = 0; k < rowBytes; ++k) {
         high += {static_cast<char>(c), '7'};
-        low += {'7', static_cast<char>(c)};
+        low += {'0', static_cast<char>(c)};
       }
       rows.push_back(high);
       rows.push_back(low);
       expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c) << 4 | 7));
-      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(0x70 | oracle(c)));
+      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c)));
     }
     for (const char* end : {"\n", "\r\n", " \n", "\r7\n", "\r\r\n"}) {
       std::string font = header(width, 255);
