@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -183,6 +184,67 @@ TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
     std::fill(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(rowBytes), 0xAA);
     EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected) << c.width;
     EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(3 * rowBytes, 0xAA)) << c.width;
+  }
+}
+
+// Every byte value but the line end, as every high digit and as every low one (after a 0, so no
+// stray high bit hides), in rows that decode single bytes, eight or sixteen at a time, or a mix:
+// each counts as its hex value, or 0, whether the row ends in LF or CR LF (read straight from the
+// buffer when all its digits are hex) or has more text after its digits (read line by line).
+TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
+  const auto oracle = [](int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+  };
+  for (int width : {8, 56, 64, 128, 184, 248}) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) / 8;
+    std::vector<std::string> rows;
+    std::vector<std::uint8_t> expected;
+    for (int c = 0; c < 256; ++c) {
+      if (c == '\n') continue;
+      std::string high, low;
+      for (std::size_t k = 0; k < rowBytes; ++k) {
+        high += {static_cast<char>(c), '7'};
+        low += {'0', static_cast<char>(c)};
+      }
+      rows.push_back(high);
+      rows.push_back(low);
+      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c) << 4 | 7));
+      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c)));
+    }
+    for (const char* end : {"\n", "\r\n", " \n", "\r7\n", "\r\r\n"}) {
+      std::string font = header(width, 255);
+      for (std::size_t g = 0; g < 2; ++g) {
+        font += "STARTCHAR g\nENCODING " + std::to_string(0x2121 + g) + "\nBBX " + std::to_string(width) +
+                " 255 0 -2\nBITMAP\n";
+        for (std::size_t r = 255 * g; r < 255 * (g + 1); ++r) font += rows[r] + end;
+        font += "ENDCHAR\n";
+      }
+      const ReadResult result = readFont(font);
+      ASSERT_EQ(result.font.glyphs.size(), 2u) << width;
+      const auto glyphBytes = static_cast<std::ptrdiff_t>(255 * rowBytes);
+      EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)),
+                std::vector<std::uint8_t>(expected.begin(), expected.begin() + glyphBytes))
+          << width << " [" << end << "]";
+      EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)),
+                std::vector<std::uint8_t>(expected.begin() + glyphBytes, expected.end()))
+          << width << " [" << end << "]";
+    }
+  }
+}
+
+// A row at the very end of the input, without its newline, is not read past that end, whatever
+// the bytes after it in memory: the glyph it is in stays unfinished.
+TEST(BdfReader, ARowThatEndsTheInputIsNotReadPastIt) {
+  for (const char* row : {"ff", "ff\r"}) {
+    const std::string text = header(8, 2) + "STARTCHAR g\nENCODING 8481\nBBX 8 2 0 -2\nBITMAP\n" + row +
+                             "\nENDCHAR\nENDFONT\n";
+    const std::size_t cut = text.rfind('\n', text.find("ENDCHAR") - 2) + 1 + std::strlen(row);
+    const ReadResult result = readFont(std::string_view(text).substr(0, cut));
+    EXPECT_TRUE(result.font.glyphs.empty()) << row;
+    EXPECT_EQ(result.font.unfinishedGlyphCode, 0x8140) << row;
   }
 }
 
