@@ -325,16 +325,24 @@ TEST(BdfReader, LargeCellsGetTheirWholeGlyph) {
 }
 
 TEST(BdfReader, RowsPastTheCellAreDropped) {
-  // 300 rows of a 16x16 cell: the first 16 are the glyph, the next glyph is not touched.
-  std::vector<std::string> rows = repeatRow("abcd", 300);
-  rows[15] = "1234";
-  const ReadResult result = readFont(header(16, 16) + glyph(0x2121, 16, 16, rows) + glyph(0x2122, 16, 16, {}));
-  ASSERT_EQ(result.font.glyphs.size(), 2u);
-  std::vector<std::uint8_t> expected;
-  for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {0xAB, 0xCD});
-  expected.insert(expected.end(), {0x12, 0x34});
-  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected);
-  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(32, 0));
+  // 300 rows of a 16-row cell: the first 16 are the glyph, the next glyph is not touched. An
+  // 8-pixel cell has rows of one byte, which a bound off by one would let past the glyph.
+  for (const bool narrow : {false, true}) {
+    const int width = narrow ? 8 : 16;
+    std::vector<std::string> rows = repeatRow(narrow ? "ab" : "abcd", 300);
+    rows[15] = narrow ? "12" : "1234";
+    const ReadResult result = readFont(header(width, 16) + glyph(0x2121, width, 16, rows) + glyph(0x2122, width, 16, {}));
+    ASSERT_EQ(result.font.glyphs.size(), 2u);
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < 15; ++i) {
+      expected.push_back(0xAB);
+      if (!narrow) expected.push_back(0xCD);
+    }
+    expected.push_back(0x12);
+    if (!narrow) expected.push_back(0x34);
+    EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected) << width;
+    EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(expected.size(), 0)) << width;
+  }
 }
 
 TEST(BdfReader, ReadsNumbersLikeStrtolAndSaturates) {
