@@ -45,8 +45,8 @@ TEST(MappedChunks, KeepsBytesInOrderFillsAChunkBeforeTheNextAndGivesOneBackWhole
   EXPECT_EQ(std::vector<std::uint8_t>(d, d + piece.size()), piece);
   chunks.release(0);  // twice is once
 
-  // A piece larger than a chunk has one of its size; after the last chunk is given back, the next
-  // piece maps a new one.
+  // A piece larger than a chunk has one of its size; after the last chunk is given back, full or
+  // not, the next piece maps a new one.
   const std::vector<std::uint8_t> large(3 << 20, 0xA5);
   std::size_t big = 0, after = 0;
   const std::uint8_t* e = chunks.append(large, big);
@@ -56,6 +56,10 @@ TEST(MappedChunks, KeepsBytesInOrderFillsAChunkBeforeTheNextAndGivesOneBackWhole
   const std::uint8_t* f = chunks.append(small, after);
   EXPECT_EQ(after, 3u);
   EXPECT_EQ(std::vector<std::uint8_t>(f, f + 3), small);
+  chunks.release(3);  // with room left in it
+  const std::uint8_t* g = chunks.append(small, after);
+  EXPECT_EQ(after, 4u);
+  EXPECT_EQ(std::vector<std::uint8_t>(g, g + 3), small);
 }
 
 TEST(MappedChunks, MovedChunksBelongToTheirNewOwner) {

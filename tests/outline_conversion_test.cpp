@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -62,6 +63,7 @@ class SquareDrawer final : public GlyphDrawer {
     bits[0] = bits[1] = 0xC0;
     glyph = DrawnGlyph{2, rows, 1, top == tops.end() ? top_ : top->second, 1, std::move(bits), point != 0x4E00};
     ++draws;
+    if (allDraws) ++*allDraws;
     return Status::ok();
   }
   double ascentPixels() const override { return 6.0; }
@@ -73,6 +75,7 @@ class SquareDrawer final : public GlyphDrawer {
     drawer->rows = rows;
     drawer->failing = failing;
     drawer->meeting = meeting;
+    drawer->allDraws = allDraws;
     drawer->isSecond_ = true;
     drawer->outOfMemory_ = second_ == Second::OutOfMemory;
     other = std::move(drawer);
@@ -83,6 +86,7 @@ class SquareDrawer final : public GlyphDrawer {
   std::set<char32_t> failing;
   std::shared_ptr<Meeting> meeting;
   int draws = 0;
+  std::shared_ptr<std::atomic<int>> allDraws;  // this drawer's and its second's, when given
 
  private:
   std::set<char32_t> points_;
@@ -153,10 +157,14 @@ TEST(OutlineConversion, GlyphsKeptOverManyChunksAreDrawnOnceAndPlacedAsWhenDrawn
   ASSERT_EQ(direct.font.glyphs.size(), 83u);
   for (std::size_t i = 0; i < 83; ++i)
     EXPECT_EQ(bytesOf(measured.font.glyphs.bitmap(i)), bytesOf(direct.font.glyphs.bitmap(i))) << i;
-  // Two threads sharing the glyphs keep them apart and give the same file.
+  // Two threads sharing the glyphs keep them apart and give the same file, each glyph still drawn
+  // once by one of them.
   SquareDrawer shared(points, 2, SquareDrawer::Second::Same);
   shared.rows = 40000;
+  shared.meeting = std::make_shared<Meeting>();
+  shared.allDraws = std::make_shared<std::atomic<int>>(0);
   const Converted both = convertWith(shared, OutlineSettings{8, std::nullopt, std::nullopt, false});
+  EXPECT_EQ(shared.allDraws->load(), 83);
   ASSERT_EQ(both.font.glyphs.size(), 83u);
   for (std::size_t i = 0; i < 83; ++i) EXPECT_EQ(bytesOf(both.font.glyphs.bitmap(i)), bytesOf(direct.font.glyphs.bitmap(i))) << i;
 }
@@ -178,6 +186,35 @@ TEST(OutlineConversion, TheTextsGlyphsAreKeptFromTheMeasuringAndDrawnOnce) {
   EXPECT_EQ(std::vector<std::int32_t>(coded.font.glyphs.codes().begin(), coded.font.glyphs.codes().end()),
             std::vector<std::int32_t>{0x3042});
   EXPECT_EQ(drawer.draws, 6);
+}
+
+// The glyphs kept may fill the 16 MiB of room to the byte: sixteen glyphs of 1 MiB are all kept,
+// and drawn once; a seventeenth finds no room and is drawn again for the file.
+TEST(OutlineConversion, GlyphsAreKeptUntilTheirRoomIsFull) {
+  for (const char32_t last : {char32_t{0x3050}, char32_t{0x3051}}) {
+    std::set<char32_t> points;
+    for (char32_t point = 0x3041; point <= last; ++point) points.insert(point);
+    SquareDrawer drawer(points);
+    drawer.rows = 1 << 20;
+    convertWith(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(drawer.draws, last == 0x3050 ? 16 : 18) << points.size() << " glyphs";
+  }
+}
+
+// A glyph kept from the measuring is there when the file reaches it, in either coding and either
+// kind of file, though the measuring does not meet the glyphs in code point order: the two-byte
+// candidates come before the single-byte ones, and U+00A7 and U+FFE5 (two-byte codes) stand
+// before and after ASCII and half-width katakana. Each of the five glyphs is drawn once.
+TEST(OutlineConversion, EveryKeptGlyphIsDrawnOnceWhateverTheOrderItWasMeasuredIn) {
+  for (const DeviceCoding coding : {DeviceCoding::ShiftJis, DeviceCoding::Unicode})
+    for (const bool singleByte : {false, true}) {
+      SquareDrawer drawer({0x41, 0xA7, 0x3042, 0xFF71, 0xFFE5});
+      OutlineSettings settings{8, std::nullopt, std::nullopt, singleByte};
+      settings.coding = coding;
+      convertWith(drawer, settings);
+      EXPECT_EQ(drawer.draws, 5) << (coding == DeviceCoding::Unicode ? "Unicode" : "Shift_JIS")
+                                 << (singleByte ? ", single-byte" : "");
+    }
 }
 
 // The single-byte file's cell is half the size wide, an odd size rounded up: 15 gives 8x15.
