@@ -75,10 +75,12 @@ class CacheRoom {
 
 // Glyphs drawn while measuring, kept for the file while there is room, so that most fonts are
 // drawn once: drawing (hinting above all) is most of the time an outline font takes. A thread
-// keeps its own; they are put together once it is done. Each thread keeps its glyphs in ascending
-// code point order, and the file takes them in that order too: a chunk of bitmaps goes back to the
-// system as soon as the file has passed its last glyph, so that a large size does not hold its
-// glyphs twice, once here and once in the file's memory.
+// keeps its own; they are put together once it is done. The file takes its glyphs in ascending
+// code point order, and a chunk of bitmaps goes back to the system as soon as the file has passed
+// the highest code point in it, so that a large size does not hold its glyphs twice, once here and
+// once in the file's memory. A thread keeps them mostly in that order too (the double-byte
+// candidates come before the single-byte ones, which a Unicode file holds too), so few chunks
+// wait long.
 class DrawnCache {
  public:
   // A kept glyph: its shape (without bits) and where its bits lie.
