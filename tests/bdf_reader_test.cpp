@@ -125,15 +125,17 @@ TEST(BdfReader, DecodesRowsByTheCellWidth) {
   }
 }
 
+// What a character counts as in a row: its hex value, or 0 when it is no hex digit.
+int hexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
 // Every byte value but the line end, as the high and as the low digit, in rows long enough for
 // the sixteen-at-a-time decoding: each must count as its hex value, or 0.
 TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
-  const auto oracle = [](int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
   std::vector<std::string> rows;
   std::vector<std::uint8_t> expected;
   for (int c = 0; c < 256; ++c) {
@@ -145,8 +147,8 @@ TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
     }
     rows.push_back(high);
     rows.push_back(low);
-    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(oracle(c) << 4 | 7));
-    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(0x70 | oracle(c)));
+    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(hexValue(c) << 4 | 7));
+    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(0x70 | hexValue(c)));
   }
   // 510 rows of a 255-pixel cell: two glyphs of 255 rows.
   const std::vector<std::string> first(rows.begin(), rows.begin() + 255);
@@ -192,12 +194,6 @@ TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
 // each counts as its hex value, or 0, whether the row ends in LF or CR LF (read straight from the
 // buffer when all its digits are hex) or has more text after its digits (read line by line).
 TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
-  const auto oracle = [](int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
   for (int width : {8, 56, 64, 128, 184, 248}) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) / 8;
     std::vector<std::string> rows;
@@ -211,8 +207,8 @@ TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
       }
       rows.push_back(high);
       rows.push_back(low);
-      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c) << 4 | 7));
-      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(oracle(c)));
+      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(hexValue(c) << 4 | 7));
+      expected.insert(expected.end(), rowBytes, static_cast<std::uint8_t>(hexValue(c)));
     }
     for (const char* end : {"\n", "\r\n", " \n", "\r7\n", "\r\r\n"}) {
       std::string font = header(width, 255);
