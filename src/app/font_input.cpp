@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/second_half.h"
 #include "base/file_io.h"
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
@@ -154,6 +156,12 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
     Conversion conversion(bitmapOptions(request, false), events);
     LineSource lines(fd, inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     lines.reportReads([&events, total](std::uint64_t read) { events.inputRead(read, total); });
+    // A large file's second half is read at the same time, on the second core.
+    std::optional<SecondHalf> second;
+    if (regular) {
+      second.emplace(fd, inputPath, total, bitmapOptions(request, false));
+      second->joinAt(lines, conversion);
+    }
     readBdfFont(lines, conversion);
     if (const Status read = lines.status(); !read.isOk())
       return outcomeOf(InputOutcome::Kind::Failed, read.message(), true);

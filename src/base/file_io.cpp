@@ -91,6 +91,14 @@ ReadResult readSome(int fd, void* into, std::size_t count) {
   }
 }
 
+ReadResult readSomeAt(int fd, void* into, std::size_t count, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
 ReadResult readFully(int fd, void* into, std::size_t count) {
   ReadResult result;
   while (result.size < count) {

@@ -16,6 +16,8 @@ struct ReadResult {
 // One read(), tried again while a signal interrupts it: the bytes that have come, at least one
 // unless the input has ended or the read failed. For input handled as it arrives (a pipe).
 ReadResult readSome(int fd, void* into, std::size_t count);
+// The same from the file's byte `offset` (pread): the descriptor's own position stays.
+ReadResult readSomeAt(int fd, void* into, std::size_t count, std::uint64_t offset);
 
 // Reads until `count` bytes are in, the input ends or a read fails.
 ReadResult readFully(int fd, void* into, std::size_t count);

@@ -2,8 +2,11 @@
 #include "bdf/line_source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 #include "base/file_io.h"
 
@@ -23,6 +26,19 @@ LineSource::LineSource(int fd, std::string name, std::string_view alreadyRead)
   end_ = std::min(alreadyRead.size(), MAX_LINE_PIECE);
   bytesRead_ = end_;
   if (end_ > 0) std::memcpy(buffer_.get(), alreadyRead.data(), end_);
+}
+
+LineSource::LineSource(int fd, std::string name, std::string_view givenFirst, std::uint64_t from)
+    : LineSource(fd, std::move(name), givenFirst) {
+  bytesRead_ = from;
+  readAtOffset_ = true;
+}
+
+void LineSource::pauseAt(std::uint64_t offset, std::function<std::uint64_t(bool)> resume) {
+  if (offset < bytesRead_) return;
+  paused_ = true;
+  pauseAt_ = offset;
+  resume_ = std::move(resume);
 }
 
 Status LineSource::status() const {
@@ -60,8 +76,25 @@ bool LineSource::refill() {
   std::memmove(buffer, buffer + begin_, kept);
   begin_ = 0;
   end_ = kept;
+  if (paused_ && bytesRead_ == pauseAt_) {
+    paused_ = false;
+    const std::uint64_t resumeAt = std::exchange(resume_, nullptr)(kept == 0);
+    if (resumeAt != bytesRead_) {
+      if (kept != 0 || resumeAt < bytesRead_ || ::lseek(fd_, static_cast<off_t>(resumeAt), SEEK_SET) < 0) {
+        readError_ = kept != 0 || resumeAt < bytesRead_ ? EINVAL : errno;
+        atEnd_ = true;
+        return false;
+      }
+      bytesRead_ = resumeAt;
+    }
+  }
   while (end_ < BUFFER_SIZE) {
-    const ReadResult got = readSome(fd_, buffer + end_, BUFFER_SIZE - end_);
+    std::size_t room = BUFFER_SIZE - end_;
+    // Up to the pause: the lines before it are handed out first.
+    if (paused_ && pauseAt_ - bytesRead_ < room) room = static_cast<std::size_t>(pauseAt_ - bytesRead_);
+    if (room == 0) break;
+    const ReadResult got = readAtOffset_ ? readSomeAt(fd_, buffer + end_, room, bytesRead_)
+                                         : readSome(fd_, buffer + end_, room);
     if (got.error != 0) {
       readError_ = got.error;
       atEnd_ = true;

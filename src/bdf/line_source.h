@@ -21,6 +21,10 @@ class LineSource {
   // `name` is what a read error's message calls the input. `alreadyRead`, bytes already read
   // from the descriptor (to tell the format apart), comes first: at most MAX_LINE_PIECE bytes.
   LineSource(int fd, std::string name, std::string_view alreadyRead = {});
+  // Reads the descriptor from its byte `from` on, without moving its position (pread), after the
+  // bytes `givenFirst` (at most MAX_LINE_PIECE), as if they came right before: a second reader
+  // of a file, over a part of it.
+  LineSource(int fd, std::string name, std::string_view givenFirst, std::uint64_t from);
   // Serves the text itself; it must outlive the source.
   explicit LineSource(std::string_view text);
 
@@ -46,6 +50,15 @@ class LineSource {
   std::string_view buffered() const { return std::string_view(data_ + begin_, end_ - begin_); }
   void skip(std::size_t count) { begin_ += count; }
 
+  // Reads no further than the file's byte `offset`, a line's start, until every line before it
+  // has been handed out; then calls `resume`, with true when nothing is held past those lines,
+  // and goes on from the offset it returns: `offset`, or with true a later line's start, the
+  // bytes between passed over. An offset already read past is not paused at.
+  void pauseAt(std::uint64_t offset, std::function<std::uint64_t(bool)> resume);
+
+  // The file offset of the next byte to hand out (once the bytes given first are handed out).
+  std::uint64_t position() const { return bytesRead_ - (end_ - begin_); }
+
   // Ok when every read succeeded; else "cannot read <name>: <reason>".
   Status status() const;
 
@@ -65,6 +78,11 @@ class LineSource {
   bool atEnd_ = false;
   std::string name_;
   int readError_ = 0;
+  // The file offset past the last byte read.
   std::uint64_t bytesRead_ = 0;
+  bool readAtOffset_ = false;
+  bool paused_ = false;
+  std::uint64_t pauseAt_ = 0;
+  std::function<std::uint64_t(bool)> resume_;
   std::function<void(std::uint64_t)> reportReads_;
 };

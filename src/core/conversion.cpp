@@ -171,6 +171,7 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   ownBoxGiven_ = false;
 
   events_.glyphKept(code_);
+  glyphOpen_ = true;
 
   // Starts all zero: a glyph with fewer rows than the cell gets blank rows, never another
   // glyph's pixels.
@@ -241,11 +242,13 @@ void Conversion::boxDiffers() {
   if (options_.place || boxErrorReported_) return;
   events_.glyphBoxDiffers(code_);
   boxErrorReported_ = true;
+  ++boxesDiffered_;
 }
 
 void Conversion::endGlyph() {
   if (ownBoxGiven_ && ownInkOut_ && font_.clippedGlyphs++ == 0) font_.firstClippedValue = value_;
   ownBoxGiven_ = false;
+  glyphOpen_ = false;
   pending_ = {};
   font_.glyphs.keepPending(code_);
   if (alias_ != NO_CODE) font_.aliases.push_back({alias_, static_cast<std::uint32_t>(font_.glyphs.size() - 1)});
@@ -263,6 +266,26 @@ void Conversion::endFont(const FontEnd& end) {
   font_.inputOrderBlockCount = blockCount_.count();
   font_.cutShort = end.cutShort;
   font_.declaredGlyphCount = end.declaredGlyphCount;
+}
+
+bool Conversion::canBeFollowed() const {
+  return charsetDecided_ && !font_.layoutByCode && options_.coding == DeviceCoding::ShiftJis && !options_.place &&
+         options_.onlyCodes == nullptr && cellStorable_ && font_.glyphs.storing() && !glyphOpen_ &&
+         font_.aliases.empty() && !font_.unconvertedRegistry && !font_.codeSetForSingleByte &&
+         !font_.unfinishedGlyphCode && !font_.cutShort;
+}
+
+bool Conversion::appendGlyphsOf(Conversion& later) {
+  const ConvertedFont& rest = later.font_;
+  if (!canBeFollowed() || !later.canBeFollowed() || rest.charset != font_.charset || rest.cell != font_.cell ||
+      rest.glyphsInInput != static_cast<std::int64_t>(rest.glyphs.size()) || later.boxesDiffered_ != 0)
+    return false;
+  for (const std::int32_t code : rest.glyphs.codes()) events_.glyphKept(code);
+  font_.glyphsInInput += rest.glyphsInInput;
+  font_.glyphs.append(std::move(later.font_.glyphs));
+  blockCount_.addAll(later.blockCount_);
+  if (blockCount_.count() > FONTX_MAX_BLOCKS) font_.glyphs.stopStoring();
+  return true;
 }
 
 FontLayout layoutOf(const ConvertedFont& font) {

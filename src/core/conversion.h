@@ -146,6 +146,17 @@ class Conversion final : public FontReceiver {
     font_.firstNotInStrike = firstLacking;
   }
 
+  // A large font may be read in two parts at once, the second by a conversion of its own with
+  // the same options that read the same header: whether this one's glyphs, read up to a glyph's
+  // start, could be followed by another's. Kept in input order, as Shift_JIS codes, none placed
+  // by its box, every bitmap stored, and no glyph begun and not ended.
+  bool canBeFollowed() const;
+  // Takes every glyph of `later`, a conversion of the rest of the same font that has ended,
+  // after this one's, just as if this one had read them (their progress entries follow now).
+  // False, with nothing changed, unless both can be followed, `later` decided on the same
+  // character set and cell, and it kept every glyph it began, each drawn in the cell.
+  bool appendGlyphsOf(Conversion& later);
+
   const ConvertedFont& font() const { return font_; }
   // Hands the font over once the source has ended.
   ConvertedFont takeFont() { return std::move(font_); }
@@ -180,6 +191,8 @@ class Conversion final : public FontReceiver {
   std::int32_t alias_ = NO_CODE;
   std::int32_t value_ = 0;
   bool boxErrorReported_ = false;
+  bool glyphOpen_ = false;            // begun and kept, not yet ended
+  std::int64_t boxesDiffered_ = 0;  // glyphs told of as not drawn in the cell
   std::span<std::uint8_t> pending_;
   // With --place: the glyph's own box when its source gave one, where its top-left pixel lands
   // in the cell, and whether ink has fallen outside the cell.

@@ -12,6 +12,7 @@ struct FontBox {
   std::int32_t height = 0;
   std::int32_t xOffset = 0;
   std::int32_t yOffset = 0;
+  bool operator==(const FontBox& other) const = default;
 };
 
 // A glyph's own box, as a bitmap font gives it (BDF's BBX): its size, and the offset of its

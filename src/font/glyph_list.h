@@ -32,6 +32,10 @@ class GlyphList {
   std::span<std::uint8_t> pendingBitmap();
   // Appends the pending glyph under `code`.
   void keepPending(std::int32_t code);
+  // Appends the glyphs of `later`, a list of the same glyph size read from further on in the same
+  // font, without copying a bitmap: its blocks join this list's. Both must be storing, with no
+  // glyph pending; `later` is left empty.
+  void append(GlyphList&& later);
 
   // Glyphs kept, stored or only counted.
   std::size_t size() const { return count_; }
@@ -54,12 +58,17 @@ class GlyphList {
 
   std::uint8_t* slot(std::size_t index) const {
     if (glyphSize_ == 0) return nullptr;
+    if (!starts_.empty()) return appendedSlot(index);
     return blocks_[index / glyphsPerBlock_]->bytes + (index % glyphsPerBlock_) * glyphSize_;
   }
+  std::uint8_t* appendedSlot(std::size_t index) const;
 
   std::size_t glyphSize_ = 0;
   std::size_t glyphsPerBlock_ = 1;
   std::vector<OwnedBlock> blocks_;
+  // Empty while every block holds glyphsPerBlock_ glyphs but the last. Once another list has been
+  // appended, a block may hold fewer: then the index of each block's first glyph, ascending.
+  std::vector<std::size_t> starts_;
   std::vector<std::int32_t> codes_;
   std::size_t count_ = 0;
   bool storing_ = true;

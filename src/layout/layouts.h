@@ -29,12 +29,23 @@ FontLayout singleByteLayout(std::span<const std::int32_t> codes);
 class InputOrderBlockCount {
  public:
   void add(std::int32_t code) {
+    if (count_ == 0) first_ = code;
     if (count_ == 0 || std::int64_t{code} - last_ != 1) ++count_;
     last_ = code;
+  }
+  // Goes on with the codes `later` counted, as if each had been added here: its first block
+  // continues this count's last when their codes follow on.
+  void addAll(const InputOrderBlockCount& later) {
+    if (later.count_ == 0) return;
+    const bool joined = count_ != 0 && std::int64_t{later.first_} - last_ == 1;
+    if (count_ == 0) first_ = later.first_;
+    count_ += later.count_ - (joined ? 1 : 0);
+    last_ = later.last_;
   }
   std::size_t count() const { return count_; }
 
  private:
   std::size_t count_ = 0;
+  std::int32_t first_ = 0;
   std::int32_t last_ = 0;
 };

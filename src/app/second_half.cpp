@@ -1,0 +1,146 @@
+// The second half of a large BDF file: where it starts, its reading, and its glyphs joining the
+// first's.
+#include "app/second_half.h"
+
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+#include "base/file_io.h"
+#include "bdf/bdf_reader.h"
+
+namespace {
+
+// Below this a thread gains too little over its start and its second read buffer.
+constexpr std::uint64_t LARGE_ENOUGH = std::uint64_t{8} << 20;
+// How far the header may run before the first glyph, and how far past the middle the next glyph
+// is looked for. The header goes to the second reader as bytes it reads first: at most a piece.
+constexpr std::size_t LOOK = MAX_LINE_PIECE;
+
+constexpr std::string_view STARTCHAR = "STARTCHAR";
+constexpr std::string_view ENCODING = "ENCODING ";
+
+std::string readAt(int fd, std::uint64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ReadResult some = readSomeAt(fd, bytes.data() + got, count - got, offset + got);
+    if (some.error != 0 || some.size == 0) break;
+    got += some.size;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+bool startsWith(std::string_view line, std::string_view keyword) { return line.substr(0, keyword.size()) == keyword; }
+
+// Where the first line beginning with STARTCHAR starts in `text`, at or after `from`, when a line
+// wholly in `text` ends before it; npos if none.
+std::size_t startCharLine(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return std::string_view::npos;
+    if (at > 0 && startsWith(text.substr(at), STARTCHAR)) return at;
+    at = end + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+// Hands the second half's glyphs to its conversion, noting where the last one ended and stopping
+// at the first that could not follow the first half's.
+class SecondHalf::Receiver final : public FontReceiver {
+ public:
+  explicit Receiver(SecondHalf& half) : half_(half), conversion_(*half.conversion_) {}
+  void takeCell(const FontBox& cell) override { conversion_.takeCell(cell); }
+  void takeCharsetProperty(CharsetProperty property, std::string_view value) override {
+    conversion_.takeCharsetProperty(property, value);
+  }
+  GlyphPlace beginGlyph(std::int32_t value) override {
+    if (!half_.clean_ || half_.stop_.load(std::memory_order_relaxed)) return {GlyphPlace::Action::Stop, {}};
+    const GlyphPlace place = conversion_.beginGlyph(value);
+    if (place.action != GlyphPlace::Action::Decode) {
+      half_.clean_ = false;
+      return {GlyphPlace::Action::Stop, {}};
+    }
+    return place;
+  }
+  bool takeGlyphBox(const GlyphBox& box) override { return conversion_.takeGlyphBox(box); }
+  void takeGlyphRow(std::int32_t row, std::span<const std::uint8_t> bits) override { conversion_.takeGlyphRow(row, bits); }
+  void boxDiffers() override {
+    conversion_.boxDiffers();
+    half_.clean_ = false;
+  }
+  void endGlyph() override {
+    conversion_.endGlyph();
+    half_.glyphsEnd_ = half_.lines_->position();
+    if (!conversion_.canBeFollowed()) half_.clean_ = false;
+  }
+  void endFont(const FontEnd& end) override { conversion_.endFont(end); }
+
+ private:
+  SecondHalf& half_;
+  Conversion& conversion_;
+};
+
+SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, const ConversionOptions& options) {
+  if (size < LARGE_ENOUGH || std::thread::hardware_concurrency() < 2) return;
+  // The header: every line before the first glyph's STARTCHAR, none of them beginning a glyph.
+  std::string header = readAt(fd, 0, LOOK);
+  const std::size_t firstGlyph = startCharLine(header, 0);
+  if (firstGlyph == std::string::npos) return;
+  header.resize(firstGlyph);
+  for (std::size_t at = 0; at < header.size(); at = header.find('\n', at) + 1)
+    if (startsWith(std::string_view(header).substr(at), ENCODING)) return;
+  // The second half begins with the first glyph past the middle.
+  const std::uint64_t middle = size / 2;
+  const std::string around = readAt(fd, middle, LOOK);
+  const std::size_t split = startCharLine(around, 0);
+  if (split == std::string::npos) return;
+  start_ = middle + split;
+  conversion_ = std::make_unique<Conversion>(options, silent_);
+  lines_ = std::make_unique<LineSource>(fd, name, header, start_);
+  try {
+    thread_ = std::thread([this] { read(); });
+  } catch (const std::system_error&) {
+    // No thread (a limit on processes): the first reads the whole file.
+    start_ = 0;
+    conversion_.reset();
+    lines_.reset();
+  }
+}
+
+SecondHalf::~SecondHalf() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+void SecondHalf::read() {
+  try {
+    Receiver receiver(*this);
+    readBdfFont(*lines_, receiver);
+    if (!lines_->status().isOk()) clean_ = false;
+  } catch (...) {
+    clean_ = false;  // out of memory: the first half's reading meets it again, or does not
+  }
+}
+
+void SecondHalf::joinAt(LineSource& lines, Conversion& conversion) {
+  if (!thread_.joinable()) return;
+  lines.pauseAt(start_, [this, &conversion](bool atLineStart) { return resume(atLineStart, conversion); });
+}
+
+std::uint64_t SecondHalf::resume(bool atLineStart, Conversion& first) {
+  thread_.join();
+  std::uint64_t resumeAt = start_;
+  if (atLineStart && clean_ && conversion_->font().glyphs.size() > 0 && glyphsEnd_ > start_ &&
+      first.appendGlyphsOf(*conversion_)) {
+    resumeAt = glyphsEnd_;
+    joined_ = true;
+  }
+  // Its memory goes back before the first half reads on.
+  conversion_.reset();
+  lines_.reset();
+  return resumeAt;
+}
