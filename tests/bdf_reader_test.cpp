@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <string>
@@ -160,9 +161,38 @@ TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
   EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
 }
 
+// Rows of bytes that all differ, in upper and in lower case hex: each byte lands in its own
+// place, whether the row decodes thirty-two, sixteen or eight bytes at a time.
+TEST(BdfReader, RowsKeepTheirBytesInOrder) {
+  for (int width : {64, 128, 136, 255}) {
+    for (const char* end : {"\n", "\r\n"}) {
+      const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
+      std::vector<std::string> rows;
+      std::vector<std::uint8_t> expected;
+      for (int r = 0; r < 4; ++r) {
+        std::string row;
+        for (std::size_t k = 0; k < rowBytes; ++k) {
+          const auto byte = static_cast<std::uint8_t>(37 * r + 11 * static_cast<int>(k) + 5);
+          char digits[3];
+          std::snprintf(digits, sizeof digits, r % 2 == 0 ? "%02X" : "%02x", byte);
+          row += digits;
+          expected.push_back(byte);
+        }
+        rows.push_back(row + end);
+      }
+      std::string font = header(width, 4) + "STARTCHAR g\nENCODING 8481\nBBX " + std::to_string(width) +
+                         " 4 0 -2\nBITMAP\n";
+      for (const std::string& row : rows) font += row;
+      const ReadResult result = readFont(font + "ENDCHAR\nENDFONT\n");
+      ASSERT_EQ(result.font.glyphs.size(), 1u) << width;
+      EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected) << width << " [" << end << "]";
+    }
+  }
+}
+
 // A line of exactly a row's length that is no row (an ENDCHAR that ends a short glyph, the
 // keyword with its carriage return or with spaces after it) ends the glyph: the rows it did not
-// give stay blank, whether the row decodes sixteen, eight or single bytes at a time.
+// give stay blank, whether the row decodes thirty-two, sixteen, eight or single bytes at a time.
 TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
   struct Case {
     int width;
@@ -173,6 +203,7 @@ TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
       {64, "ENDCHAR" + std::string(9, ' ')},
       {128, "ENDCHAR" + std::string(25, ' ')},
       {136, "ENDCHAR" + std::string(27, ' ')},
+      {255, "ENDCHAR" + std::string(57, ' ')},
   };
   for (const Case& c : cases) {
     const std::size_t rowBytes = static_cast<std::size_t>(c.width + 7) / 8;
@@ -194,8 +225,8 @@ TEST(BdfReader, AKeywordLineOfARowsLengthEndsTheGlyphWithItsRestBlank) {
 // each counts as its hex value, or 0, whether the row ends in LF or CR LF (read straight from the
 // buffer when all its digits are hex) or has more text after its digits (read line by line).
 TEST(BdfReader, RowsDecodeTheSameWhateverFollowsTheirDigits) {
-  for (int width : {8, 56, 64, 128, 184, 248}) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) / 8;
+  for (int width : {8, 56, 64, 128, 184, 248, 255}) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
     std::vector<std::string> rows;
     std::vector<std::uint8_t> expected;
     for (int c = 0; c < 256; ++c) {

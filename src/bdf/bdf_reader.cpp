@@ -13,6 +13,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -191,6 +194,88 @@ inline bool decodeHexDigits(const char* digits, std::size_t count, std::uint8_t*
   if ((bad & NOT_HEX) == 0) return true;
   std::memset(out, 0, count);
   return false;
+}
+
+// What takePlainRowsOf() took: whole rows, and the characters they ran over.
+struct PlainRows {
+  std::size_t rows = 0;
+  std::size_t characters = 0;
+};
+
+// Decodes rows of `rowBytes` bytes from `text` into `out`, at most `room` rows, for as long as
+// each row is exactly its hex digits and a line end (LF or CR LF), all within `text`.
+template <bool (*Decode)(const char*, std::size_t, std::uint8_t*)>
+[[gnu::always_inline]] inline PlainRows plainRows(std::string_view text, std::size_t rowBytes, std::size_t room,
+                                                  std::uint8_t* out) {
+  const std::size_t digits = 2 * rowBytes;
+  const char* row = text.data();
+  const char* const end = row + text.size();
+  PlainRows taken;
+  for (; taken.rows < room; ++taken.rows, out += rowBytes) {
+    const auto ahead = static_cast<std::size_t>(end - row);
+    if (ahead <= digits) break;
+    std::size_t length = digits + 1;
+    if (row[digits] != '\n') {
+      if (row[digits] != '\r' || ahead <= digits + 1 || row[digits + 1] != '\n') break;
+      ++length;
+    }
+    if (!Decode(row, rowBytes, out)) break;
+    row += length;
+  }
+  taken.characters = static_cast<std::size_t>(row - text.data());
+  return taken;
+}
+
+PlainRows plainRowsOf(std::string_view text, std::size_t rowBytes, std::size_t room, std::uint8_t* out) {
+  return plainRows<decodeHexDigits>(text, rowBytes, room, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define KESTROW_AVX2_ROWS 1
+// Where the processor has AVX2, rows of a multiple of 32 bytes (the widest cells, 249 to 255
+// pixels) are decoded 32 bytes from 64 digits at a time: the same rule as hexPairs(), in both
+// 128-bit halves at once. Narrower rows gain nothing from it.
+[[gnu::target("avx2")]] inline __m256i hexPairs256(__m256i c, __m256i& allHex) {
+  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  allHex = _mm256_and_si256(allHex, _mm256_or_si256(isDigit, isLetter));
+  const __m256i value = _mm256_or_si256(_mm256_and_si256(isDigit, digit),
+                                        _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+  return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(value, _mm256_set1_epi16(0x00FF)), 4),
+                         _mm256_srli_epi16(value, 8));
+}
+
+// `count` is a multiple of 32.
+[[gnu::target("avx2")]] inline bool decodeHexDigitsAvx2(const char* digits, std::size_t count, std::uint8_t* out) {
+  __m256i allHex = _mm256_set1_epi8(-1);
+  for (std::size_t k = 0; k < count; k += 32) {
+    const __m256i first = hexPairs256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + 2 * k)), allHex);
+    const __m256i second =
+        hexPairs256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + 2 * k + 32)), allHex);
+    // The pack works within each 128-bit half: the quarters come out 0, 2, 1, 3.
+    const __m256i packed = _mm256_packus_epi16(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  if (static_cast<std::uint32_t>(_mm256_movemask_epi8(allHex)) == 0xFFFFFFFFu) return true;
+  std::memset(out, 0, count);
+  return false;
+}
+
+[[gnu::target("avx2")]] PlainRows plainRowsAvx2(std::string_view text, std::size_t rowBytes, std::size_t room,
+                                                std::uint8_t* out) {
+  return plainRows<decodeHexDigitsAvx2>(text, rowBytes, room, out);
+}
+#endif
+
+// The row decoder for this processor, chosen once.
+PlainRows takePlainRowsOf(std::string_view text, std::size_t rowBytes, std::size_t room, std::uint8_t* out) {
+#ifdef KESTROW_AVX2_ROWS
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && rowBytes % 32 == 0) return plainRowsAvx2(text, rowBytes, room, out);
+#endif
+  return plainRowsOf(text, rowBytes, room, out);
 }
 
 // A row with fewer digits than it needs: positions past the end of the line's text count as 0.
@@ -420,21 +505,12 @@ void BdfReader::decodeRow(std::string_view line) {
 // instead of looked for. Anything else, or a row that the buffer does not hold whole, is left
 // to the line by line reading, which treats such a row just as decodeRow() does.
 void BdfReader::takePlainRows(LineSource& input) {
-  const std::size_t digits = 2 * rowBytes_;
-  if (rowBytes_ == 0 || digits + 2 > MAX_LINE_PIECE) return;
-  for (;;) {
-    if (bitmap_.size() - bytesFilled_ < rowBytes_) return;
-    const std::string_view ahead = input.buffered();
-    if (ahead.size() <= digits) return;
-    std::size_t length = digits + 1;
-    if (ahead[digits] != '\n') {
-      if (ahead[digits] != '\r' || ahead.size() <= digits + 1 || ahead[digits + 1] != '\n') return;
-      ++length;
-    }
-    if (!decodeHexDigits(ahead.data(), rowBytes_, bitmap_.data() + bytesFilled_)) return;
-    input.skip(length);
-    bytesFilled_ += rowBytes_;
-  }
+  if (rowBytes_ == 0 || 2 * rowBytes_ + 2 > MAX_LINE_PIECE) return;
+  const std::size_t room = (bitmap_.size() - bytesFilled_) / rowBytes_;
+  if (room == 0) return;
+  const PlainRows taken = takePlainRowsOf(input.buffered(), rowBytes_, room, bitmap_.data() + bytesFilled_);
+  input.skip(taken.characters);
+  bytesFilled_ += taken.rows * rowBytes_;
 }
 
 // A row of a glyph placed by its box is the box's row size, and goes to the receiver on its own;
