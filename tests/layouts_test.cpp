@@ -51,6 +51,68 @@ TEST(CodeBlocks, TwoCompleteJisRowsMakeTwoBlocksOnOneLeadByte) {
   EXPECT_EQ(blocksOf(codes), (BlockTable{{0x8140, 0x817E}, {0x8180, 0x81FC}}));
 }
 
+std::size_t countByAdding(std::initializer_list<const std::vector<std::int32_t>*> parts) {
+  InputOrderBlockCount count;
+  for (const std::vector<std::int32_t>* part : parts)
+    for (std::int32_t code : *part) count.add(code);
+  return count.count();
+}
+
+InputOrderBlockCount counted(const std::vector<std::int32_t>& codes) {
+  InputOrderBlockCount count;
+  for (std::int32_t code : codes) count.add(code);
+  return count;
+}
+
+// Counts of consecutive parts of the codes, joined with addAll(), give what adding every code
+// to one count gives: whether the parts are joined first and that joined to the first count, or
+// the next codes are added one by one after the joining.
+TEST(CodeBlocks, CountsJoinedAsIfEveryCodeWereAddedToOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> first, second, third;
+  };
+  const Case cases[] = {
+      {"a run goes on across each seam", {0x8140, 0x8141}, {0x8142, 0x8143}, {0x8144}},
+      {"a gap at each seam", {0x8140, 0x8141}, {0x8150}, {0x8160, 0x8161}},
+      {"the second repeats the first's last code", {0x8140}, {0x8140, 0x8141}, {0x8142}},
+      {"the second goes down from the first's last", {0x8141}, {0x8140}, {0x813F}},
+      {"the run goes on across an empty second", {0x8140}, {}, {0x8141}},
+      {"an empty first", {}, {0x8140, 0x8141}, {0x8142}},
+      {"an empty first before a code 1", {}, {1}, {2}},
+      {"code 0 after -1", {-1}, {0}, {1}},
+      {"code 0 first after an empty first", {}, {0}, {1, 5}},
+      {"every part empty", {}, {}, {}},
+      {"the second's later runs do not join the first", {0x8140}, {0x8150, 0x8141}, {0x8142}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t expected = countByAdding({&c.first, &c.second, &c.third});
+    InputOrderBlockCount inner = counted(c.second);
+    inner.addAll(counted(c.third));
+    InputOrderBlockCount nested = counted(c.first);
+    nested.addAll(inner);
+    EXPECT_EQ(nested.count(), expected) << c.name << ": the later parts joined first";
+    InputOrderBlockCount oneByOne = counted(c.first);
+    oneByOne.addAll(counted(c.second));
+    for (std::int32_t code : c.third) oneByOne.add(code);
+    EXPECT_EQ(oneByOne.count(), expected) << c.name << ": the third part added code by code";
+  }
+  // Many runs, split at every place.
+  std::vector<std::int32_t> codes;
+  std::uint32_t seed = 7;
+  for (int run = 0; run < 40; ++run) {
+    seed = seed * 1664525u + 1013904223u;
+    const auto start = static_cast<std::int32_t>(0x8140 + (seed >> 8) % 64);
+    for (std::int32_t code = start; code < start + static_cast<std::int32_t>(seed % 4); ++code) codes.push_back(code);
+  }
+  const std::size_t whole = counted(codes).count();
+  for (std::size_t at = 0; at <= codes.size(); ++at) {
+    InputOrderBlockCount joined = counted({codes.begin(), codes.begin() + static_cast<long>(at)});
+    joined.addAll(counted({codes.begin() + static_cast<long>(at), codes.end()}));
+    EXPECT_EQ(joined.count(), whole) << "split at " << at;
+  }
+}
+
 }  // namespace
 
 namespace {

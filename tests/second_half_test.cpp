@@ -1,0 +1,420 @@
+// A large BDF file read in two parts at once, against the same font read whole from memory, where
+// no second reader starts: the outcome, every field of the font, every code and bitmap and the
+// events must be the same, whether the second part's glyphs were taken or dropped. Each case is
+// a small edit of a generated font of more than 8 MiB: a full JIS X 0208 grid of 64 x 64 glyphs
+// with random rows, its faults placed in the second half, in the first, or where the halves meet.
+#include "app/second_half.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+#include <span>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "app/font_input.h"
+#include "bdf/bdf_reader.h"
+#include "bdf/line_source.h"
+#include "input/font_format.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string KESTROW = KESTROW_PATH;
+
+// The font as parts to edit: the header up to the first glyph, each glyph's lines, the end.
+struct LargeFont {
+  std::string header;
+  std::vector<std::string> glyphs;
+  std::string end = "ENDFONT\n";
+
+  std::size_t size() const {
+    std::size_t size = header.size() + end.size();
+    for (const std::string& glyph : glyphs) size += glyph.size();
+    return size;
+  }
+  std::string text() const {
+    std::string text;
+    text.reserve(size());
+    text += header;
+    for (const std::string& glyph : glyphs) text += glyph;
+    return text + end;
+  }
+  // The glyph whose STARTCHAR line is the first to begin past the middle of the file.
+  std::size_t seam() const {
+    const std::size_t middle = size() / 2;
+    std::size_t at = header.size();
+    for (std::size_t i = 0; i < glyphs.size(); at += glyphs[i++].size())
+      if (at > middle) return i;
+    return glyphs.size();
+  }
+};
+
+const LargeFont& cleanFont() {
+  static const LargeFont font = [] {
+    LargeFont made;
+    made.header =
+        "STARTFONT 2.1\nFONT -test-grid-medium-r-normal--64-640-75-75-C-640-jisx0208.1983-0\nSIZE 64 75 75\n"
+        "FONTBOUNDINGBOX 64 64 0 -8\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"JISX0208.1983\"\n"
+        "CHARSET_ENCODING \"0\"\nENDPROPERTIES\nCHARS 8836\n";
+    std::mt19937 bits(20261213);
+    static const char HEX[] = "0123456789ABCDEF";
+    for (int row = 0x21; row <= 0x7E; ++row) {
+      for (int cell = 0x21; cell <= 0x7E; ++cell) {
+        const std::string value = std::to_string(row << 8 | cell);
+        std::string glyph = "STARTCHAR j" + value + "\nENCODING " + value +
+                            "\nSWIDTH 1000 0\nDWIDTH 64 0\nBBX 64 64 0 -8\nBITMAP\n";
+        for (int y = 0; y < 64; ++y) {
+          for (int k = 0; k < 8; ++k) {
+            const unsigned byte = bits() & 0xFF;
+            glyph += HEX[byte >> 4];
+            glyph += HEX[byte & 15];
+          }
+          glyph += '\n';
+        }
+        made.glyphs.push_back(glyph + "ENDCHAR\n");
+      }
+    }
+    return made;
+  }();
+  return font;
+}
+
+// The glyph's ENCODING line given another value.
+void setEncoding(std::string& glyph, const std::string& value) {
+  const std::size_t start = glyph.find("ENCODING ") + 9;
+  glyph.replace(start, glyph.find('\n', start) - start, value);
+}
+std::string encodingOf(const std::string& glyph) {
+  const std::size_t start = glyph.find("ENCODING ") + 9;
+  return glyph.substr(start, glyph.find('\n', start) - start);
+}
+// Edits that keep each glyph's length keep the seam where it is.
+void boxOfItsOwn(std::string& glyph) { glyph = replaced(glyph, "BBX 64 64 0 -8", "BBX 64 60 0 -8"); }
+void withoutEndchar(std::string& glyph) { glyph = replaced(glyph, "ENDCHAR\n", "COMMENT\n"); }
+void reversed(LargeFont& font, std::size_t from, std::size_t to) {
+  std::reverse(font.glyphs.begin() + static_cast<long>(from), font.glyphs.begin() + static_cast<long>(to));
+}
+
+// Far inside each half.
+constexpr std::size_t FIRST_HALF = 1500;
+constexpr std::size_t SECOND_HALF = 7000;
+
+struct Case {
+  const char* name;
+  std::function<void(LargeFont&)> edit;
+  // Whether the second half's glyphs are taken; none: either way, as long as the font is the same.
+  std::optional<bool> joins;
+  // What the font read whole gives, so that the edit is known to do what it says: a part of the
+  // refusal ("" when the font is written), and the glyphs told of as not drawn in the cell.
+  std::string refusal;
+  std::size_t boxErrors = 0;
+  bool large = true;  // a file of 8 MiB or more, for which a second reader starts
+  // The file holds a line before the font, one glyph long, and the descriptor is past it when
+  // the reading begins (as standard input is after a shell has read a line of it).
+  bool afterALine = false;
+};
+
+class RecordedEvents : public ConversionEvents {
+ public:
+  void cellTaken(const FontBox& cell) override {
+    cells.push_back(std::to_string(cell.width) + "x" + std::to_string(cell.height) + " " + std::to_string(cell.xOffset) +
+                    " " + std::to_string(cell.yOffset));
+  }
+  void glyphKept(std::int32_t code) override { kept.push_back(code); }
+  void glyphBoxDiffers(std::int32_t code) override { boxDiffers.push_back(code); }
+
+  std::vector<std::string> cells;
+  std::vector<std::int32_t> kept;
+  std::vector<std::int32_t> boxDiffers;
+};
+
+struct Reading {
+  InputOutcome outcome;
+  RecordedEvents events;
+};
+
+Reading readFromFile(const std::string& path, std::size_t offset) {
+  Reading reading;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0 || ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    reading.outcome.message = "cannot open " + path;
+    return reading;
+  }
+  reading.outcome = readInputFont(fd, "large.bdf", Settings{}, nullptr, reading.events);
+  ::close(fd);
+  return reading;
+}
+
+Reading readFromMemory(const std::string& text) {
+  Reading reading;
+  reading.outcome = readInputFont(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                  "large.bdf", Settings{}, nullptr, reading.events);
+  return reading;
+}
+
+// The second half used as the converter uses it, to tell whether it started and was joined.
+struct Split {
+  bool started = false;
+  bool joined = false;
+};
+Split splitDirectly(const std::string& path, std::size_t offset) {
+  Split split;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return split;
+  char first[FORMAT_MAGIC_SIZE];
+  const ssize_t got = ::read(fd, first, sizeof first);
+  const ConversionOptions options = conversionOptionsOf(Settings{}, nullptr, FontKind::BdfBitmap);
+  ConversionEvents silent;
+  Conversion conversion(options, silent);
+  LineSource lines(fd, path, std::string_view(first, got > 0 ? static_cast<std::size_t>(got) : 0));
+  {
+    SecondHalf half(fd, path, static_cast<std::uint64_t>(info.st_size), options);
+    half.joinAt(lines, conversion);
+    readBdfFont(lines, conversion);
+    split = {half.started(), half.joined()};
+  }
+  ::close(fd);
+  return split;
+}
+
+template <typename T>
+std::string opt(const std::optional<T>& value) {
+  if (!value) return "none";
+  std::ostringstream text;
+  text << *value;
+  return text.str();
+}
+
+// Every field of the outcome and its font but the glyphs themselves, one a line.
+std::string describe(const InputOutcome& outcome) {
+  const ConvertedFont& font = outcome.font;
+  std::ostringstream text;
+  const auto box = [](const FontBox& b) {
+    return std::to_string(b.width) + " " + std::to_string(b.height) + " " + std::to_string(b.xOffset) + " " +
+           std::to_string(b.yOffset);
+  };
+  text << "kind " << static_cast<int>(outcome.kind) << "\nmessage " << outcome.message << "\nafter reading "
+       << outcome.afterReading << "\nmisused option "
+       << (outcome.misusedOption ? static_cast<int>(*outcome.misusedOption) : -1) << "\noutline " << outcome.outline
+       << "\nstrikes " << outcome.strikes.size() << "\nbytes after gzip " << outcome.bytesAfterGzip << "\nhas cell "
+       << font.hasCell << "\ncell " << box(font.cell) << "\ncharset " << static_cast<int>(font.charset)
+       << "\nlayout by code " << font.layoutByCode << "\ncoding " << static_cast<int>(font.coding) << "\nglyphs "
+       << font.glyphs.size() << "\nstoring " << font.glyphs.storing() << "\nglyph size " << font.glyphs.glyphSize()
+       << "\naliases " << font.aliases.size() << "\nunfinished glyph " << opt(font.unfinishedGlyphCode)
+       << "\ninput order blocks " << font.inputOrderBlockCount << "\ncut short " << font.cutShort
+       << "\ndeclared glyphs " << opt(font.declaredGlyphCount) << "\nglyphs in input " << font.glyphsInInput
+       << "\nskipped no code " << font.skippedNoCode << " first " << font.firstSkippedValue
+       << "\nabove sixteen bits " << font.aboveSixteenBits << " first " << font.firstAboveSixteenBits
+       << "\nupper half left out " << font.upperHalfLeftOut << " first " << font.firstUpperHalfValue
+       << "\nskipped repeated " << font.skippedRepeated << " first " << font.firstRepeatedValue << "\nclipped "
+       << font.clippedGlyphs << " first " << font.firstClippedValue << "\nfrom outline " << font.fromOutline
+       << "\nstrike size " << opt(font.strikeSize) << "\ndrawn from outlines " << font.drawnFromOutlines
+       << "\nnot in strike " << font.leftOutNotInStrike << " first " << font.firstNotInStrike << "\nnot selected "
+       << font.notSelected << "\ncode set for single byte " << font.codeSetForSingleByte
+       << "\nunconverted registry " << opt(font.unconvertedRegistry);
+  const FontLayout layout = layoutOf(font);
+  text << "\nblocks " << blockCountOf(font, layout) << "\nfits " << checkFontFits(font, blockCountOf(font, layout)).message();
+  return text.str();
+}
+
+// Where two sequences first differ, or "" when they are the same.
+template <typename T>
+std::string firstDifference(const std::vector<T>& split, const std::vector<T>& whole) {
+  if (split == whole) return "";
+  std::size_t i = 0;
+  while (i < split.size() && i < whole.size() && split[i] == whole[i]) ++i;
+  std::ostringstream text;
+  text << "sizes " << split.size() << " and " << whole.size() << ", first difference at " << i;
+  return text.str();
+}
+
+std::vector<std::int32_t> codesOf(const GlyphList& glyphs) { return {glyphs.codes().begin(), glyphs.codes().end()}; }
+
+std::string bitmapDifferences(const GlyphList& split, const GlyphList& whole) {
+  if (!split.storing() || !whole.storing() || split.size() != whole.size()) return "";  // describe() tells them apart
+  std::size_t differ = 0, first = 0;
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const std::span<const std::uint8_t> a = split.bitmap(i), b = whole.bitmap(i);
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end()) && differ++ == 0) first = i;
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " bitmaps differ, the first glyph " + std::to_string(first);
+}
+
+void checkCase(const Case& c) {
+  SCOPED_TRACE(c.name);
+  LargeFont font = cleanFont();
+  if (c.edit) c.edit(font);
+  const std::string text = font.text();
+  ASSERT_EQ(text.size() >= (std::size_t{8} << 20), c.large);
+  std::string before;
+  if (c.afterALine) {
+    const std::size_t length = font.glyphs[font.seam()].size();
+    before = "COMMENT " + std::string(length - 9, 'x') + "\n";
+  }
+  TempDir dir;
+  const std::string path = dir.file("large.bdf");
+  writeFileBytes(path, before + text);
+
+  const Reading whole = readFromMemory(text);
+  const Reading split = readFromFile(path, before.size());
+  const ConvertedFont& wholeFont = whole.outcome.font;
+  // The edit did what the case says.
+  const std::string fits = checkFontFits(wholeFont, blockCountOf(wholeFont, layoutOf(wholeFont))).message();
+  EXPECT_TRUE(c.refusal.empty() ? fits.empty() : fits.find(c.refusal) != std::string::npos) << fits;
+  EXPECT_EQ(whole.events.boxDiffers.size(), c.boxErrors);
+
+  EXPECT_EQ(describe(split.outcome), describe(whole.outcome));
+  EXPECT_EQ(firstDifference(codesOf(split.outcome.font.glyphs), codesOf(wholeFont.glyphs)), "") << "codes";
+  EXPECT_EQ(bitmapDifferences(split.outcome.font.glyphs, wholeFont.glyphs), "");
+  EXPECT_EQ(split.events.cells, whole.events.cells);
+  EXPECT_EQ(firstDifference(split.events.kept, whole.events.kept), "") << "glyphs kept, as told";
+  EXPECT_EQ(split.events.boxDiffers, whole.events.boxDiffers) << "glyphs told of as not drawn in the cell";
+
+  // Both ways of reading were taken where the case says; a single core starts no second reader.
+  const bool twoCores = std::thread::hardware_concurrency() >= 2;
+  const Split direct = splitDirectly(path, before.size());
+  EXPECT_EQ(direct.started, c.large && twoCores);
+  if (c.joins) {
+    EXPECT_EQ(direct.joined, *c.joins && twoCores);
+  }
+}
+
+// The second half's glyphs are taken only where they follow the first's as they are; elsewhere
+// they are dropped and the first reads on. Either way the font is the same.
+TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
+  const Case cases[] = {
+      {"clean", nullptr, true, ""},
+      {"CR LF line ends",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "\n", "\r\n");
+         for (std::string& glyph : f.glyphs) glyph = replaced(glyph, "\n", "\r\n");
+         f.end = "ENDFONT\r\n";
+       },
+       true, ""},
+      {"a glyph of the second half in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[SECOND_HALF]); },
+       false, "", 1},
+      {"a glyph of the first half in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[FIRST_HALF]); }, true,
+       "", 1},
+      {"the second half's first glyph in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[f.seam()]); },
+       false, "", 1},
+      {"the first half's last glyph without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[f.seam() - 1]); },
+       false, "", 1},
+      {"a glyph of the second half without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[SECOND_HALF]); },
+       false, "", 1},
+      {"a glyph of the second half whose value has no Shift_JIS code",
+       [](LargeFont& f) { setEncoding(f.glyphs[SECOND_HALF], "8224"); }, false, ""},
+      {"a glyph of the first half whose value has no Shift_JIS code",
+       [](LargeFont& f) { setEncoding(f.glyphs[FIRST_HALF], "8224"); }, true, ""},
+      {"a glyph of the second half with the code of the one before",
+       [](LargeFont& f) { setEncoding(f.glyphs[SECOND_HALF], encodingOf(f.glyphs[SECOND_HALF - 1])); }, true, ""},
+      {"no ENDFONT", [](LargeFont& f) { f.end.clear(); }, false, "the input ends before its ENDFONT line"},
+      {"the last glyph unfinished",
+       [](LargeFont& f) {
+         f.glyphs.back() = replaced(f.glyphs.back(), "ENDCHAR\n", "");
+         f.end.clear();
+       },
+       false, "the code blocks hold"},
+      {"glyphs after an ENDFONT in the first half",
+       [](LargeFont& f) {
+         f.glyphs[FIRST_HALF].insert(0, "ENDFONT\n");
+         f.end.clear();
+       },
+       false, ""},
+      {"glyphs after an ENDFONT in the second half, and another at the end",
+       [](LargeFont& f) { f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n"); }, true, ""},
+      {"a Unicode font, laid out by code",
+       [](LargeFont& f) {
+         f.header = replaced(replaced(f.header, "JISX0208.1983", "ISO10646"), "\"0\"", "\"1\"");
+       },
+       false, ""},
+      {"more than 255 blocks in the second half", [](LargeFont& f) { reversed(f, SECOND_HALF, SECOND_HALF + 300); },
+       false, "code blocks, but"},
+      {"more than 255 blocks, fewer in each half",
+       [](LargeFont& f) {
+         reversed(f, FIRST_HALF, FIRST_HALF + 150);
+         reversed(f, SECOND_HALF, SECOND_HALF + 150);
+       },
+       true, "code blocks, but"},
+      {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
+  };
+  for (const Case& c : cases) checkCase(c);
+}
+
+// FAULTS in the code under test, found by these tests and not fixed here: each fails until the
+// converter is mended.
+//
+// The first reader passes over the lines the second half read, and with them two lines that are
+// not glyphs but that the font read whole takes: an ENDFONT, when it is the only one and glyphs
+// follow it (the font comes out cut short and is refused), and the first CHARS line, when the
+// header has none (the count CHARS gives is lost).
+TEST(SecondHalfFault, LinesPassedOverThatAreNotGlyphsAreLost) {
+  const Case cases[] = {
+      {"glyphs after the only ENDFONT, in the second half",
+       [](LargeFont& f) {
+         f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n");
+         f.end.clear();
+       },
+       std::nullopt, ""},
+      {"the only CHARS line in the second half",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.glyphs[SECOND_HALF].insert(0, "CHARS 8836\n");
+       },
+       std::nullopt, ""},
+  };
+  for (const Case& c : cases) checkCase(c);
+}
+
+// FAULT: the second half's offsets count from the file's start, the first reader's from where the
+// descriptor was when the reading began. Standard input that a shell has read a line of is such
+// a descriptor (`{ read -r line; kestrow - out.fnt; } < in.bdf`): when the first reader's pause
+// falls on a line start, a glyph is read twice.
+TEST(SecondHalfFault, ADescriptorNotAtTheFilesStartIsReadFromWhereItIs) {
+  checkCase({"the descriptor past a line before the font", nullptr, std::nullopt, "", 0, true, true});
+}
+
+// The command line: a large font named by its path, read in two parts, and the same sent through
+// a pipe, read in one, give the same file, the same output and the same exit status.
+TEST(SecondHalf, TheCommandLineGivesTheSameFromAPathAndFromAPipe) {
+  struct Font {
+    const char* name;
+    std::function<void(LargeFont&)> edit;
+    int status;
+  };
+  const Font fonts[] = {
+      {"clean", nullptr, EXIT_WRITTEN},
+      {"a glyph of the second half in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[SECOND_HALF]); },
+       EXIT_WRITTEN},
+      {"no ENDFONT", [](LargeFont& f) { f.end.clear(); }, EXIT_INPUT_OR_FONT_REFUSED},
+  };
+  for (const Font& font : fonts) {
+    SCOPED_TRACE(font.name);
+    LargeFont edited = cleanFont();
+    if (font.edit) font.edit(edited);
+    TempDir dir;
+    writeFileBytes(dir.file("in.bdf"), edited.text());
+    const ProcessResult fromPath = runProcess({KESTROW, "in.bdf", "path.fnt"}, {dir.path()});
+    const ProcessResult fromPipe =
+        runProcess({"/bin/sh", "-c", "cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
+    EXPECT_EQ(fromPath.status, font.status) << fromPath.out.substr(fromPath.out.size() - std::min<std::size_t>(fromPath.out.size(), 300));
+    EXPECT_EQ(fromPipe.status, fromPath.status);
+    EXPECT_TRUE(replaced(fromPath.out, "in.bdf", "F") == replaced(fromPipe.out, "/dev/stdin", "F"))
+        << "the output differs";
+    EXPECT_EQ(fromPipe.err, fromPath.err);
+    EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
+    EXPECT_EQ(haveFile(dir.file("path.fnt")), font.status == EXIT_WRITTEN);
+  }
+}
+
+}  // namespace
