@@ -331,8 +331,27 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
          f.end.clear();
        },
        false, ""},
+      // The first reader passes over the lines the second half read: lines that are not glyphs
+      // but that the font read whole keeps (an ENDFONT, the first CHARS line) keep it from
+      // taking the glyphs after them.
       {"glyphs after an ENDFONT in the second half, and another at the end",
-       [](LargeFont& f) { f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n"); }, true, ""},
+       [](LargeFont& f) { f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n"); }, false, ""},
+      {"glyphs after the only ENDFONT, in the second half",
+       [](LargeFont& f) {
+         f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n");
+         f.end.clear();
+       },
+       false, ""},
+      {"the only CHARS line in the second half",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.glyphs[SECOND_HALF].insert(0, "CHARS 8836\n");
+       },
+       false, ""},
+      // A descriptor handed over part way through the file (standard input a shell has read a
+      // line of) is read in one part: the second half's offsets would be the file's, the first
+      // reader's from where it began.
+      {"the descriptor past a line before the font", nullptr, std::nullopt, "", 0, true, true},
       {"a Unicode font, laid out by code",
        [](LargeFont& f) {
          f.header = replaced(replaced(f.header, "JISX0208.1983", "ISO10646"), "\"0\"", "\"1\"");
@@ -349,39 +368,6 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
       {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
   };
   for (const Case& c : cases) checkCase(c);
-}
-
-// FAULTS in the code under test, found by these tests and not fixed here: each fails until the
-// converter is mended.
-//
-// The first reader passes over the lines the second half read, and with them two lines that are
-// not glyphs but that the font read whole takes: an ENDFONT, when it is the only one and glyphs
-// follow it (the font comes out cut short and is refused), and the first CHARS line, when the
-// header has none (the count CHARS gives is lost).
-TEST(SecondHalfFault, LinesPassedOverThatAreNotGlyphsAreLost) {
-  const Case cases[] = {
-      {"glyphs after the only ENDFONT, in the second half",
-       [](LargeFont& f) {
-         f.glyphs[SECOND_HALF].insert(0, "ENDFONT\n");
-         f.end.clear();
-       },
-       std::nullopt, ""},
-      {"the only CHARS line in the second half",
-       [](LargeFont& f) {
-         f.header = replaced(f.header, "CHARS 8836\n", "");
-         f.glyphs[SECOND_HALF].insert(0, "CHARS 8836\n");
-       },
-       std::nullopt, ""},
-  };
-  for (const Case& c : cases) checkCase(c);
-}
-
-// FAULT: the second half's offsets count from the file's start, the first reader's from where the
-// descriptor was when the reading began. Standard input that a shell has read a line of is such
-// a descriptor (`{ read -r line; kestrow - out.fnt; } < in.bdf`): when the first reader's pause
-// falls on a line start, a glyph is read twice.
-TEST(SecondHalfFault, ADescriptorNotAtTheFilesStartIsReadFromWhereItIs) {
-  checkCase({"the descriptor past a line before the font", nullptr, std::nullopt, "", 0, true, true});
 }
 
 // The command line: a large font named by its path, read in two parts, and the same sent through

@@ -3,6 +3,7 @@
 #include "app/font_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -156,9 +157,11 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
     Conversion conversion(bitmapOptions(request, false), events);
     LineSource lines(fd, inputPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     lines.reportReads([&events, total](std::uint64_t read) { events.inputRead(read, total); });
-    // A large file's second half is read at the same time, on the second core.
+    // A large file's second half is read at the same time, on the second core: when the reading
+    // began at the file's start, so that the lines' offsets are the file's (a descriptor handed
+    // over part way through a file is read from where it stands).
     std::optional<SecondHalf> second;
-    if (regular) {
+    if (regular && ::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(bytes.size())) {
       second.emplace(fd, inputPath, total, bitmapOptions(request, false));
       second->joinAt(lines, conversion);
     }

@@ -75,13 +75,17 @@ class SecondHalf::Receiver final : public FontReceiver {
   void endGlyph() override {
     conversion_.endGlyph();
     half_.glyphsEnd_ = half_.lines_->position();
-    if (!conversion_.canBeFollowed()) half_.clean_ = false;
+    // The first half's reader passes over every line up to here: one that it would have kept for
+    // the font's end (an ENDFONT with glyphs after it, the first CHARS line) must not be among them.
+    if (!conversion_.canBeFollowed() || fontLineSeen_) half_.clean_ = false;
   }
+  void fontLineAmongGlyphs() override { fontLineSeen_ = true; }
   void endFont(const FontEnd& end) override { conversion_.endFont(end); }
 
  private:
   SecondHalf& half_;
   Conversion& conversion_;
+  bool fontLineSeen_ = false;
 };
 
 SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, const ConversionOptions& options) {

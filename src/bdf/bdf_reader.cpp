@@ -397,16 +397,21 @@ void BdfReader::readLine(std::string_view line) {
 
 void BdfReader::betweenGlyphs(std::string_view line) {
   state_ = State::AwaitEncoding;
-  if (startsWith(line, ENCODING))
+  if (startsWith(line, ENCODING)) {
     takeEncoding(argumentsOf(line, ENCODING));
-  else if (startsWith(line, CHARS))
+    return;
+  }
+  if (startsWith(line, CHARS))
     takeChars(argumentsOf(line, CHARS));
   else if (startsWith(line, STARTFONT))
     sawStartFont_ = true;
   else if (startsWith(line, ENDFONT))
     sawEndFont_ = true;
-  else if (!glyphsBegun_)
-    takeProperty(line);
+  else {
+    if (!glyphsBegun_) takeProperty(line);
+    return;
+  }
+  if (glyphsBegun_) receiver_.fontLineAmongGlyphs();
 }
 
 // The lines before the first glyph that say which character set the ENCODING values are in.
