@@ -17,6 +17,13 @@ constexpr std::uint64_t LARGE_ENOUGH = std::uint64_t{8} << 20;
 // is looked for. The header goes to the second reader as bytes it reads first: at most a piece.
 constexpr std::size_t LOOK = MAX_LINE_PIECE;
 
+// The browser's build has no threads: starting one there aborts.
+#ifdef __EMSCRIPTEN__
+constexpr bool THREADS = false;
+#else
+constexpr bool THREADS = true;
+#endif
+
 constexpr std::string_view STARTCHAR = "STARTCHAR";
 constexpr std::string_view ENCODING = "ENCODING ";
 
@@ -89,7 +96,7 @@ class SecondHalf::Receiver final : public FontReceiver {
 };
 
 SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, const ConversionOptions& options) {
-  if (size < LARGE_ENOUGH || std::thread::hardware_concurrency() < 2) return;
+  if (!THREADS || size < LARGE_ENOUGH || std::thread::hardware_concurrency() < 2) return;
   // The header: every line before the first glyph's STARTCHAR, none of them beginning a glyph.
   std::string header = readAt(fd, 0, LOOK);
   const std::size_t firstGlyph = startCharLine(header, 0);
