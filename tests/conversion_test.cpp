@@ -251,6 +251,45 @@ TEST(Conversion, PrintsTheCellProgressAndABoxErrorOnceAGlyph) {
   EXPECT_EQ(feed.out.text(), "8x1\n8140                \r\nerror : 33088\n8141                \r");
 }
 
+// A conversion of a font's later glyphs is taken after this one's only when the result is what
+// reading them here gives: refused, with nothing changed, when a later glyph was not drawn in the
+// cell, when a glyph begun here has not ended, or when the cells differ.
+TEST(Conversion, TakesALaterPartsGlyphsOnlyWhenTheyFollowAsTheyAre) {
+  struct Case {
+    const char* name;
+    bool laterBoxDiffers;
+    bool glyphOpenHere;
+    FontBox laterCell;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"they follow", false, false, {8, 1}, true},
+      {"a later glyph not drawn in the cell", true, false, {8, 1}, false},
+      {"a glyph begun here, not ended", false, true, {8, 1}, false},
+      {"another cell", false, false, {8, 2}, false},
+  };
+  for (const Case& c : cases) {
+    Feed first({}, std::nullopt);
+    first.glyph(0x2121, 1);
+    if (c.glyphOpenHere) first.conversion.beginGlyph(0x2122);
+    Feed later({}, std::nullopt, c.laterCell);
+    if (c.laterBoxDiffers) {
+      later.conversion.beginGlyph(0x2123);
+      later.conversion.boxDiffers();
+      later.conversion.endGlyph();
+    } else {
+      later.glyph(0x2123, 3);
+    }
+    later.glyph(0x2124, 4);
+    EXPECT_EQ(first.conversion.appendGlyphsOf(later.conversion), c.taken) << c.name;
+    const ConvertedFont& font = first.conversion.font();
+    const std::vector<std::int32_t> expected =
+        c.taken ? std::vector<std::int32_t>{0x8140, 0x8142, 0x8143} : std::vector<std::int32_t>{0x8140};
+    EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()), expected) << c.name;
+    EXPECT_EQ(font.glyphsInInput, c.taken ? 3 : c.glyphOpenHere ? 2 : 1) << c.name;
+  }
+}
+
 // A glyph's own box is compared with the cell's size (its offsets do not matter): one of another
 // width or height gets the box error line, once, whatever else is missing; with --place none.
 TEST(Conversion, ComparesEachGlyphsBoxWithTheCell) {

@@ -155,6 +155,17 @@ TEST(LineSource, APauseInsideALineOrAlreadyPassedLeavesTheLinesWhole) {
   }
 }
 
+// A resume that goes back before the pause is a read error: no line is handed out twice.
+TEST(LineSource, AResumeBeforeThePauseIsAReadError) {
+  TempDir dir;
+  const std::string text = "STARTFONT 2.1\nSTARTCHAR a\nENCODING 8481\nENDCHAR\nENDFONT\n";
+  writeFileBytes(dir.file("lines"), text);
+  const std::vector<std::size_t> starts = lineStarts(text);
+  const Served served = readPaused(dir.file("lines"), starts[2], starts[1]);
+  EXPECT_EQ(served.pieces, piecesOf(text, 0, starts[2]));
+  EXPECT_EQ(served.status, "cannot read " + dir.file("lines") + ": Invalid argument");
+}
+
 // The second reader: the bytes given first, then the file from the offset given, its pieces as
 // a reading of those bytes in a row gives them; the descriptor's own offset stays where it was,
 // and position() is the file offset past each piece taken from the file.

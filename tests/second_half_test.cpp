@@ -122,6 +122,9 @@ struct Case {
   // The file holds a line before the font, one glyph long, and the descriptor is past it when
   // the reading begins (as standard input is after a shell has read a line of it).
   bool afterALine = false;
+  // The header (the lines before the first STARTCHAR) begins no glyph, so a second reader given
+  // it starts with the second half's glyphs alone: else none starts.
+  bool headerWithoutGlyphs = true;
 };
 
 class RecordedEvents : public ConversionEvents {
@@ -284,7 +287,7 @@ void checkCase(const Case& c) {
   // Both ways of reading were taken where the case says; a single core starts no second reader.
   const bool twoCores = std::thread::hardware_concurrency() >= 2;
   const Split direct = splitDirectly(path, before.size());
-  EXPECT_EQ(direct.started, c.large && twoCores);
+  EXPECT_EQ(direct.started, c.large && c.headerWithoutGlyphs && twoCores);
   if (c.joins) {
     EXPECT_EQ(direct.joined, *c.joins && twoCores);
   }
@@ -366,6 +369,11 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        },
        true, "code blocks, but"},
       {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
+      // An ENCODING line begins a glyph without a STARTCHAR before it: the first glyph is then
+      // among the lines before the first STARTCHAR, which a second reader would read again.
+      {"the first glyph without its STARTCHAR line",
+       [](LargeFont& f) { f.glyphs[0] = replaced(f.glyphs[0], "STARTCHAR j8481\n", ""); }, false, "", 0, true, false,
+       false},
   };
   for (const Case& c : cases) checkCase(c);
 }
