@@ -526,6 +526,9 @@ class RecordingReceiver : public FontReceiver {
   }
   void boxDiffers() override { calls.push_back("box differs"); }
   void endGlyph() override { calls.push_back("end"); }
+  void fontLine() override {
+    if (recordFontLines) calls.push_back("font line");
+  }
   void endFont(const FontEnd& end) override {
     calls.push_back(std::string("end font") + (end.insideGlyph ? ", inside a glyph" : "") +
                     (end.cutShort ? ", cut short" : "") +
@@ -533,6 +536,7 @@ class RecordingReceiver : public FontReceiver {
   }
   std::vector<std::string> calls;
   std::vector<std::vector<std::uint8_t>> glyphs;
+  bool recordFontLines = false;
 
  private:
   static std::string hexOf(std::span<const std::uint8_t> bytes) {
@@ -549,6 +553,20 @@ std::vector<std::string> callsOf(std::string_view text, RecordingReceiver receiv
   LineSource lines(text);
   readBdfFont(lines, receiver);
   return receiver.calls;
+}
+
+// Each STARTFONT, CHARS and ENDFONT line outside the glyphs is told of, before the cell and among
+// the glyphs alike (the first CHARS is the one the end gives); a line inside a glyph is a row.
+TEST(BdfSource, TellsOfEachLineThatSaysSomethingOfTheWholeFont) {
+  RecordingReceiver receiver;
+  receiver.recordFontLines = true;
+  const std::vector<std::string> calls =
+      callsOf("STARTFONT 2.1\nCHARS 2\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 3\nSTARTCHAR a\nENCODING 8481\n"
+              "BBX 8 1 0 0\nBITMAP\nff\nENDCHAR\nCHARS 4\nSTARTFONT 2.1\nENDFONT\nCOMMENT\n",
+              receiver);
+  EXPECT_EQ(calls, (std::vector<std::string>{"font line", "font line", "cell 8x1", "font line", "begin 8481",
+                                             "box 8x1 at 0,0", "end", "font line", "font line", "font line",
+                                             "end font, CHARS 2"}));
 }
 
 // Each glyph's box goes to the receiver, which compares it with the cell; the reader itself says

@@ -122,9 +122,9 @@ struct Case {
   // The file holds a line before the font, one glyph long, and the descriptor is past it when
   // the reading begins (as standard input is after a shell has read a line of it).
   bool afterALine = false;
-  // The header (the lines before the first STARTCHAR) begins no glyph, so a second reader given
-  // it starts with the second half's glyphs alone: else none starts.
-  bool headerWithoutGlyphs = true;
+  // The header (the lines before the first STARTCHAR) gives the cell and begins no glyph, so a
+  // second reader given it starts where the first's reader stands: else none starts.
+  bool headerStartsASecond = true;
 };
 
 class RecordedEvents : public ConversionEvents {
@@ -287,7 +287,7 @@ void checkCase(const Case& c) {
   // Both ways of reading were taken where the case says; a single core starts no second reader.
   const bool twoCores = std::thread::hardware_concurrency() >= 2;
   const Split direct = splitDirectly(path, before.size());
-  EXPECT_EQ(direct.started, c.large && c.headerWithoutGlyphs && twoCores);
+  EXPECT_EQ(direct.started, c.large && c.headerStartsASecond && twoCores);
   if (c.joins) {
     EXPECT_EQ(direct.joined, *c.joins && twoCores);
   }
@@ -374,6 +374,30 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
       {"the first glyph without its STARTCHAR line",
        [](LargeFont& f) { f.glyphs[0] = replaced(f.glyphs[0], "STARTCHAR j8481\n", ""); }, false, "", 0, true, false,
        false},
+      // The cell line after the first glyph: the glyphs before it are no glyphs to the font read
+      // whole, and a reader of the second half alone would take its cell from a copy further on.
+      {"the cell line after the first glyph, and a copy in the second half",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "FONTBOUNDINGBOX 64 64 0 -8\n", "");
+         f.glyphs[0] += "FONTBOUNDINGBOX 64 64 0 -8\n";
+         f.glyphs[f.seam() + 10].insert(0, "FONTBOUNDINGBOX 64 64 0 -8\n");
+       },
+       false, "", 0, true, false, false},
+      // A line the font keeps for its end between the second half's STARTCHAR and its ENCODING.
+      {"the only ENDFONT right after the second half's first STARTCHAR",
+       [](LargeFont& f) {
+         std::string& glyph = f.glyphs[f.seam()];
+         glyph.insert(glyph.find('\n') + 1, "ENDFONT\n");
+         f.end.clear();
+       },
+       false, ""},
+      {"the only CHARS line right after the second half's first STARTCHAR",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         std::string& glyph = f.glyphs[f.seam()];
+         glyph.insert(glyph.find('\n') + 1, "CHARS 5\n");
+       },
+       false, ""},
   };
   for (const Case& c : cases) checkCase(c);
 }

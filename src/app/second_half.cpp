@@ -26,6 +26,7 @@ constexpr bool THREADS = true;
 
 constexpr std::string_view STARTCHAR = "STARTCHAR";
 constexpr std::string_view ENCODING = "ENCODING ";
+constexpr std::string_view FONTBOUNDINGBOX = "FONTBOUNDINGBOX ";
 
 std::string readAt(int fd, std::uint64_t offset, std::size_t count) {
   std::string bytes(count, '\0');
@@ -86,7 +87,10 @@ class SecondHalf::Receiver final : public FontReceiver {
     // the font's end (an ENDFONT with glyphs after it, the first CHARS line) must not be among them.
     if (!conversion_.canBeFollowed() || fontLineSeen_) half_.clean_ = false;
   }
-  void fontLineAmongGlyphs() override { fontLineSeen_ = true; }
+  // Only the lines past the header, which the first half's reader does not read itself.
+  void fontLine() override {
+    if (half_.lines_->position() > half_.start_) fontLineSeen_ = true;
+  }
   void endFont(const FontEnd& end) override { conversion_.endFont(end); }
 
  private:
@@ -102,8 +106,15 @@ SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, cons
   const std::size_t firstGlyph = startCharLine(header, 0);
   if (firstGlyph == std::string::npos) return;
   header.resize(firstGlyph);
-  for (std::size_t at = 0; at < header.size(); at = header.find('\n', at) + 1)
-    if (startsWith(std::string_view(header).substr(at), ENCODING)) return;
+  // The cell comes from the header, so that both readers take the same one, and where the
+  // second's reading of the file begins, the first's reader and its own are in the same state.
+  bool cell = false;
+  for (std::size_t at = 0; at < header.size(); at = header.find('\n', at) + 1) {
+    const std::string_view line = std::string_view(header).substr(at);
+    if (startsWith(line, ENCODING)) return;
+    cell = cell || startsWith(line, FONTBOUNDINGBOX);
+  }
+  if (!cell) return;
   // The second half begins with the first glyph past the middle.
   const std::uint64_t middle = size / 2;
   const std::string around = readAt(fd, middle, LOOK);

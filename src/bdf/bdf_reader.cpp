@@ -353,16 +353,20 @@ class BdfReader {
 void BdfReader::readLine(std::string_view line) {
   switch (state_) {
     case State::AwaitFontBox:
-      if (startsWith(line, FONTBOUNDINGBOX))
+      if (startsWith(line, FONTBOUNDINGBOX)) {
         takeFontBox(argumentsOf(line, FONTBOUNDINGBOX));
-      else if (startsWith(line, STARTFONT))
+      } else if (startsWith(line, STARTFONT)) {
         sawStartFont_ = true;
-      else if (startsWith(line, CHARS))
+        receiver_.fontLine();
+      } else if (startsWith(line, CHARS)) {
         takeChars(argumentsOf(line, CHARS));
-      else if (startsWith(line, ENDFONT))
+        receiver_.fontLine();
+      } else if (startsWith(line, ENDFONT)) {
         sawEndFont_ = true;
-      else
+        receiver_.fontLine();
+      } else {
         takeProperty(line);
+      }
       break;
     case State::AwaitEncoding:
       betweenGlyphs(line);
@@ -411,7 +415,7 @@ void BdfReader::betweenGlyphs(std::string_view line) {
     if (!glyphsBegun_) takeProperty(line);
     return;
   }
-  if (glyphsBegun_) receiver_.fontLineAmongGlyphs();
+  receiver_.fontLine();
 }
 
 // The lines before the first glyph that say which character set the ENCODING values are in.

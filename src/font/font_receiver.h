@@ -67,8 +67,8 @@ class FontReceiver {
   virtual void boxDiffers() = 0;
   // The glyph being read is complete: its rows are in place.
   virtual void endGlyph() = 0;
-  // Between glyphs, once the first has begun: a line that says something of the whole font (a
-  // BDF STARTFONT, CHARS or ENDFONT line), which the source keeps for endFont().
-  virtual void fontLineAmongGlyphs() {}
+  // A line outside the glyphs that says something of the whole font (a BDF STARTFONT, CHARS or
+  // ENDFONT line), which the source keeps for endFont().
+  virtual void fontLine() {}
   virtual void endFont(const FontEnd& end) = 0;
 };
