@@ -52,6 +52,43 @@ let pending = [];      // messages not yet handled: a newer convert supersedes w
 let busy = false;
 let steps = null;      // the time of each step of the conversion being made, in ms (see measured)
 
+// WebAssembly here has no threads: where the command line draws an outline font's glyphs on two
+// threads, the page has this worker start a helper, a second worker on the second processor, that
+// draws half of them while this one draws the other half (see predraw). The helper is this same
+// script, named HELPER_NAME, which starts no helper of its own; none starts where the browser has
+// one processor or a worker cannot start workers.
+const HELPER_NAME = 'kestrow-helper';
+const isHelper = self.name === HELPER_NAME;
+let helper = null;
+const helperAnswers = new Map();  // share job -> the function its answer is given to
+let shareJob = 0;
+let helperWarm = Promise.resolve();  // settled once the helper's warm-up is over, or it stopped
+
+function startHelper() {
+  if (isHelper || typeof Worker === 'undefined' || !(self.navigator?.hardwareConcurrency >= 2)) return;
+  try {
+    helper = new Worker('kestrow-worker.js', {name: HELPER_NAME});
+  } catch (error) {
+    return;
+  }
+  let warm;
+  helperWarm = new Promise((resolve) => { warm = resolve; });
+  helper.onmessage = ({data}) => {
+    if (data.type === 'warm') warm();
+    if (data.type !== 'share' || !helperAnswers.has(data.job)) return;
+    helperAnswers.get(data.job)(data);
+    helperAnswers.delete(data.job);
+  };
+  // A helper that cannot run answers nothing again: what it was asked for is drawn here.
+  helper.onerror = () => {
+    for (const answer of helperAnswers.values()) answer({error: 'the helper stopped'});
+    helperAnswers.clear();
+    helper.terminate();
+    helper = null;
+    warm();
+  };
+}
+
 function start() {
   kestrow = null;
   return createKestrow({
@@ -257,6 +294,43 @@ async function mountFont(file, fontName) {
   kestrow.FS.writeFile(INPUT_DIR + '/' + fontName, bytes, {canOwn: true});
 }
 
+// An outline font's glyphs are drawn ahead in two shares at once, this worker's and the
+// helper's, and the conversion takes them instead of drawing them (they are most of its time).
+// The helper is sent the File as soon as it comes, and reads it while this worker does; it draws
+// nothing for a font that is not an outline font (a font read where it lies, larger than any
+// outline font, is not sent). Answers the helper's answer to come, or null. Whatever the helper
+// answers, or fails to, the files are the same: a glyph no share holds is drawn here.
+function askHelper(request, file, fontName) {
+  if (helper === null || !Number.isInteger(request.size) || file.size > READ_WHOLE_BYTES) return null;
+  const job = ++shareJob;
+  const answered = new Promise((resolve) => helperAnswers.set(job, resolve));
+  helper.postMessage({type: 'share', job, file, name: fontName, size: request.size, part: 1, parts: 2});
+  return answered;
+}
+
+async function predraw(request, fontName, answered) {
+  if (answered === null || !call('kestrow_shares_font', INPUT_DIR, fontName, request.size).share) return;
+  measured('share', () => call('kestrow_draw_share', INPUT_DIR, fontName, request.size, 0, 2));
+  const answer = await measuredAsync('helper', () => answered);
+  if (steps !== null && answer.millis !== undefined) steps['helper-share'] = answer.millis;
+  if (answer.bytes?.length > 0) measured('take', () => call('kestrow_take_share', answer.bytes));
+}
+
+// The helper's part: share `part` of `parts` of the font's glyphs, drawn and handed over as bytes
+// (none for a font that is not drawn in shares).
+async function share({file, name, size, part, parts}) {
+  unmountFont();
+  kestrow.FS.writeFile(INPUT_DIR + '/' + name, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
+  try {
+    if (!call('kestrow_shares_font', INPUT_DIR, name, size).share) return new Uint8Array(0);
+    call('kestrow_draw_share', INPUT_DIR, name, size, part, parts);
+    const at = kestrow._kestrow_share_bytes();
+    return kestrow.HEAPU8.slice(at, at + kestrow._kestrow_share_size());
+  } finally {
+    unmountFont();
+  }
+}
+
 function unmountFont() {
   unmountBlobs(INPUT_DIR);
   const FS = kestrow.FS;
@@ -344,9 +418,11 @@ async function convert(request) {
   if (unreadable) return {ok: false, messages: unreadableMessage(file, unreadable), unreadable: true};
   const fontName = (file.name || 'font').replace(/\//g, '_');
   steps = {};
+  const answered = job !== null ? askHelper(request, file, fontName) : null;  // not in the warm-up
   await mountFont(file, fontName);
-  current = job;
   const started = performance.now();
+  await predraw(request, fontName, answered);
+  current = job;
   let result;
   let files;
   let preview;
@@ -493,6 +569,8 @@ async function failed(request, error) {
     : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
     postMessage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})}));
+  } else if (request.type === 'share') {
+    postMessage({type: 'share', job: request.job, error: messages.trim()});
   } else if (request.type === 'file' || request.type === 'header' || request.type === 'text-header') {
     postMessage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()});
   } else {
@@ -512,6 +590,10 @@ async function handle(request) {
       const profile = {steps, memory: kestrow.HEAPU8.length};
       steps = null;
       postMessage(resultMessage(request.job, {...result, profile}));
+    } else if (request.type === 'share') {
+      const started = performance.now();
+      const bytes = await share(request);
+      postMessage({type: 'share', job: request.job, bytes, millis: performance.now() - started}, [bytes.buffer]);
     } else if (request.type === 'preview') {
       postMessage({type: 'preview', job: request.job, preview: await previewOf(wellFormed(request.text))});
     } else if (request.type === 'file') {
@@ -584,6 +666,7 @@ async function warmUp() {
 // 'ready' as soon as the module is instantiated; the warm-up runs after it, and a request that
 // comes meanwhile waits for it in `pending` (its millis count its own conversion only).
 async function boot() {
+  startHelper();
   await start().catch(() => start());
   postMessage({type: 'ready', limits: call('kestrow_limits')});
   busy = true;
@@ -595,6 +678,7 @@ async function boot() {
   } finally {
     busy = false;
   }
+  await helperWarm;  // a font chosen now has both workers' code warmed up
   postMessage({type: 'warm'});
   drain();
 }

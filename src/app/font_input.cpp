@@ -55,6 +55,7 @@ struct InputRequest {
   const Settings& settings;
   const std::vector<bool>* onlyCodes;
   ConversionEvents& events;
+  const PredrawnGlyphs* predrawn = nullptr;
 };
 
 // Why the settings do not go with a bitmap font (BDF or PCF), or none.
@@ -99,6 +100,8 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest
     if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer, &strikes);
         !status.isOk())
       return cannotConvert(request.inputPath, status, false);
+    if (request.predrawn != nullptr && !request.predrawn->empty())
+      drawer = std::make_unique<PredrawnDrawer>(std::move(drawer), *request.predrawn);
     Conversion conversion(conversionOptionsOf(settings, request.onlyCodes, FontKind::Outline), request.events);
     if (const Status status = convertOutlineFont(*drawer, outlineSettingsOf(settings), conversion); !status.isOk())
       return cannotConvert(request.inputPath, status, conversion.font().hasCell);
@@ -142,11 +145,12 @@ Status tooLarge() {
 }  // namespace
 
 InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
-                           const std::vector<bool>* onlyCodes, ConversionEvents& events) {
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events,
+                           const PredrawnGlyphs* predrawn) {
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const std::uint64_t total = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-  const InputRequest request{inputPath, settings, onlyCodes, events};
+  const InputRequest request{inputPath, settings, onlyCodes, events, predrawn};
   FileBytes bytes(FORMAT_MAGIC_SIZE);
   const ReadResult first = readFully(fd, bytes.data(), bytes.size());
   if (first.error != 0) return cannotRead(inputPath, first.error);

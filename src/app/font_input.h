@@ -10,6 +10,7 @@
 
 #include "core/conversion.h"
 #include "core/conversion_events.h"
+#include "core/predrawn_glyphs.h"
 #include "core/settings.h"
 
 struct InputOutcome {
@@ -31,8 +32,11 @@ struct InputOutcome {
 // Reads the font `inputPath` on the open descriptor `fd` into a conversion with the settings,
 // keeping only `onlyCodes` when given (the --only text's codes, by double-byte code). Tells
 // `events` what the conversion does, and now and then how far the descriptor has been read.
+// `predrawn`, when given, holds glyphs of this outline font drawn ahead at this size (by the
+// page's second worker), which its conversion takes instead of drawing them.
 InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
-                           const std::vector<bool>* onlyCodes, ConversionEvents& events);
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events,
+                           const PredrawnGlyphs* predrawn = nullptr);
 // The same for a font already in memory (the fuzz target's input), through the same format
 // detection, option checks and sources.
 InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,

@@ -185,7 +185,7 @@ ConversionReport usageReport(std::string problem) {
 }
 
 ConversionReport runConversion(const Settings& settings, const std::string& inputPath, const std::string& outputPath,
-                               ConversionEvents& events) {
+                               ConversionEvents& events, const PredrawnGlyphs* predrawn) {
   if (std::optional<std::string> problem = settingsProblem(settings)) return usageReport(std::move(*problem));
   ConversionReport report;
   std::optional<OnlyText> only;
@@ -203,7 +203,7 @@ ConversionReport runConversion(const Settings& settings, const std::string& inpu
     fail(report, RunProblem::Kind::Refused, posixError("cannot open " + inputPath, error).message());
     return report;
   }
-  InputOutcome outcome = readInputFont(input, inputPath, settings, only ? &only->codes : nullptr, events);
+  InputOutcome outcome = readInputFont(input, inputPath, settings, only ? &only->codes : nullptr, events, predrawn);
   // Closed before the output is created, so input and output may be the same file.
   if (!fromStandardInput) ::close(input);
   report.outline = outcome.outline;

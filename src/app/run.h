@@ -20,9 +20,9 @@ constexpr std::string_view STANDARD_STREAM = "-";
 // One conversion, from the settings to the file: checks the settings, reads the --only text and
 // the font `inputPath` ("-": standard input), closes the font, then writes the FONTX2 file at
 // `outputPath` ("-": standard output), replaced when complete. Tells `events` what the reading
-// does and returns what happened; prints nothing.
+// does and returns what happened; prints nothing. `predrawn`: see readInputFont.
 ConversionReport runConversion(const Settings& settings, const std::string& inputPath, const std::string& outputPath,
-                               ConversionEvents& events);
+                               ConversionEvents& events, const PredrawnGlyphs* predrawn = nullptr);
 
 // The report of a usage error: the line the usage line follows, or none (too few paths).
 ConversionReport usageReport(std::string problem);

@@ -266,6 +266,13 @@ FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseli
 
 }  // namespace
 
+std::vector<char32_t> baselineCandidates() {
+  std::vector<char32_t> points = codePointsOf(false);
+  const std::vector<char32_t> singleBytes = codePointsOf(true);
+  points.insert(points.end(), singleBytes.begin(), singleBytes.end());
+  return points;
+}
+
 OutlineSettings outlineSettingsOf(const Settings& settings) {
   return OutlineSettings{settings.size.value_or(0), settings.width, settings.baseline, settings.singleByte,
                          settings.codes};

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/status.h"
 #include "core/conversion.h"
@@ -25,6 +26,10 @@ OutlineSettings outlineSettingsOf(const Settings& settings);
 // The rows above the baseline that the glyphs of a converted outline font stand on: the baseline
 // the rule chose, or the one asked for.
 std::int32_t outlineBaselineOf(const ConvertedFont& font);
+
+// The code points the baseline is measured over, in the order they are drawn: every one either
+// Shift_JIS file could hold, the double-byte file's first.
+std::vector<char32_t> baselineCandidates();
 
 // Feeds the font to `conversion`, whose options must read values as Unicode code points (the
 // double-byte file) or single bytes (--single-byte), in the settings' coding, and place glyphs by

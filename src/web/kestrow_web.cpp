@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,13 +22,16 @@
 #include "app/run.h"
 #include "base/file_io.h"
 #include "codes/device_codes.h"
+#include "core/predrawn_glyphs.h"
 #include "core/settings.h"
 #include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
 #include "fontx/short_names.h"
+#include "freetype/freetype_source.h"
 #include "input/font_format.h"
+#include "input/gzip.h"
 
 // Built without C++ exceptions, which would slow every call: an allocation that fails leaves
 // WebAssembly with this error, which the worker reports as kestrow does ("out of memory") before it
@@ -165,6 +170,12 @@ class WebEvents : public ConversionEvents {
 std::string reply;
 std::vector<std::uint8_t> previewPixels;
 
+// An outline font's glyphs drawn ahead, in shares, by this worker and its helper (see
+// kestrow_draw_share): the next conversion takes them and lets them go. The bytes of this
+// worker's share, as the helper hands them over.
+PredrawnGlyphs predrawn;
+std::vector<std::uint8_t> shareBytes;
+
 // The coding as the command lines name it: "unicode", or Shift_JIS for anything else ("sjis").
 DeviceCoding codingNamed(std::string_view codes) {
   return codes == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
@@ -242,7 +253,7 @@ Settings settingsFor(const PageRequest& request, bool outline, bool cut) {
 PageRun runFor(const Settings& settings, const std::string& input, const std::string& output) {
   WebEvents events;
   PageRun run;
-  run.report = runConversion(settings, input, output, events);
+  run.report = runConversion(settings, input, output, events, predrawn.empty() ? nullptr : &predrawn);
   run.messages = events.text(run.report);
   return run;
 }
@@ -423,6 +434,55 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
   }
   reply = pageResultJson(convertForPage(request), request);
   ::chdir("/");
+  predrawn = PredrawnGlyphs();
+  return reply.c_str();
+}
+
+// Whether the font `fontName` in `folder` is drawn in shares at the page's size `size`: an outline
+// font (not inside gzip data), the size in its range. Answers {share}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_shares_font(const char* folder, const char* fontName, int size) {
+  const bool share = inRange(SIZE_SETTING, size) && formatOfFile(std::string(folder) + "/" + fontName) == FontFormat::Outline;
+  reply = std::string("{\"share\":") + (share ? "true" : "false") + "}";
+  return reply.c_str();
+}
+
+// Draws share `part` of `parts` of the glyphs that converting the outline font `fontName` in
+// `folder` at `size` pixels measures the baseline over (face 0, its strikes used, as the page
+// converts it), and keeps them for the next conversion. Answers {glyphs} (how many are kept), or
+// {glyphs: 0} when the font cannot be read or opened: the conversion then says why.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const char* fontName, int size, int part,
+                                                    int parts) {
+  std::set_new_handler(throwOutOfMemory);
+  predrawn = PredrawnGlyphs();
+  shareBytes.clear();
+  const std::string path = std::string(folder) + "/" + fontName;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  FileBytes bytes;
+  const BoundedRead read = fd < 0 ? BoundedRead{} : readBounded(fd, bytes, GZIP_MAX_OUTPUT);
+  const bool readable = fd >= 0 && read.error == 0 && !read.more;
+  if (fd >= 0) ::close(fd);
+  std::unique_ptr<GlyphDrawer> drawer;
+  if (readable && part >= 0 && parts > part && openOutlineFont(bytes, 0, size, false, drawer).isOk())
+    predrawn.drawShare(*drawer, static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(parts));
+  reply = "{\"glyphs\":" + std::to_string(predrawn.size()) + "}";
+  return reply.c_str();
+}
+
+// The glyphs kestrow_draw_share kept, as bytes for kestrow_take_share in another worker: their
+// address; kestrow_share_size() gives their size. They stay until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kestrow_share_bytes() {
+  shareBytes = predrawn.encode();
+  predrawn = PredrawnGlyphs();
+  return shareBytes.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t kestrow_share_size() { return shareBytes.size(); }
+
+// Adds another worker's share (`size` bytes at `bytes`, from kestrow_share_bytes) to the glyphs
+// the next conversion takes. Answers {} or {error}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_take_share(const std::uint8_t* bytes, int size) {
+  std::set_new_handler(throwOutOfMemory);
+  const Status taken = predrawn.take(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)));
+  reply = taken.isOk() ? "{}" : "{\"error\":" + jsonString(taken.message()) + "}";
   return reply.c_str();
 }
 
