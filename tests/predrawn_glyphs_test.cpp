@@ -54,14 +54,15 @@ struct Outcome {
   std::int32_t baseline = 0;
 };
 
-Outcome convertWith(GlyphDrawer& drawer) {
+Outcome convertWith(GlyphDrawer& drawer, DeviceCoding coding = DeviceCoding::ShiftJis) {
   ConversionOptions options;
   options.charset = Charset::Unicode;
   options.place = true;
+  options.coding = coding;
   StringSink out;
   Conversion conversion(options, out);
   Outcome outcome;
-  outcome.status = convertOutlineFont(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false}, conversion);
+  outcome.status = convertOutlineFont(drawer, OutlineSettings{8, std::nullopt, std::nullopt, false, coding}, conversion);
   const ConvertedFont font = conversion.takeFont();
   outcome.codes.assign(font.glyphs.codes().begin(), font.glyphs.codes().end());
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) outcome.bitmaps.push_back(bytesOf(font.glyphs.bitmap(i)));
@@ -71,13 +72,13 @@ Outcome convertWith(GlyphDrawer& drawer) {
 
 // Shares `parts` of `parts` drawn by drawers of their own, each handed over as bytes, all taken.
 PredrawnGlyphs sharesOf(const std::set<char32_t>& points, const std::set<char32_t>& failing, std::uint32_t parts,
-                        std::set<std::uint32_t> taken = {}) {
+                        std::set<std::uint32_t> taken = {}, bool everyCodePoint = false) {
   PredrawnGlyphs glyphs;
   for (std::uint32_t part = 0; part < parts; ++part) {
     if (!taken.empty() && taken.count(part) == 0) continue;
     ColumnDrawer drawer(points, failing);
     PredrawnGlyphs share;
-    share.drawShare(drawer, part, parts);
+    share.drawShare(drawer, part, parts, everyCodePoint);
     EXPECT_TRUE(glyphs.take(share.encode()).isOk());
   }
   return glyphs;
@@ -116,6 +117,19 @@ TEST(PredrawnGlyphs, SharesTogetherGiveTheSameGlyphsAndBaselineWithoutDrawingAga
     EXPECT_EQ(got.bitmaps, expected.bitmaps) << parts;
     EXPECT_EQ(got.baseline, expected.baseline) << parts;
   }
+  // A Unicode-coded file holds every glyph of the font: with them all in the shares, none is
+  // drawn again.
+  ColumnDrawer unicodeAlone(points);
+  const Outcome unicode = convertWith(unicodeAlone, DeviceCoding::Unicode);
+  EXPECT_GT(unicode.codes.size(), candidatesAmong(points));
+  const PredrawnGlyphs all = sharesOf(points, {}, 2, {}, true);
+  EXPECT_EQ(all.size(), points.size());
+  ColumnDrawer font(points);
+  PredrawnDrawer drawer(font, all);
+  const Outcome got = convertWith(drawer, DeviceCoding::Unicode);
+  EXPECT_EQ(font.draws, 0);
+  EXPECT_EQ(got.codes, unicode.codes);
+  EXPECT_EQ(got.bitmaps, unicode.bitmaps);
 }
 
 TEST(PredrawnGlyphs, AMissingShareIsDrawnWhereItIsNeeded) {
@@ -230,10 +244,19 @@ TEST(PredrawnGlyphs, ARealFontConvertedFromSharesIsTheSameFile) {
       std::unique_ptr<GlyphDrawer> drawer;
       ASSERT_TRUE(openOutlineFont(font, 0, size, false, drawer).isOk());
       PredrawnGlyphs share;
-      share.drawShare(*drawer, part, 2);
+      share.drawShare(*drawer, part, 2, true);
       ASSERT_TRUE(glyphs.take(share.encode()).isOk());
     }
-    EXPECT_GT(glyphs.size(), 7000u);
+    // Every glyph of the font, not only those with a CP932 code, drawn once by one of the shares.
+    std::unique_ptr<GlyphDrawer> drawer;
+    ASSERT_TRUE(openOutlineFont(font, 0, size, false, drawer).isOk());
+    std::set<char32_t> mapped;
+    for (const char32_t point : baselineCandidates())
+      if (drawer->hasGlyph(point)) mapped.insert(point);
+    const std::size_t candidates = mapped.size();
+    for (const char32_t point : drawer->codePoints()) mapped.insert(point);
+    EXPECT_EQ(glyphs.size(), mapped.size());
+    EXPECT_GT(mapped.size(), candidates);
     for (const DeviceCoding coding : {DeviceCoding::ShiftJis, DeviceCoding::Unicode}) {
       for (const bool singleByte : {false, true}) {
         Settings settings;

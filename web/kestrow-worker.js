@@ -304,13 +304,19 @@ function askHelper(request, file, fontName) {
   if (helper === null || !Number.isInteger(request.size) || file.size > READ_WHOLE_BYTES) return null;
   const job = ++shareJob;
   const answered = new Promise((resolve) => helperAnswers.set(job, resolve));
-  helper.postMessage({type: 'share', job, file, name: fontName, size: request.size, part: 1, parts: 2});
+  helper.postMessage({type: 'share', job, file, name: fontName, settings: shareSettings(request), codes: request.codes ?? '',
+                      part: 1, parts: 2});
   return answered;
 }
 
+// kestrow_shares_font's size, baseline and only, from a 'convert' request (see convertFont).
+function shareSettings(request) {
+  return [request.size, Number.isInteger(request.baseline) ? request.baseline : NONE, request.only ? 1 : 0];
+}
+
 async function predraw(request, fontName, answered) {
-  if (answered === null || !call('kestrow_shares_font', INPUT_DIR, fontName, request.size).share) return;
-  measured('share', () => call('kestrow_draw_share', INPUT_DIR, fontName, request.size, 0, 2));
+  if (answered === null || !call('kestrow_shares_font', INPUT_DIR, fontName, ...shareSettings(request)).share) return;
+  measured('share', () => call('kestrow_draw_share', INPUT_DIR, fontName, request.size, request.codes ?? '', 0, 2));
   const answer = await measuredAsync('helper', () => answered);
   if (steps !== null && answer.millis !== undefined) steps['helper-share'] = answer.millis;
   if (answer.bytes?.length > 0) measured('take', () => call('kestrow_take_share', answer.bytes));
@@ -318,12 +324,13 @@ async function predraw(request, fontName, answered) {
 
 // The helper's part: share `part` of `parts` of the font's glyphs, drawn and handed over as bytes
 // (none for a font that is not drawn in shares).
-async function share({file, name, size, part, parts}) {
+async function share({file, name, settings, codes, part, parts}) {
+  const size = settings[0];
   unmountFont();
   kestrow.FS.writeFile(INPUT_DIR + '/' + name, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
   try {
-    if (!call('kestrow_shares_font', INPUT_DIR, name, size).share) return new Uint8Array(0);
-    call('kestrow_draw_share', INPUT_DIR, name, size, part, parts);
+    if (!call('kestrow_shares_font', INPUT_DIR, name, ...settings).share) return new Uint8Array(0);
+    call('kestrow_draw_share', INPUT_DIR, name, size, codes, part, parts);
     const at = kestrow._kestrow_share_bytes();
     return kestrow.HEAPU8.slice(at, at + kestrow._kestrow_share_size());
   } finally {

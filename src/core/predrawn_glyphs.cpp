@@ -62,8 +62,14 @@ void PredrawnGlyphs::keep(char32_t point, Entry entry) {
   entries_.insert_or_assign(point, std::move(entry));
 }
 
-void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uint32_t parts) {
-  const std::vector<char32_t> points = baselineCandidates();
+void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uint32_t parts, bool everyCodePoint) {
+  std::vector<char32_t> points = baselineCandidates();
+  if (everyCodePoint) {
+    std::vector<char32_t> candidates = points;
+    std::sort(candidates.begin(), candidates.end());
+    for (const char32_t point : drawer.codePoints())
+      if (!std::binary_search(candidates.begin(), candidates.end(), point)) points.push_back(point);
+  }
   for (std::size_t begin = static_cast<std::size_t>(part) * SHARE_TURN; parts > 0 && begin < points.size();
        begin += static_cast<std::size_t>(parts) * SHARE_TURN) {
     const std::size_t end = std::min(points.size(), begin + SHARE_TURN);

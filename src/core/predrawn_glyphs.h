@@ -25,12 +25,13 @@ class PredrawnGlyphs {
 
   explicit PredrawnGlyphs(std::size_t room = DEFAULT_ROOM) : room_(room) {}
 
-  // Draws share `part` of `parts` of the code points the baseline is measured over: they are
-  // taken in turns of a few, turn t going to share t % parts, so that shares of kanji and of
-  // simpler glyphs take about as long. At the first glyph that cannot be drawn the share ends,
-  // keeping that glyph's failure, which the conversion then meets in its place. Throws
-  // std::bad_alloc as drawing does.
-  void drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uint32_t parts);
+  // Draws share `part` of `parts` of the code points the baseline is measured over, and with
+  // `everyCodePoint` the font's other code points after them (a Unicode-coded file holds them
+  // all): they are taken in turns of a few, turn t going to share t % parts, so that shares of
+  // kanji and of simpler glyphs take about as long. At the first glyph that cannot be drawn the
+  // share ends, keeping that glyph's failure, which the conversion then meets in its place.
+  // Throws std::bad_alloc as drawing does.
+  void drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uint32_t parts, bool everyCodePoint = false);
 
   // The glyphs kept, and a failure met, as bytes another instance can take.
   std::vector<std::uint8_t> encode() const;

@@ -438,20 +438,25 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
   return reply.c_str();
 }
 
-// Whether the font `fontName` in `folder` is drawn in shares at the page's size `size`: an outline
-// font (not inside gzip data), the size in its range. Answers {share}.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_shares_font(const char* folder, const char* fontName, int size) {
-  const bool share = inRange(SIZE_SETTING, size) && formatOfFile(std::string(folder) + "/" + fontName) == FontFormat::Outline;
+// Whether the font `fontName` in `folder` is drawn in shares ahead of its conversion with the page's
+// `size`, `baseline` and `only` (see kestrow_convert_font): an outline font (not inside gzip data)
+// whose conversion draws most of its glyphs, the size in its range. Cut to a text with a baseline
+// given, it draws only the text's. Answers {share}.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_shares_font(const char* folder, const char* fontName, int size, int baseline,
+                                                     int only) {
+  const bool share = inRange(SIZE_SETTING, size) && !(only != 0 && baseline >= 0) &&
+                     formatOfFile(std::string(folder) + "/" + fontName) == FontFormat::Outline;
   reply = std::string("{\"share\":") + (share ? "true" : "false") + "}";
   return reply.c_str();
 }
 
 // Draws share `part` of `parts` of the glyphs that converting the outline font `fontName` in
 // `folder` at `size` pixels measures the baseline over (face 0, its strikes used, as the page
-// converts it), and keeps them for the next conversion. Answers {glyphs} (how many are kept), or
-// {glyphs: 0} when the font cannot be read or opened: the conversion then says why.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const char* fontName, int size, int part,
-                                                    int parts) {
+// converts it), and with `codes` "unicode" every other glyph of the font, and keeps them for the
+// next conversion. Answers {glyphs} (how many are kept), or {glyphs: 0} when the font cannot be
+// read or opened: the conversion then says why.
+EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const char* fontName, int size,
+                                                    const char* codes, int part, int parts) {
   std::set_new_handler(throwOutOfMemory);
   predrawn = PredrawnGlyphs();
   shareBytes.clear();
@@ -463,7 +468,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const ch
   if (fd >= 0) ::close(fd);
   std::unique_ptr<GlyphDrawer> drawer;
   if (readable && part >= 0 && parts > part && openOutlineFont(bytes, 0, size, false, drawer).isOk())
-    predrawn.drawShare(*drawer, static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(parts));
+    predrawn.drawShare(*drawer, static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(parts),
+                       codingNamed(codes) == DeviceCoding::Unicode);
   reply = "{\"glyphs\":" + std::to_string(predrawn.size()) + "}";
   return reply.c_str();
 }

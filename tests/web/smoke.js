@@ -48,6 +48,26 @@ function reply(accepts) {
     else waiting = {accepts, resolve};
   });
 }
+// The helper the worker starts to draw half of an outline font's glyphs (Node has no Web Workers),
+// stood in for by one that never gives a usable share: by turns bytes kestrow refuses, no bytes,
+// and an error, so that every outline font here is made of the worker's own half and the rest
+// drawn again, and must still equal the command line's files. `stop()` makes it fail as a
+// helper that cannot run does.
+const helperStandIn = {asked: 0, worker: null};
+globalThis.navigator = {hardwareConcurrency: 2};
+globalThis.Worker = class {
+  constructor() {
+    helperStandIn.worker = this;
+    setTimeout(() => this.onmessage({data: {type: 'warm'}}), 0);
+  }
+  postMessage({type, job}) {
+    assert.strictEqual(type, 'share');
+    const answers = [{bytes: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8])}, {bytes: new Uint8Array(0)}, {error: 'no'}];
+    const answer = answers[helperStandIn.asked++ % answers.length];
+    setTimeout(() => this.onmessage({data: {type: 'share', job, ...answer}}), 0);
+  }
+  terminate() {}
+};
 importScripts('kestrow-worker.js');
 
 let nextJob = 1;
@@ -236,6 +256,16 @@ async function main() {
                 `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline, codes})} in the worker ` +
                 `(both files), ` +
                 `${nativeMillis(fullArgs).toFixed(1)} ms native (the double-byte file)`);
+  }
+
+  assert.ok(helperStandIn.asked >= 5, 'the worker asks its helper for half of an outline font');
+  // A helper that stops: the worker draws every glyph itself from then on.
+  helperStandIn.worker.onerror();
+  {
+    const asked = helperStandIn.asked;
+    const result = await convert(IPA_GOTHIC, {});
+    await checkFile(result, result.files[0], ['--size', '16', IPA_GOTHIC]);
+    assert.strictEqual(helperStandIn.asked, asked);
   }
 
   // A preview of the last files with another text, without converting again.
