@@ -14,7 +14,9 @@
 //   {type: 'preview', text}: the text drawn with the last files;
 //   {type: 'file', kind}: the last conversion's file of `kind` ('full' or 'half'), to download;
 //   {type: 'header', kind}: the C header of the last conversion's file of `kind`;
-//   {type: 'text-header', ask, text}: the C header of the text's codes with the last files.
+//   {type: 'text-header', ask, text}: the C header of the text's codes with the last files;
+//   {type: 'share', file, name, settings, codes, part, parts}: from the worker that started this
+//     one as its helper (see predraw), share `part` of `parts` of the font's glyphs.
 // The messages it posts:
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
 //     the baseline ({size: {low, high}, baseline: {low, high}});
@@ -29,7 +31,9 @@
 //     notes, codes};
 //   {type: 'preview', preview}: {width, height, pixels, missing} or {error};
 //   {type: 'file', kind, name, blob}, {type: 'header', kind, name, blob} and
-//     {type: 'text-header', ask, name, blob, messages}, or any of them with {error}.
+//     {type: 'text-header', ask, name, blob, messages}, or any of them with {error};
+//   to the worker that started it, as a helper: {type: 'share', bytes, millis}, the share's glyphs
+//     (no bytes for a font not drawn in shares) and the time it took, or {type: 'share', error}.
 'use strict';
 
 importScripts('kestrow.js');
