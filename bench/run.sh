@@ -117,6 +117,9 @@ if [[ -d build-web/site ]]; then
 else
   echo "The page's rows are skipped: build the page first (bash web/build.sh)."
 fi
+# What fresh memory costs here, in 4 KiB pages (a browser page's) and 2 MiB pages (the command
+# line's large blocks): what the page's large conversions pay for every byte they touch first.
+cc -O2 -o "$out/fresh_pages" bench/fresh_pages.c && "$out/fresh_pages"
 if $goalsOnly; then exit 0; fi
 echo
 
