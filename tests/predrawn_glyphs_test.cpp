@@ -3,10 +3,12 @@
 // written here that fails where it is told to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/run.h"
@@ -20,8 +22,9 @@ namespace {
 const std::string IPA_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 // Draws each glyph as a column of `point % 7 + 1` rows, its top at `point % 5` (some glyphs stand
-// apart from the rest, so the baseline depends on every one of them); fails on `failing`, and
-// counts what it draws.
+// apart from the rest, so the baseline depends on every one of them), outsized where `point % 4`
+// is 1 (left out of the baseline), the space 9 columns wide and without rows; fails on `failing`,
+// and counts what it draws.
 class ColumnDrawer final : public GlyphDrawer {
  public:
   explicit ColumnDrawer(std::set<char32_t> points, std::set<char32_t> failing = {})
@@ -32,9 +35,13 @@ class ColumnDrawer final : public GlyphDrawer {
   Status draw(char32_t point, DrawnGlyph& glyph) override {
     ++draws;
     if (failing_.count(point) == 1) return Status::error("cannot draw " + std::to_string(point));
+    if (point == 0x20) {  // no rows, 9 columns wide: 2 bytes a row
+      glyph = DrawnGlyph{9, 0, 0, 0, 2, {}, false, true};
+      return Status::ok();
+    }
     const std::int32_t rows = static_cast<std::int32_t>(point % 7) + 1;
     glyph = DrawnGlyph{1, rows, static_cast<std::int32_t>(point % 3), static_cast<std::int32_t>(point % 5), 1,
-                       std::vector<std::uint8_t>(static_cast<std::size_t>(rows), 0x80), point % 2 == 0, false};
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(rows), 0x80), point % 2 == 0, point % 4 == 1};
     return Status::ok();
   }
   double ascentPixels() const override { return 5.0; }
@@ -46,6 +53,23 @@ class ColumnDrawer final : public GlyphDrawer {
   std::set<char32_t> points_;
   std::set<char32_t> failing_;
 };
+
+// How the shares here are drawn.
+constexpr DrawnWith DRAWN{0, 8, false};
+
+// Where the space's glyph (the only one without rows) begins in a share's bytes, or 0: the bytes
+// are a header of five words, then each glyph's code point, six words and its rows.
+std::size_t spaceGlyphAt(const std::vector<std::uint8_t>& bytes) {
+  for (std::size_t at = 20; at + 28 <= bytes.size();) {
+    const auto word = [&](std::size_t offset) {
+      return static_cast<std::uint32_t>(bytes[at + offset]) | static_cast<std::uint32_t>(bytes[at + offset + 1]) << 8 |
+             static_cast<std::uint32_t>(bytes[at + offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + offset + 3]) << 24;
+    };
+    if (word(0) == 0x20) return at;
+    at += 28 + static_cast<std::size_t>(word(8)) * word(20);
+  }
+  return 0;
+}
 
 struct Outcome {
   Status status = Status::ok();
@@ -78,7 +102,7 @@ PredrawnGlyphs sharesOf(const std::set<char32_t>& points, const std::set<char32_
     if (!taken.empty() && taken.count(part) == 0) continue;
     ColumnDrawer drawer(points, failing);
     PredrawnGlyphs share;
-    share.drawShare(drawer, part, parts, everyCodePoint);
+    share.drawShare(drawer, DRAWN, part, parts, everyCodePoint);
     EXPECT_TRUE(glyphs.take(share.encode()).isOk());
   }
   return glyphs;
@@ -146,148 +170,215 @@ TEST(PredrawnGlyphs, AMissingShareIsDrawnWhereItIsNeeded) {
   EXPECT_EQ(got.baseline, expected.baseline);
 }
 
-// A glyph that cannot be drawn ends its share; the conversion meets the failure in its place, and
-// the first in the candidates' order is the one reported, whichever share held it.
-TEST(PredrawnGlyphs, TheFirstFailureInTheCandidatesOrderIsReportedWhicheverShareHeldIt) {
+// A glyph that cannot be drawn ends its share and is not kept: the conversion draws it itself and
+// fails there as it does alone, and a failure in a share alone (the helper out of memory) is not
+// the conversion's.
+TEST(PredrawnGlyphs, AGlyphThatCannotBeDrawnEndsItsShareAndIsDrawnByTheConversion) {
   const std::set<char32_t> points = somePoints();
-  for (const std::set<char32_t>& failing : std::vector<std::set<char32_t>>{{0x3050}, {0x3060}, {0x3050, 0x3060}, {0x4E80, 0x41}}) {
+  for (const std::set<char32_t>& failing : std::vector<std::set<char32_t>>{{0x3050}, {0x3050, 0x3060}, {0x4E80, 0x41}}) {
     ColumnDrawer alone(points, failing);
     const Outcome expected = convertWith(alone);
     ASSERT_FALSE(expected.status.isOk());
     const PredrawnGlyphs glyphs = sharesOf(points, failing, 2);
-    ColumnDrawer font(points);  // draws every glyph: the failure can only come from a share
+    for (const char32_t point : failing) EXPECT_EQ(glyphs.find(point), nullptr);
+    ColumnDrawer font(points, failing);
     PredrawnDrawer drawer(font, glyphs);
-    const Outcome got = convertWith(drawer);
-    EXPECT_EQ(got.status.message(), expected.status.message()) << static_cast<std::uint32_t>(*failing.begin());
+    EXPECT_EQ(convertWith(drawer).status.message(), expected.status.message());
+    ColumnDrawer sound(points);
+    const Outcome whole = convertWith(sound);
+    PredrawnDrawer fromShares(sound, glyphs);
+    const Outcome got = convertWith(fromShares);
+    EXPECT_TRUE(got.status.isOk()) << got.status.message();
+    EXPECT_EQ(got.bitmaps, whole.bitmaps);
   }
-  // 0x3050 and 0x3060 lie in different turns of 16 (the candidates run in code order): each share
-  // stops at its own.
-  PredrawnGlyphs first;
-  ColumnDrawer drawer(points, {0x3050, 0x3060});
-  first.drawShare(drawer, 0, 2);
-  PredrawnGlyphs second;
-  ColumnDrawer other(points, {0x3050, 0x3060});
-  second.drawShare(other, 1, 2);
-  const auto failed = [](const PredrawnGlyphs& glyphs, char32_t point) {
-    return glyphs.find(point) != nullptr && glyphs.find(point)->failure.has_value();
-  };
-  EXPECT_NE(failed(first, 0x3050), failed(second, 0x3050));
-  EXPECT_NE(failed(first, 0x3060), failed(second, 0x3060));
+  // The share that meets U+3050 (turns of 16 candidates, by turns) stops there: its glyphs before
+  // it are kept, none after.
+  const std::vector<char32_t> candidates = baselineCandidates();
+  const std::size_t failingAt = static_cast<std::size_t>(std::find(candidates.begin(), candidates.end(), 0x3050) - candidates.begin());
+  const std::uint32_t part = static_cast<std::uint32_t>(failingAt / 16 % 2);
+  PredrawnGlyphs share;
+  ColumnDrawer drawer(points, {0x3050});
+  share.drawShare(drawer, DRAWN, part, 2);
+  std::size_t before = 0;
+  std::size_t after = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i / 16 % 2 != part || points.count(candidates[i]) == 0) continue;
+    const bool kept = share.find(candidates[i]) != nullptr;
+    EXPECT_EQ(kept, i < failingAt) << i;
+    (i < failingAt ? before : after) += 1;
+  }
+  EXPECT_GT(before, 0u);
+  EXPECT_GT(after, 0u);
 }
 
 TEST(PredrawnGlyphs, BytesKeepEveryFieldAndAnythingElseIsRefusedWhole) {
   PredrawnGlyphs glyphs;
-  ColumnDrawer drawer({0x3042, 0x41, 0x42, 0x43}, {0x42});
-  glyphs.drawShare(drawer, 0, 1);
+  ColumnDrawer drawer({0x3042, 0x20, 0x41, 0x42});
+  glyphs.drawShare(drawer, DRAWN, 0, 1);
+  ASSERT_EQ(glyphs.size(), 4u);
   const std::vector<std::uint8_t> bytes = glyphs.encode();
   PredrawnGlyphs copy;
   ASSERT_TRUE(copy.take(bytes).isOk());
   ASSERT_EQ(copy.size(), glyphs.size());
-  for (const char32_t point : {0x3042, 0x41, 0x42, 0x43}) {
-    const PredrawnGlyphs::Entry* a = glyphs.find(point);
-    const PredrawnGlyphs::Entry* b = copy.find(point);
-    ASSERT_EQ(a == nullptr, b == nullptr) << static_cast<std::uint32_t>(point);
-    if (a == nullptr) continue;
-    EXPECT_EQ(a->failure, b->failure);
-    EXPECT_EQ(std::tie(a->glyph.width, a->glyph.rows, a->glyph.left, a->glyph.top, a->glyph.pitch, a->glyph.bits,
-                       a->glyph.fromStrike, a->glyph.outsized),
-              std::tie(b->glyph.width, b->glyph.rows, b->glyph.left, b->glyph.top, b->glyph.pitch, b->glyph.bits,
-                       b->glyph.fromStrike, b->glyph.outsized));
+  EXPECT_EQ(copy.drawnWith(), glyphs.drawnWith());
+  for (const char32_t point : {0x3042, 0x20, 0x41, 0x42}) {
+    const DrawnGlyph* a = glyphs.find(point);
+    const DrawnGlyph* b = copy.find(point);
+    ASSERT_TRUE(a != nullptr && b != nullptr) << static_cast<std::uint32_t>(point);
+    EXPECT_EQ(std::tie(a->width, a->rows, a->left, a->top, a->pitch, a->bits, a->fromStrike, a->outsized),
+              std::tie(b->width, b->rows, b->left, b->top, b->pitch, b->bits, b->fromStrike, b->outsized));
   }
-  // The share stopped at U+0042, which cannot be drawn (the double-byte candidates come first):
-  // U+0043 after it was not drawn.
-  EXPECT_EQ(glyphs.size(), 3u);
-  EXPECT_TRUE(glyphs.find(0x42)->failure.has_value());
-  EXPECT_FALSE(glyphs.find(0x3042)->failure.has_value());
-  EXPECT_EQ(glyphs.find(0x43), nullptr);
 
-  // Cut short anywhere, one byte too many, or a field changed: refused, nothing taken.
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    PredrawnGlyphs cut;
-    EXPECT_FALSE(cut.take(std::span(bytes.data(), size)).isOk()) << size;
-    EXPECT_TRUE(cut.empty()) << size;
+  // Cut short anywhere, one byte too many, another magic, a row narrower than the glyph: refused,
+  // nothing taken.
+  std::vector<std::vector<std::uint8_t>> refused;
+  for (std::size_t size = 0; size < bytes.size(); ++size) refused.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+  refused.push_back(bytes);
+  refused.back().push_back(0);
+  refused.push_back(bytes);
+  refused.back()[0] ^= 1;
+  refused.push_back(bytes);
+  const std::size_t space = spaceGlyphAt(bytes);
+  ASSERT_NE(space, 0u);
+  refused.back()[space + 20] = 1;  // the space's pitch: 2 bytes hold its 9 columns
+  // One glyph, U+0041: 3 rows of 1 byte. Its words after the header's five: point, width, rows,
+  // left, top, pitch, flags; then the bits. A glyph whose rows of `pitch` bytes are not its bits,
+  // or with a size below 0 or a flag unknown, is refused.
+  PredrawnGlyphs one;
+  ColumnDrawer single({0x41});
+  one.drawShare(single, DRAWN, 0, 1);
+  const std::vector<std::uint8_t> oneBytes = one.encode();
+  ASSERT_EQ(oneBytes.size(), 48u + 3u);
+  for (const auto& [at, word] : std::vector<std::pair<std::size_t, std::uint32_t>>{
+           {24, 0xFFFFFFFF}, {28, 4}, {28, 0xFFFFFFFF}, {40, 2}, {44, 4}}) {
+    refused.push_back(oneBytes);
+    for (std::size_t i = 0; i < 4; ++i) refused.back()[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
   }
-  std::vector<std::uint8_t> longer = bytes;
-  longer.push_back(0);
-  std::vector<std::uint8_t> magic = bytes;
-  magic[0] ^= 1;
-  for (const auto& bad : {longer, magic}) {
-    PredrawnGlyphs refused;
-    EXPECT_FALSE(refused.take(bad).isOk());
-    EXPECT_TRUE(refused.empty());
+  for (const auto& bad : refused) {
+    PredrawnGlyphs store;
+    EXPECT_FALSE(store.take(bad).isOk()) << bad.size();
+    EXPECT_TRUE(store.empty()) << bad.size();
   }
+  // Glyphs drawn at another size are not taken beside these, nor used by a conversion at this one.
+  PredrawnGlyphs other;
+  ColumnDrawer otherDrawer({0x3044});
+  other.drawShare(otherDrawer, DrawnWith{0, 9, false}, 0, 1);
+  PredrawnGlyphs store = PredrawnGlyphs();
+  ASSERT_TRUE(store.take(bytes).isOk());
+  EXPECT_FALSE(store.take(other.encode()).isOk());
+  EXPECT_EQ(store.find(0x3044), nullptr);
+  other.drawShare(otherDrawer, DRAWN, 0, 1);  // drawn otherwise than the glyphs it holds: nothing
+  EXPECT_EQ(other.drawnWith(), (DrawnWith{0, 9, false}));
 }
 
-// Past its room a store keeps no more bitmaps (a failure still), and the rest are drawn again.
-TEST(PredrawnGlyphs, PastItsRoomAStoreKeepsNoMoreGlyphs) {
+// A share keeps at most its part of the room, ending at the first glyph past it; the other
+// shares' then fit beside it, and what none holds is drawn where it is needed.
+TEST(PredrawnGlyphs, AShareKeepsItsPartOfTheRoom) {
   const std::set<char32_t> points = somePoints();
-  PredrawnGlyphs small(10);  // bitmaps of 1 to 7 bytes: a few fit
-  ColumnDrawer drawer(points);
-  small.drawShare(drawer, 0, 1);
-  EXPECT_GT(small.size(), 0u);
-  EXPECT_LT(small.size(), 10u);
+  ColumnDrawer alone(points);
+  const Outcome expected = convertWith(alone);
+  // Bitmaps of 1 to 7 bytes, some 1,200 bytes in all: 200 bytes a share holds a few dozen.
+  PredrawnGlyphs glyphs(400);
+  ColumnDrawer first(points);
+  glyphs.drawShare(first, DRAWN, 0, 2);
+  const std::size_t kept = glyphs.size();
+  EXPECT_GT(kept, 10u);
+  EXPECT_LT(kept, candidatesAmong(points) / 2);
+  std::size_t bytes = 0;
+  for (const char32_t point : points)
+    if (const DrawnGlyph* glyph = glyphs.find(point)) bytes += glyph->bits.size();
+  EXPECT_LE(bytes, 200u);
+  EXPECT_GT(bytes, 190u);  // it stopped at the first glyph that did not fit
+  PredrawnGlyphs second;
+  ColumnDrawer secondDrawer(points);
+  second.drawShare(secondDrawer, DRAWN, 1, 2);
+  PredrawnGlyphs secondPart(400);
+  secondPart.drawShare(secondDrawer, DRAWN, 1, 2);
+  ASSERT_TRUE(glyphs.take(secondPart.encode()).isOk());
+  EXPECT_EQ(glyphs.size(), kept + secondPart.size());
+  ColumnDrawer font(points);
+  PredrawnDrawer drawer(font, glyphs);
+  const Outcome got = convertWith(drawer);
+  EXPECT_EQ(font.draws, static_cast<int>(candidatesAmong(points) - glyphs.size()));
+  EXPECT_EQ(got.bitmaps, expected.bitmaps);
+  EXPECT_EQ(got.baseline, expected.baseline);
+  // A glyph that fills its share's room exactly is kept (U+0041: 3 bytes).
+  for (const std::size_t room : {std::size_t{2}, std::size_t{3}}) {
+    PredrawnGlyphs exact(room);
+    ColumnDrawer oneGlyph({0x41});
+    exact.drawShare(oneGlyph, DRAWN, 0, 1);
+    EXPECT_EQ(exact.size(), room == 3 ? 1u : 0u) << room;
+  }
+  // A store with no room left takes no glyph.
   PredrawnGlyphs none(0);
-  ASSERT_TRUE(none.take(sharesOf(points, {}, 1).encode()).isOk());
+  ASSERT_TRUE(none.take(second.encode()).isOk());
   EXPECT_TRUE(none.empty());
 }
 
 // The same file from a run given both halves of a real font's glyphs as from a run alone, at
-// sizes of every kind, in both codings, with the glyphs of both files.
+// sizes of every kind, in both codings, whole and cut to a text, with the glyphs of both files.
 TEST(PredrawnGlyphs, ARealFontConvertedFromSharesIsTheSameFile) {
   if (!haveFile(IPA_GOTHIC)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
   const std::string fontBytes = readFileBytes(IPA_GOTHIC);
   const std::span<const std::uint8_t> font(reinterpret_cast<const std::uint8_t*>(fontBytes.data()), fontBytes.size());
   TempDir dir;
+  writeFileBytes(dir.file("text.txt"), "日本語のテキスト ABC ｶﾅ");
   for (const std::int32_t size : {11, 16, 24}) {
-    PredrawnGlyphs glyphs;
-    for (std::uint32_t part = 0; part < 2; ++part) {
-      std::unique_ptr<GlyphDrawer> drawer;
-      ASSERT_TRUE(openOutlineFont(font, 0, size, false, drawer).isOk());
-      PredrawnGlyphs share;
-      share.drawShare(*drawer, part, 2, true);
-      ASSERT_TRUE(glyphs.take(share.encode()).isOk());
-    }
-    // Every glyph of the font, not only those with a CP932 code, drawn once by one of the shares.
-    std::unique_ptr<GlyphDrawer> drawer;
-    ASSERT_TRUE(openOutlineFont(font, 0, size, false, drawer).isOk());
-    std::set<char32_t> mapped;
-    for (const char32_t point : baselineCandidates())
-      if (drawer->hasGlyph(point)) mapped.insert(point);
-    const std::size_t candidates = mapped.size();
-    for (const char32_t point : drawer->codePoints()) mapped.insert(point);
-    EXPECT_EQ(glyphs.size(), mapped.size());
-    EXPECT_GT(mapped.size(), candidates);
     for (const DeviceCoding coding : {DeviceCoding::ShiftJis, DeviceCoding::Unicode}) {
-      for (const bool singleByte : {false, true}) {
+      for (const bool only : {false, true}) {
         Settings settings;
         settings.size = size;
         settings.codes = coding;
-        settings.singleByte = singleByte;
-        ConversionEvents events;
-        const ConversionReport alone = runConversion(settings, IPA_GOTHIC, dir.file("alone.fnt"), events);
-        const ConversionReport shared = runConversion(settings, IPA_GOTHIC, dir.file("shared.fnt"), events, &glyphs);
-        const std::string what = std::to_string(size) + (singleByte ? " single-byte" : "") +
-                                 (coding == DeviceCoding::Unicode ? " unicode" : "");
-        EXPECT_EQ(alone.status, EXIT_WRITTEN) << what;
-        EXPECT_EQ(shared.status, alone.status) << what;
-        EXPECT_EQ(shared.baseline, alone.baseline) << what;
-        EXPECT_EQ(readFileBytes(dir.file("shared.fnt")), readFileBytes(dir.file("alone.fnt"))) << what;
+        if (only) settings.only = OnlySetting{dir.file("text.txt"), std::nullopt};
+        PredrawnGlyphs glyphs;
+        for (std::uint32_t part = 0; part < 2; ++part) {
+          PredrawnGlyphs share;
+          drawOutlineShare(font, settings, part, 2, share);
+          ASSERT_TRUE(glyphs.take(share.encode()).isOk());
+        }
+        // The glyphs the baseline is measured over, and a Unicode file's every other glyph.
+        std::unique_ptr<GlyphDrawer> drawer;
+        ASSERT_TRUE(openOutlineFont(font, 0, size, false, drawer).isOk());
+        std::set<char32_t> mapped;
+        for (const char32_t point : baselineCandidates())
+          if (drawer->hasGlyph(point)) mapped.insert(point);
+        if (coding == DeviceCoding::Unicode && !only)
+          for (const char32_t point : drawer->codePoints()) mapped.insert(point);
+        EXPECT_EQ(glyphs.size(), mapped.size());
+        for (const bool singleByte : {false, true}) {
+          if (only && singleByte) continue;  // --only cuts double-byte files
+          settings.singleByte = singleByte;
+          ConversionEvents events;
+          const ConversionReport alone = runConversion(settings, IPA_GOTHIC, dir.file("alone.fnt"), events);
+          const ConversionReport shared = runConversion(settings, IPA_GOTHIC, dir.file("shared.fnt"), events, &glyphs);
+          const std::string what = std::to_string(size) + (singleByte ? " single-byte" : "") +
+                                   (coding == DeviceCoding::Unicode ? " unicode" : "") + (only ? " only" : "");
+          EXPECT_EQ(alone.status, EXIT_WRITTEN) << what;
+          EXPECT_EQ(shared.status, alone.status) << what;
+          EXPECT_EQ(shared.baseline, alone.baseline) << what;
+          EXPECT_EQ(readFileBytes(dir.file("shared.fnt")), readFileBytes(dir.file("alone.fnt"))) << what;
+        }
       }
     }
   }
-  // The run takes the glyphs it is given: one drawn otherwise lands in the file.
+  // The run takes the glyphs it is given when they were drawn as it draws: one drawn otherwise
+  // lands in the file; at another size, or with the strikes passed over, they are not used.
   PredrawnGlyphs other;
   ColumnDrawer column({0x3042});
-  other.drawShare(column, 0, 1);
-  Settings settings;
-  settings.size = 16;
+  other.drawShare(column, DrawnWith{0, 16, false}, 0, 1);
   ConversionEvents events;
-  ASSERT_EQ(runConversion(settings, IPA_GOTHIC, dir.file("alone.fnt"), events).status, EXIT_WRITTEN);
-  ASSERT_EQ(runConversion(settings, IPA_GOTHIC, dir.file("other.fnt"), events, &other).status, EXIT_WRITTEN);
-  const std::string alone = readFileBytes(dir.file("alone.fnt"));
-  const std::string withOther = readFileBytes(dir.file("other.fnt"));
-  ASSERT_EQ(alone.size(), withOther.size());
-  EXPECT_NE(alone, withOther);
+  for (const auto& [size, ignoreStrikes, changed] : std::vector<std::tuple<std::int32_t, bool, bool>>{
+           {16, false, true}, {17, false, false}, {16, true, false}}) {
+    Settings settings;
+    settings.size = size;
+    settings.outline = ignoreStrikes;
+    ASSERT_EQ(runConversion(settings, IPA_GOTHIC, dir.file("alone.fnt"), events).status, EXIT_WRITTEN);
+    ASSERT_EQ(runConversion(settings, IPA_GOTHIC, dir.file("other.fnt"), events, &other).status, EXIT_WRITTEN);
+    const std::string alone = readFileBytes(dir.file("alone.fnt"));
+    const std::string withOther = readFileBytes(dir.file("other.fnt"));
+    ASSERT_EQ(alone.size(), withOther.size());
+    EXPECT_EQ(alone != withOther, changed) << size << " " << ignoreStrikes;
+  }
 }
 
 }  // namespace

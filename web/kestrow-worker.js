@@ -67,6 +67,7 @@ let helper = null;
 const helperAnswers = new Map();  // share job -> the function its answer is given to
 let shareJob = 0;
 let helperWarm = Promise.resolve();  // settled once the helper's warm-up is over, or it stopped
+const HELPER_WARM_UP_MILLIS = 10000;   // the longest the page's 'warm' waits for the helper's
 
 function startHelper() {
   if (isHelper || typeof Worker === 'undefined' || !(self.navigator?.hardwareConcurrency >= 2)) return;
@@ -300,47 +301,61 @@ async function mountFont(file, fontName) {
 
 // An outline font's glyphs are drawn ahead in two shares at once, this worker's and the
 // helper's, and the conversion takes them instead of drawing them (they are most of its time).
-// The helper is sent the File as soon as it comes, and reads it while this worker does; it draws
-// nothing for a font that is not an outline font (a font read where it lies, larger than any
-// outline font, is not sent). Answers the helper's answer to come, or null. Whatever the helper
-// answers, or fails to, the files are the same: a glyph no share holds is drawn here.
+// The helper is sent the File as soon as it comes (not one read where it lies, which is no
+// outline font kestrow shares), and reads it while this worker does; which fonts are drawn in
+// shares is kestrow's to say (kestrow_shares_font, kestrow_draw_share). Answers the helper's
+// answer to come, or null. Whatever the helper answers, or fails to, the files are the same: a
+// glyph no share holds is drawn here.
 function askHelper(request, file, fontName) {
-  if (helper === null || !Number.isInteger(request.size) || file.size > READ_WHOLE_BYTES) return null;
+  if (helper === null || file.size > READ_WHOLE_BYTES) return null;
   const job = ++shareJob;
   const answered = new Promise((resolve) => helperAnswers.set(job, resolve));
-  helper.postMessage({type: 'share', job, file, name: fontName, settings: shareSettings(request), codes: request.codes ?? '',
-                      part: 1, parts: 2});
+  helper.postMessage({type: 'share', job, file, name: fontName, settings: shareSettings(request), part: 1, parts: 2});
   return answered;
 }
 
-// kestrow_shares_font's size, baseline and only, from a 'convert' request (see convertFont).
+// The page's fields as kestrow_shares_font and kestrow_draw_share take them: size, baseline,
+// only, codes (see convertFont).
 function shareSettings(request) {
-  return [request.size, Number.isInteger(request.baseline) ? request.baseline : NONE, request.only ? 1 : 0];
+  return [Number.isInteger(request.size) ? request.size : NONE, Number.isInteger(request.baseline) ? request.baseline : NONE,
+          request.only ? 1 : 0, request.codes ?? ''];
 }
 
+// The helper's share is waited for at most this many times as long as this worker's took (and
+// at least a second): a helper that cannot answer (its module failed to start) costs no more.
+const HELPER_PATIENCE = 3;
+
 async function predraw(request, fontName, answered) {
-  if (answered === null || !call('kestrow_shares_font', INPUT_DIR, fontName, ...shareSettings(request)).share) return;
-  measured('share', () => call('kestrow_draw_share', INPUT_DIR, fontName, request.size, request.codes ?? '', 0, 2));
-  const answer = await measuredAsync('helper', () => answered);
+  if (answered === null) return;
+  const started = performance.now();
+  const drawn = measured('share', () => call('kestrow_draw_share', INPUT_DIR, fontName, ...shareSettings(request), 0, 2));
+  if (!drawn.share) return;
+  const patience = Math.max(1000, HELPER_PATIENCE * (performance.now() - started));
+  const answer = await measuredAsync('helper', () => Promise.race([
+    answered, new Promise((resolve) => setTimeout(() => resolve({error: 'no answer in time'}), patience))]));
   if (steps !== null && answer.millis !== undefined) steps['helper-share'] = answer.millis;
   if (answer.bytes?.length > 0) measured('take', () => call('kestrow_take_share', answer.bytes));
 }
 
 // The helper's part: share `part` of `parts` of the font's glyphs, drawn and handed over as bytes
-// (none for a font that is not drawn in shares).
-async function share({file, name, settings, codes, part, parts}) {
-  const size = settings[0];
+// (none for a font that is not drawn in shares, told from its first bytes before it is read).
+async function share({file, name, settings, part, parts}) {
+  const path = INPUT_DIR + '/' + name;
   unmountFont();
-  kestrow.FS.writeFile(INPUT_DIR + '/' + name, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
   try {
+    kestrow.FS.writeFile(path, new Uint8Array(await file.slice(0, FIRST_BYTES).arrayBuffer()));
     if (!call('kestrow_shares_font', INPUT_DIR, name, ...settings).share) return new Uint8Array(0);
-    call('kestrow_draw_share', INPUT_DIR, name, size, codes, part, parts);
+    kestrow.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
+    call('kestrow_draw_share', INPUT_DIR, name, ...settings, part, parts);
     const at = kestrow._kestrow_share_bytes();
     return kestrow.HEAPU8.slice(at, at + kestrow._kestrow_share_size());
   } finally {
     unmountFont();
   }
 }
+
+// Enough of a font's first bytes to tell its format by.
+const FIRST_BYTES = 64;
 
 function unmountFont() {
   unmountBlobs(INPUT_DIR);
@@ -689,9 +704,10 @@ async function boot() {
   } finally {
     busy = false;
   }
-  await helperWarm;  // a font chosen now has both workers' code warmed up
+  drain();  // a font sent meanwhile (its share ends the helper's warm-up too)
+  // Warm once the helper is too (or it has not said so in a while: a helper that cannot start).
+  await Promise.race([helperWarm, new Promise((resolve) => setTimeout(resolve, HELPER_WARM_UP_MILLIS))]);
   postMessage({type: 'warm'});
-  drain();
 }
 
 boot();

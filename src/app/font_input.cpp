@@ -80,6 +80,11 @@ InputOutcome readBitmapFromMemory(std::span<const std::uint8_t> bytes, bool pcf,
   return readOf(conversion);
 }
 
+// How an outline font's conversion with the settings draws its glyphs.
+DrawnWith drawnWithOf(const Settings& settings) {
+  return DrawnWith{settings.face.value_or(0), settings.size.value_or(0), settings.outline};
+}
+
 InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest& request) {
   const Settings& settings = request.settings;
   const std::int32_t faceIndex = settings.face.value_or(0);
@@ -100,7 +105,7 @@ InputOutcome readOutline(std::span<const std::uint8_t> bytes, const InputRequest
     if (const Status status = openOutlineFont(bytes, faceIndex, *settings.size, settings.outline, drawer, &strikes);
         !status.isOk())
       return cannotConvert(request.inputPath, status, false);
-    if (request.predrawn != nullptr && !request.predrawn->empty())
+    if (request.predrawn != nullptr && request.predrawn->drawnWith() == drawnWithOf(settings))
       drawer = std::make_unique<PredrawnDrawer>(std::move(drawer), *request.predrawn);
     Conversion conversion(conversionOptionsOf(settings, request.onlyCodes, FontKind::Outline), request.events);
     if (const Status status = convertOutlineFont(*drawer, outlineSettingsOf(settings), conversion); !status.isOk())
@@ -184,6 +189,15 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
     return cannotConvert(inputPath, tooLarge(), false);
   events.inputRead(bytes.size(), total);
   return readFromMemory(bytes, request, false);
+}
+
+void drawOutlineShare(std::span<const std::uint8_t> bytes, const Settings& settings, std::uint32_t part,
+                      std::uint32_t parts, PredrawnGlyphs& glyphs) {
+  const DrawnWith with = drawnWithOf(settings);
+  std::unique_ptr<GlyphDrawer> drawer;
+  if (!openOutlineFont(bytes, with.face, with.size, with.ignoreStrikes, drawer).isOk()) return;
+  // A Unicode-coded file holds every glyph of the font; cut to a text, only the text's.
+  glyphs.drawShare(*drawer, with, part, parts, settings.codes == DeviceCoding::Unicode && !settings.only);
 }
 
 InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,

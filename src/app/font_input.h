@@ -37,6 +37,12 @@ struct InputOutcome {
 InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings& settings,
                            const std::vector<bool>* onlyCodes, ConversionEvents& events,
                            const PredrawnGlyphs* predrawn = nullptr);
+// Draws share `part` of `parts` of the glyphs that converting the outline font `bytes` with
+// `settings` draws, as that conversion draws them, into `glyphs` (see PredrawnGlyphs::drawShare);
+// draws nothing for a font FreeType cannot open, whose conversion says why.
+void drawOutlineShare(std::span<const std::uint8_t> bytes, const Settings& settings, std::uint32_t part,
+                      std::uint32_t parts, PredrawnGlyphs& glyphs);
+
 // The same for a font already in memory (the fuzz target's input), through the same format
 // detection, option checks and sources.
 InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,

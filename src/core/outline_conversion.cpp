@@ -193,7 +193,7 @@ void measureTurns(GlyphDrawer& drawer, std::span<const Candidate> candidates, st
           measured.inks.push_back(InkRows{glyph.top - 1 - first, glyph.top - 1 - last});
         }
       }
-      if (candidate.forFile) measured.cache.keep(candidate.point, glyph);
+      if (candidate.forFile && !drawer.holdsDrawn(candidate.point)) measured.cache.keep(candidate.point, glyph);
     }
   }
 }
@@ -215,9 +215,15 @@ bool textHas(char32_t point, const OutlineSettings& settings, const std::vector<
 
 Status measureBaseline(GlyphDrawer& drawer, const OutlineSettings& settings, const std::vector<bool>* onlyCodes,
                        std::int32_t& baseline, CacheRoom& room, DrawnCache& cache) {
+  // The double-byte file's candidates come first, the single-byte file's after them.
+  const std::vector<char32_t> points = baselineCandidates();
+  const std::size_t doubleBytes = UNICODE_TO_SHIFT_JIS_SIZE;
   std::vector<Candidate> candidates;
-  for (const bool singleByte : {false, true})
-    for (const char32_t point : codePointsOf(singleByte)) candidates.push_back({point, forFile(point, singleByte, settings) && textHas(point, settings, onlyCodes)});
+  candidates.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const bool singleByte = i >= doubleBytes;
+    candidates.push_back({points[i], forFile(points[i], singleByte, settings) && textHas(points[i], settings, onlyCodes)});
+  }
   std::atomic<std::size_t> next{0};
   Measured first(room), second(room);
   // What a thread throws (out of memory) is thrown again here once both are done, as the caller

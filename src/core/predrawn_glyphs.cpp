@@ -2,7 +2,6 @@
 #include "core/predrawn_glyphs.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/outline_conversion.h"
 
@@ -13,11 +12,11 @@ namespace {
 constexpr std::size_t SHARE_TURN = 16;
 
 // The bytes begin with these, so that bytes from anything else are refused.
-constexpr std::uint32_t SHARE_MAGIC = 0x6b736831;  // "ksh1"
+constexpr std::uint32_t SHARE_MAGIC = 0x6b736832;  // "ksh2"
 
 // Glyph flags.
-constexpr std::uint8_t FROM_STRIKE = 1;
-constexpr std::uint8_t OUTSIZED = 2;
+constexpr std::uint32_t FROM_STRIKE = 1;
+constexpr std::uint32_t OUTSIZED = 2;
 
 void putWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -55,14 +54,19 @@ class Reader {
 
 }  // namespace
 
-void PredrawnGlyphs::keep(char32_t point, Entry entry) {
-  const std::size_t bytes = entry.glyph.bits.size();
-  if (bytes > room_) return;
+bool PredrawnGlyphs::keep(char32_t point, DrawnGlyph&& glyph, std::size_t& room) {
+  const std::size_t bytes = glyph.bits.size();
+  if (bytes > room || bytes > room_) return false;
+  if (!glyphs_.try_emplace(point, std::move(glyph)).second) return true;
+  room -= bytes;
   room_ -= bytes;
-  entries_.insert_or_assign(point, std::move(entry));
+  return true;
 }
 
-void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uint32_t parts, bool everyCodePoint) {
+void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, DrawnWith drawnWith, std::uint32_t part, std::uint32_t parts,
+                               bool everyCodePoint) {
+  if (parts == 0 || part >= parts || (drawnWith_ && *drawnWith_ != drawnWith)) return;
+  drawnWith_ = drawnWith;
   std::vector<char32_t> points = baselineCandidates();
   if (everyCodePoint) {
     std::vector<char32_t> candidates = points;
@@ -70,18 +74,15 @@ void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uin
     for (const char32_t point : drawer.codePoints())
       if (!std::binary_search(candidates.begin(), candidates.end(), point)) points.push_back(point);
   }
-  for (std::size_t begin = static_cast<std::size_t>(part) * SHARE_TURN; parts > 0 && begin < points.size();
+  std::size_t room = room_ / parts;
+  for (std::size_t begin = static_cast<std::size_t>(part) * SHARE_TURN; begin < points.size();
        begin += static_cast<std::size_t>(parts) * SHARE_TURN) {
     const std::size_t end = std::min(points.size(), begin + SHARE_TURN);
     for (std::size_t i = begin; i < end; ++i) {
       const char32_t point = points[i];
       if (!drawer.hasGlyph(point)) continue;
-      Entry entry;
-      if (Status drawn = drawer.draw(point, entry.glyph); !drawn.isOk()) {
-        entries_.insert_or_assign(point, Entry{DrawnGlyph{}, drawn.message()});
-        return;
-      }
-      keep(point, std::move(entry));
+      DrawnGlyph glyph;
+      if (!drawer.draw(point, glyph).isOk() || !keep(point, std::move(glyph), room)) return;
     }
   }
 }
@@ -89,92 +90,84 @@ void PredrawnGlyphs::drawShare(GlyphDrawer& drawer, std::uint32_t part, std::uin
 std::vector<std::uint8_t> PredrawnGlyphs::encode() const {
   std::vector<std::uint8_t> out;
   putWord(out, SHARE_MAGIC);
-  putWord(out, static_cast<std::uint32_t>(entries_.size()));
-  for (const auto& [point, entry] : entries_) {
+  const DrawnWith with = drawnWith_.value_or(DrawnWith{});
+  putWord(out, static_cast<std::uint32_t>(with.face));
+  putWord(out, static_cast<std::uint32_t>(with.size));
+  putWord(out, with.ignoreStrikes ? 1 : 0);
+  putWord(out, static_cast<std::uint32_t>(glyphs_.size()));
+  for (const auto& [point, glyph] : glyphs_) {
     putWord(out, static_cast<std::uint32_t>(point));
-    if (entry.failure) {
-      putWord(out, 1);
-      putWord(out, static_cast<std::uint32_t>(entry.failure->size()));
-      out.insert(out.end(), entry.failure->begin(), entry.failure->end());
-      continue;
-    }
-    const DrawnGlyph& glyph = entry.glyph;
-    putWord(out, 0);
     for (const std::int32_t value : {glyph.width, glyph.rows, glyph.left, glyph.top})
       putWord(out, static_cast<std::uint32_t>(value));
     putWord(out, static_cast<std::uint32_t>(glyph.pitch));
     putWord(out, (glyph.fromStrike ? FROM_STRIKE : 0) | (glyph.outsized ? OUTSIZED : 0));
-    putWord(out, static_cast<std::uint32_t>(glyph.bits.size()));
     out.insert(out.end(), glyph.bits.begin(), glyph.bits.end());
   }
   return out;
 }
 
 Status PredrawnGlyphs::take(std::span<const std::uint8_t> bytes) {
-  const Status malformed = Status::error("the glyphs drawn ahead are not as they were given");
-  Reader reader(bytes);
-  std::uint32_t magic = 0;
-  std::uint32_t count = 0;
-  if (!reader.word(magic) || magic != SHARE_MAGIC || !reader.word(count)) return malformed;
-  std::vector<std::pair<char32_t, Entry>> taken;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t point = 0;
-    std::uint32_t failed = 0;
-    if (!reader.word(point) || !reader.word(failed) || failed > 1) return malformed;
-    Entry entry;
-    std::span<const std::uint8_t> run;
-    if (failed == 1) {
-      std::uint32_t size = 0;
-      if (!reader.word(size) || !reader.run(size, run)) return malformed;
-      entry.failure.emplace(run.begin(), run.end());
-    } else {
-      DrawnGlyph& glyph = entry.glyph;
+  // Read twice: checked whole first, so that bytes cut short or changed anywhere take nothing;
+  // then kept, straight from the bytes.
+  const auto read = [&](bool keeping) {
+    Reader reader(bytes);
+    std::uint32_t magic = 0;
+    std::uint32_t face = 0;
+    std::uint32_t size = 0;
+    std::uint32_t ignoreStrikes = 0;
+    std::uint32_t count = 0;
+    if (!reader.word(magic) || magic != SHARE_MAGIC || !reader.word(face) || !reader.word(size) ||
+        !reader.word(ignoreStrikes) || ignoreStrikes > 1 || !reader.word(count))
+      return false;
+    const DrawnWith with{static_cast<std::int32_t>(face), static_cast<std::int32_t>(size), ignoreStrikes == 1};
+    if (count > 0 && drawnWith_ && *drawnWith_ != with) return false;
+    if (keeping && count > 0) drawnWith_ = with;
+    std::size_t room = room_;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t point = 0;
+      DrawnGlyph glyph;
       std::uint32_t pitch = 0;
       std::uint32_t flags = 0;
-      std::uint32_t size = 0;
-      if (!reader.signedWord(glyph.width) || !reader.signedWord(glyph.rows) || !reader.signedWord(glyph.left) ||
-          !reader.signedWord(glyph.top) || !reader.word(pitch) || !reader.word(flags) || !reader.word(size) ||
-          !reader.run(size, run))
-        return malformed;
-      // The conversion reads `rows` rows of `pitch` bytes.
-      if (glyph.width < 0 || glyph.rows < 0 || static_cast<std::uint64_t>(glyph.rows) * pitch != size ||
-          (flags & ~std::uint32_t{FROM_STRIKE | OUTSIZED}) != 0)
-        return malformed;
+      std::span<const std::uint8_t> bits;
+      if (!reader.word(point) || !reader.signedWord(glyph.width) || !reader.signedWord(glyph.rows) ||
+          !reader.signedWord(glyph.left) || !reader.signedWord(glyph.top) || !reader.word(pitch) ||
+          !reader.word(flags) || (flags & ~(FROM_STRIKE | OUTSIZED)) != 0)
+        return false;
+      // The conversion reads `rows` rows of `pitch` bytes, `width` bits of each.
+      const std::uint64_t bitsSize = static_cast<std::uint64_t>(glyph.rows < 0 ? 0 : glyph.rows) * pitch;
+      if (glyph.width < 0 || glyph.rows < 0 || pitch < (static_cast<std::uint64_t>(glyph.width) + 7) / 8 ||
+          bitsSize > bytes.size() || !reader.run(static_cast<std::size_t>(bitsSize), bits))
+        return false;
+      if (!keeping) continue;
       glyph.pitch = pitch;
       glyph.fromStrike = (flags & FROM_STRIKE) != 0;
       glyph.outsized = (flags & OUTSIZED) != 0;
-      glyph.bits.assign(run.begin(), run.end());
+      glyph.bits.assign(bits.begin(), bits.end());
+      keep(static_cast<char32_t>(point), std::move(glyph), room);
     }
-    taken.emplace_back(static_cast<char32_t>(point), std::move(entry));
-  }
-  if (!reader.atEnd()) return malformed;
-  for (auto& [point, entry] : taken) {
-    if (entry.failure)
-      entries_.insert_or_assign(point, std::move(entry));
-    else
-      keep(point, std::move(entry));
-  }
+    return reader.atEnd();
+  };
+  if (!read(false)) return Status::error("the glyphs drawn ahead are not as they were given");
+  read(true);
   return Status::ok();
 }
 
-const PredrawnGlyphs::Entry* PredrawnGlyphs::find(char32_t point) const {
-  const auto found = entries_.find(point);
-  return found == entries_.end() ? nullptr : &found->second;
+const DrawnGlyph* PredrawnGlyphs::find(char32_t point) const {
+  const auto found = glyphs_.find(point);
+  return found == glyphs_.end() ? nullptr : &found->second;
 }
 
 Status PredrawnDrawer::draw(char32_t codePoint, DrawnGlyph& glyph) {
-  const PredrawnGlyphs::Entry* entry = glyphs_.find(codePoint);
-  if (entry == nullptr) return drawer_.draw(codePoint, glyph);
-  if (entry->failure) return Status::error(*entry->failure);
-  const DrawnGlyph& kept = entry->glyph;
-  glyph.width = kept.width;
-  glyph.rows = kept.rows;
-  glyph.left = kept.left;
-  glyph.top = kept.top;
-  glyph.pitch = kept.pitch;
-  glyph.bits.assign(kept.bits.begin(), kept.bits.end());
-  glyph.fromStrike = kept.fromStrike;
-  glyph.outsized = kept.outsized;
+  const DrawnGlyph* kept = glyphs_.find(codePoint);
+  if (kept == nullptr) return drawer_.draw(codePoint, glyph);
+  glyph.width = kept->width;
+  glyph.rows = kept->rows;
+  glyph.left = kept->left;
+  glyph.top = kept->top;
+  glyph.pitch = kept->pitch;
+  glyph.bits.assign(kept->bits.begin(), kept->bits.end());
+  glyph.fromStrike = kept->fromStrike;
+  glyph.outsized = kept->outsized;
   return Status::ok();
 }
 

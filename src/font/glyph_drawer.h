@@ -40,6 +40,9 @@ class GlyphDrawer {
   virtual bool strikeLacks(char32_t codePoint) const = 0;
   // Draws the glyph of a code point that hasGlyph() accepts.
   virtual Status draw(char32_t codePoint, DrawnGlyph& glyph) = 0;
+  // True when the drawer holds the code point's glyph drawn already, so that draw() only copies
+  // it: a caller need not keep a copy of its own.
+  virtual bool holdsDrawn(char32_t /*codePoint*/) const { return false; }
   // The font's ascent in pixels at the size: its strike's, else from its horizontal header.
   virtual double ascentPixels() const = 0;
   // The size of the bitmap strike glyphs are taken from, when one is used.

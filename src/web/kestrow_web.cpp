@@ -258,6 +258,12 @@ PageRun runFor(const Settings& settings, const std::string& input, const std::st
   return run;
 }
 
+// Whether --only cuts the font: it keeps double-byte characters, so a font read as single-byte is
+// converted whole.
+bool cutsToText(const PageRequest& request) {
+  return request.only && (!request.charset || onlyGoesWith(*request.charset));
+}
+
 // The page's conversion: a bitmap font's one file, or an outline font's pair. --only keeps
 // double-byte characters: a font of single-byte glyphs is converted whole, as an outline font's
 // single-byte file is.
@@ -271,7 +277,7 @@ PageResult convertForPage(const PageRequest& request) {
     result.fieldsInvalid = true;
     return result;
   }
-  const bool cut = request.only && (!request.charset || onlyGoesWith(*request.charset));
+  const bool cut = cutsToText(request);
   PageRun full = runFor(settingsFor(request, outline, cut), input, fullPath);
   if (full.report.outline && !outline) {  // an outline font inside gzip data
     if (!fieldsValid(request)) {
@@ -388,6 +394,22 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
   return json + ",\"files\":[" + files + "],\"textHeader\":{\"name\":" + jsonString(textHeader) + "}}";
 }
 
+// The page's request to share the drawing of the font `fontName` in `folder` with the fields
+// `size`, `baseline` (below 0: the rule's), `only` (the text is not needed: sharing never depends
+// on it) and `codes`.
+PageRequest shareRequest(const char* fontName, int size, int baseline, int only, const char* codes) {
+  PageRequest request{size, baseline, std::nullopt, std::nullopt, codingNamed(codes), fontName, ""};
+  if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string()};
+  return request;
+}
+
+// Whether the page's conversion of the font draws its glyphs in shares first: an outline font
+// (not inside gzip data) with valid fields, whose conversion draws most of its glyphs (cut to a
+// text with a baseline given, it draws only the text's).
+bool drawnInShares(const std::string& path, const PageRequest& request) {
+  return fieldsValid(request) && !(request.only && request.baseline >= 0) && formatOfFile(path) == FontFormat::Outline;
+}
+
 }  // namespace
 
 extern "C" {
@@ -429,48 +451,50 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
                       outputFolder};
   if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string(text, static_cast<std::size_t>(textSize))};
   if (::chdir(folder) != 0) {
+    predrawn = PredrawnGlyphs();
     reply = "{\"error\":" + jsonString(std::string("no folder ") + folder) + "}";
     return reply.c_str();
   }
   reply = pageResultJson(convertForPage(request), request);
   ::chdir("/");
-  predrawn = PredrawnGlyphs();
+  predrawn = PredrawnGlyphs();  // drawn for this conversion only
   return reply.c_str();
 }
 
-// Whether the font `fontName` in `folder` is drawn in shares ahead of its conversion with the page's
-// `size`, `baseline` and `only` (see kestrow_convert_font): an outline font (not inside gzip data)
-// whose conversion draws most of its glyphs, the size in its range. Cut to a text with a baseline
-// given, it draws only the text's. Answers {share}.
+// Whether the font `fontName` in `folder` is drawn in shares ahead of its conversion with the
+// page's fields (see kestrow_draw_share; the font's first bytes are enough). Answers {share}.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_shares_font(const char* folder, const char* fontName, int size, int baseline,
-                                                     int only) {
-  const bool share = inRange(SIZE_SETTING, size) && !(only != 0 && baseline >= 0) &&
-                     formatOfFile(std::string(folder) + "/" + fontName) == FontFormat::Outline;
+                                                     int only, const char* codes) {
+  const bool share =
+      drawnInShares(std::string(folder) + "/" + fontName, shareRequest(fontName, size, baseline, only, codes));
   reply = std::string("{\"share\":") + (share ? "true" : "false") + "}";
   return reply.c_str();
 }
 
-// Draws share `part` of `parts` of the glyphs that converting the outline font `fontName` in
-// `folder` at `size` pixels measures the baseline over (face 0, its strikes used, as the page
-// converts it), and with `codes` "unicode" every other glyph of the font, and keeps them for the
-// next conversion. Answers {glyphs} (how many are kept), or {glyphs: 0} when the font cannot be
-// read or opened: the conversion then says why.
-EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const char* fontName, int size,
-                                                    const char* codes, int part, int parts) {
+// Draws share `part` of `parts` of the glyphs that the page's conversion of the outline font
+// `fontName` in `folder` with its fields (`size`, `baseline`, `only`, `codes`) draws, as it draws
+// them, and keeps them for that conversion. Answers {share, glyphs}: whether the font is drawn in
+// shares (kestrow_shares_font), and how many glyphs were kept (none when FreeType cannot open the
+// font: the conversion says why).
+EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const char* fontName, int size, int baseline,
+                                                    int only, const char* codes, int part, int parts) {
   std::set_new_handler(throwOutOfMemory);
   predrawn = PredrawnGlyphs();
   shareBytes.clear();
   const std::string path = std::string(folder) + "/" + fontName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  FileBytes bytes;
-  const BoundedRead read = fd < 0 ? BoundedRead{} : readBounded(fd, bytes, GZIP_MAX_OUTPUT);
-  const bool readable = fd >= 0 && read.error == 0 && !read.more;
-  if (fd >= 0) ::close(fd);
-  std::unique_ptr<GlyphDrawer> drawer;
-  if (readable && part >= 0 && parts > part && openOutlineFont(bytes, 0, size, false, drawer).isOk())
-    predrawn.drawShare(*drawer, static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(parts),
-                       codingNamed(codes) == DeviceCoding::Unicode);
-  reply = "{\"glyphs\":" + std::to_string(predrawn.size()) + "}";
+  const PageRequest request = shareRequest(fontName, size, baseline, only, codes);
+  const bool share = drawnInShares(path, request) && part >= 0 && part < parts;
+  if (share) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    FileBytes bytes;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 &&
+        readBounded(fd, bytes, GZIP_MAX_OUTPUT, static_cast<std::size_t>(info.st_size)).error == 0)
+      drawOutlineShare(bytes, settingsFor(request, true, cutsToText(request)), static_cast<std::uint32_t>(part),
+                       static_cast<std::uint32_t>(parts), predrawn);
+    if (fd >= 0) ::close(fd);
+  }
+  reply = std::string("{\"share\":") + (share ? "true" : "false") + ",\"glyphs\":" + std::to_string(predrawn.size()) + "}";
   return reply.c_str();
 }
 

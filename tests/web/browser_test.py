@@ -406,11 +406,12 @@ def check_font(args, page, font, outline, work):
     check(page.element('size').is_enabled() == outline,
           f'{label}: the size field {"enabled" if outline else "disabled"} for {"an outline" if outline else "a bitmap"} font')
     if outline:
-        # Drawn in two workers at once: this worker's half, then the helper's taken (the files
-        # below are checked against the command line's).
+        # Drawn in two workers at once where there are two processors: this worker's half, then
+        # the helper's taken (the files below are checked against the command line's).
         steps = json.loads(page.js('return document.body.dataset.profile') or '{}').get('steps', {})
-        check(all(steps.get(name, 0) > 0 for name in ('share', 'helper-share', 'take')),
-              f'{label}: drawn in shares by the worker and its helper (the worker\'s steps: {steps})')
+        if page.js('return navigator.hardwareConcurrency') >= 2:
+            check(all(steps.get(name, 0) > 0 for name in ('share', 'helper-share', 'take')),
+                  f'{label}: drawn in shares by the worker and its helper (the worker\'s steps: {steps})')
         baseline = page.element('baseline')
         check(re.fullmatch(r'\d+', baseline.get_attribute('placeholder') or '') is not None
               and 'chosen by the rule' in page.element('baseline-note').text,

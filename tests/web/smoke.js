@@ -50,8 +50,9 @@ function reply(accepts) {
 }
 // The helper the worker starts to draw half of an outline font's glyphs (Node has no Web Workers),
 // stood in for by one that never gives a usable share: by turns bytes kestrow refuses, no bytes,
-// and an error, so that every outline font here is made of the worker's own half and the rest
-// drawn again, and must still equal the command line's files. `stop()` makes it fail as a
+// an error, and no answer at all (the worker waits a while, then goes on), so that every outline
+// font here is made of the worker's own half and the rest drawn again, and must still equal the
+// command line's files. `stop()` makes it fail as a
 // helper that cannot run does.
 const helperStandIn = {asked: 0, worker: null};
 globalThis.navigator = {hardwareConcurrency: 2};
@@ -60,11 +61,16 @@ globalThis.Worker = class {
     helperStandIn.worker = this;
     setTimeout(() => this.onmessage({data: {type: 'warm'}}), 0);
   }
-  postMessage({type, job}) {
+  postMessage({type, job, part, parts}) {
     assert.strictEqual(type, 'share');
-    const answers = [{bytes: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8])}, {bytes: new Uint8Array(0)}, {error: 'no'}];
+    // The worker draws share 0 of 2 itself: the helper is asked for the other one.
+    assert.deepStrictEqual([part, parts], [1, 2]);
+    // Five kinds, so that each of the conversions whose files are checked (every fourth) meets
+    // each in turn.
+    const answers = [{bytes: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8])}, {bytes: new Uint8Array(0)}, {error: 'no'}, null,
+                     {bytes: new Uint8Array(64)}];
     const answer = answers[helperStandIn.asked++ % answers.length];
-    setTimeout(() => this.onmessage({data: {type: 'share', job, ...answer}}), 0);
+    if (answer !== null) setTimeout(() => this.onmessage({data: {type: 'share', job, ...answer}}), 0);
   }
   terminate() {}
 };
@@ -198,6 +204,9 @@ async function checkTextHeader(result, files, codes) {
 
 async function main() {
   await reply((m) => m.type === 'ready');
+  // The warm-up's conversions draw every glyph here: the helper, warming up too, is asked nothing.
+  await reply((m) => m.type === 'warm');
+  assert.strictEqual(helperStandIn.asked, 0, 'the warm-up asks the helper for nothing');
   fs.writeFileSync(path.join(scratch, 'the text'), TEXT);
 
   // Shinonome 16: one double-byte file; with the text, the file cut to it.
