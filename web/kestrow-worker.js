@@ -346,12 +346,18 @@ async function share({file, name, settings, part, parts}) {
     kestrow.FS.writeFile(path, new Uint8Array(await file.slice(0, FIRST_BYTES).arrayBuffer()));
     if (!call('kestrow_shares_font', INPUT_DIR, name, ...settings).share) return new Uint8Array(0);
     kestrow.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
-    call('kestrow_draw_share', INPUT_DIR, name, ...settings, part, parts);
-    const at = kestrow._kestrow_share_bytes();
-    return kestrow.HEAPU8.slice(at, at + kestrow._kestrow_share_size());
+    return helperShare(name, settings, part, parts);
   } finally {
     unmountFont();
   }
+}
+
+// Share `part` of `parts` of the font `name` in INPUT_DIR, drawn and encoded as the helper hands
+// it over.
+function helperShare(name, settings, part, parts) {
+  call('kestrow_draw_share', INPUT_DIR, name, ...settings, part, parts);
+  const at = kestrow._kestrow_share_bytes();
+  return kestrow.HEAPU8.slice(at, at + kestrow._kestrow_share_size());
 }
 
 // Enough of a font's first bytes to tell its format by.
@@ -444,8 +450,11 @@ async function convert(request) {
   if (unreadable) return {ok: false, messages: unreadableMessage(file, unreadable), unreadable: true};
   const fontName = (file.name || 'font').replace(/\//g, '_');
   steps = {};
-  const answered = job !== null ? askHelper(request, file, fontName) : null;  // not in the warm-up
+  // The warm-up asks no helper (which is warming up too); some of its rounds draw the helper's share
+  // here (warmShares), so that taking shares is compiled before the first font.
+  let answered = job !== null ? askHelper(request, file, fontName) : null;
   await mountFont(file, fontName);
+  if (request.warmShares) answered = Promise.resolve({bytes: helperShare(fontName, shareSettings(request), 1, 2)});
   const started = performance.now();
   await predraw(request, fontName, answered);
   current = job;
@@ -683,7 +692,8 @@ async function warmUp() {
   const hinted = warmUpFont('hinted.ttf');
   await convert({job: null, file: hinted, size: 16, baseline: null, text, only: true});
   for (let round = 0; round < WARM_UP_ROUNDS && pending.length === 0; ++round) {
-    await convert({job: null, file: hinted, size: round % 4 === 3 ? 24 : 16, baseline: null, text, only: false});
+    await convert({job: null, file: hinted, size: round % 4 === 3 ? 24 : 16, baseline: null, text, only: false,
+                   warmShares: helper !== null && round % 2 === 1});
   }
   lastFiles = null;
   steps = null;
