@@ -237,6 +237,24 @@ async function main() {
     await checkFile(result, result.files[0], [...(charset ? ['--charset', charset] : []), SHINONOME_SINGLE]);
   }
 
+  // The wide BDF font the warm-up makes and reads (wideBdf(), here from the worker's own script): a
+  // clean font, every glyph a row of exactly its digits (the reading the warm-up is there to make
+  // busy), that gives the command line's file and nothing to say but the cell and its one block.
+  {
+    const wide = path.join(scratch, 'wide.bdf');
+    const text = await wideBdf().text();
+    const rows = text.split('\n').filter((line) => /^[0-9A-F]+$/.test(line));
+    assert.deepStrictEqual([rows.length, new Set(rows.map((row) => row.length))], [16 * 255, new Set([64])]);
+    fs.writeFileSync(wide, text);
+    const result = await convert(wide, {});
+    assert.ok(result.ok, result.messages);
+    assert.deepStrictEqual(result.files.map((f) => [f.name, f.glyphs]), [['WIDE255Z.FNT', 16]]);
+    await checkFile(result, result.files[0], [wide]);
+    const said = native([wide, path.join(scratch, 'x.fnt')]);
+    assert.deepStrictEqual([said.status, said.out.replace(/[0-9a-f]+ {16}\r/g, '')], [0, '255x255\n\ntable:1\n']);
+    assert.strictEqual(result.messages, messagesOf(said.out));
+  }
+
   // IPA Gothic at 16: the pair, by the rule and with a baseline given.
   for (const [only, baseline, codes] of [[false, null, 'sjis'], [true, null, 'sjis'], [false, 12, 'sjis'],
                                          [false, null, 'unicode'], [true, 12, 'unicode']]) {
