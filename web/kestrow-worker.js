@@ -673,9 +673,9 @@ self.onmessage = (event) => {
 // a hinted TrueType font of 1,000 glyphs) and a BDF font of wide glyphs made here, so that the
 // code of every path is compiled before the first font the user gives: WebAssembly is compiled a
 // function at a time, on its first call, by a quick compiler, and its busy functions again,
-// optimized, only once they have run a good while (V8 counts the code each function ran). A single conversion of the hinted font
-// optimized a few dozen functions; the first real font then ran most of its hot ones unoptimized
-// (ipag.ttf at 16 px: about 2.5 times its later conversions). The hinted font, converted
+// optimized, only once they have run a good while (V8 counts the code each function ran). A
+// single conversion of the hinted font optimized a few dozen functions; the first real font then
+// ran most of its hot ones unoptimized (ipag.ttf at 16 px: about 2.5 times its later conversions). The hinted font, converted
 // WARM_UP_ROUNDS times, runs FreeType's TrueType interpreter, its map, its loading and its mono
 // rasterizer, the measuring, the writing and the result's notes long enough for that. A font
 // sent meanwhile ends the warm-up at the next conversion: it is not kept waiting for all of it.
