@@ -670,7 +670,7 @@ self.onmessage = (event) => {
 };
 
 // Converts the fonts built into kestrow.wasm for this (a BDF, a gzipped PCF, a TrueType font,
-// a hinted TrueType font of 1,000 glyphs) and a BDF font of wide glyphs made here, so that the
+// a hinted TrueType font of 1,000 glyphs, a gzipped BDF font of wide glyphs), so that the
 // code of every path is compiled before the first font the user gives: WebAssembly is compiled a
 // function at a time, on its first call, by a quick compiler, and its busy functions again,
 // optimized, only once they have run a good while (V8 counts the code each function ran). A
@@ -681,35 +681,11 @@ self.onmessage = (event) => {
 // sent meanwhile ends the warm-up at the next conversion: it is not kept waiting for all of it.
 const WARM_UP_ROUNDS = 10;
 
-// A BDF font of wide glyphs (16 of 255 x 255 pixels, JIS-coded, rows of varied digits), made here
-// rather than sent with the page (some 270 KB). A BDF font is read in one call into WebAssembly,
-// and V8 gives a function its optimized code only on a call after the one that made it busy: a
-// first large BDF font would be read whole by the quick compiler's code (the 147 MB test font:
-// 930 ms in the page against 610 ms with its reading optimized). Read WIDE_BDF_ROUNDS times
-// first, its rows make the reading busy enough.
-function wideBdf() {
-  const size = 255, rowBytes = 32, glyphs = 16, descent = 31;
-  const pairs = Array.from({length: 256}, (_, byte) => byte.toString(16).toUpperCase().padStart(2, '0'));
-  const lines = ['STARTFONT 2.1', `FONTBOUNDINGBOX ${size} ${size} 0 -${descent}`, 'STARTPROPERTIES 2',
-                 'CHARSET_REGISTRY "JISX0208.1983"', 'CHARSET_ENCODING "0"', 'ENDPROPERTIES', `CHARS ${glyphs}`];
-  let seed = 2026;
-  for (let glyph = 0; glyph < glyphs; ++glyph) {
-    const code = 0x3021 + glyph;
-    lines.push(`STARTCHAR ${code.toString(16)}`, `ENCODING ${code}`, 'SWIDTH 1000 0', `DWIDTH ${size} 0`,
-               `BBX ${size} ${size} 0 -${descent}`, 'BITMAP');
-    for (let y = 0; y < size; ++y) {
-      let row = '';
-      for (let k = 0; k < rowBytes; ++k) {
-        seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
-        row += pairs[(seed >>> 16) & 0xFF];
-      }
-      lines.push(row);
-    }
-    lines.push('ENDCHAR');
-  }
-  lines.push('ENDFONT', '');
-  return Object.assign(new Blob([lines.join('\n')]), {name: 'wide.bdf'});
-}
+// The wide BDF font (warm-up/wide.bdf.gz, 16 glyphs of 255x255) is read this many times: a BDF
+// font is read in one call into WebAssembly, and V8 gives a function its optimized code only on a
+// call after the one that made it busy, so a first large BDF font would be read whole by the quick
+// compiler's code (the 147 MB test font: 930 ms in the page against 610 ms with its reading
+// optimized). Read three times first, its rows make the reading busy enough.
 const WIDE_BDF_ROUNDS = 3;
 
 async function warmUp() {
@@ -717,10 +693,10 @@ async function warmUp() {
   const text = '日本語 OK';
   const warmUpFont = (name) => Object.assign(new Blob([FS.readFile('/warm-up/' + name)]), {name});
   for (const name of FS.readdir('/warm-up')) {
-    if (name === '.' || name === '..' || name === 'hinted.ttf') continue;
+    if (name === '.' || name === '..' || name === 'hinted.ttf' || name === 'wide.bdf.gz') continue;
     for (const only of [false, true]) await convert({job: null, file: warmUpFont(name), size: 16, baseline: null, text, only});
   }
-  const wide = wideBdf();
+  const wide = warmUpFont('wide.bdf.gz');
   for (let round = 0; round < WIDE_BDF_ROUNDS && pending.length === 0; ++round) {
     await convert({job: null, file: wide, size: 16, baseline: null, text, only: false});
   }

@@ -237,15 +237,14 @@ async function main() {
     await checkFile(result, result.files[0], [...(charset ? ['--charset', charset] : []), SHINONOME_SINGLE]);
   }
 
-  // The wide BDF font the warm-up makes and reads (wideBdf(), here from the worker's own script): a
-  // clean font, every glyph a row of exactly its digits (the reading the warm-up is there to make
-  // busy), that gives the command line's file and nothing to say but the cell and its one block.
+  // The wide BDF font the warm-up reads (warm-up/wide.bdf.gz in kestrow.wasm): a clean font, every
+  // glyph a row of exactly its digits (the reading the warm-up is there to make busy), that gives
+  // the command line's file and nothing to say but the cell and its one block.
   {
-    const wide = path.join(scratch, 'wide.bdf');
-    const text = await wideBdf().text();
-    const rows = text.split('\n').filter((line) => /^[0-9A-F]+$/.test(line));
+    const wide = path.join(scratch, 'wide.bdf.gz');
+    fs.writeFileSync(wide, kestrow.FS.readFile('/warm-up/wide.bdf.gz'));
+    const rows = zlib.gunzipSync(fs.readFileSync(wide)).toString().split('\n').filter((line) => /^[0-9A-F]+$/.test(line));
     assert.deepStrictEqual([rows.length, new Set(rows.map((row) => row.length))], [16 * 255, new Set([64])]);
-    fs.writeFileSync(wide, text);
     const result = await convert(wide, {});
     assert.ok(result.ok, result.messages);
     assert.deepStrictEqual(result.files.map((f) => [f.name, f.glyphs]), [['WIDE255Z.FNT', 16]]);
