@@ -15,7 +15,7 @@
 //   {type: 'file', kind}: the last conversion's file of `kind` ('full' or 'half'), to download;
 //   {type: 'header', kind}: the C header of the last conversion's file of `kind`;
 //   {type: 'text-header', ask, text}: the C header of the text's codes with the last files;
-//   {type: 'share', file, name, settings, codes, part, parts}: from the worker that started this
+//   {type: 'share', file, name, settings, part, parts}: from the worker that started this
 //     one as its helper (see predraw), share `part` of `parts` of the font's glyphs.
 // The messages it posts:
 //   {type: 'ready', limits}: the module is instantiated; `limits` are the ranges of the size and
@@ -675,10 +675,11 @@ self.onmessage = (event) => {
 // function at a time, on its first call, by a quick compiler, and its busy functions again,
 // optimized, only once they have run a good while (V8 counts the code each function ran). A
 // single conversion of the hinted font optimized a few dozen functions; the first real font then
-// ran most of its hot ones unoptimized (ipag.ttf at 16 px: about 2.5 times its later conversions). The hinted font, converted
-// WARM_UP_ROUNDS times, runs FreeType's TrueType interpreter, its map, its loading and its mono
-// rasterizer, the measuring, the writing and the result's notes long enough for that. A font
-// sent meanwhile ends the warm-up at the next conversion: it is not kept waiting for all of it.
+// ran most of its hot ones unoptimized (ipag.ttf at 16 px: about 2.5 times its later
+// conversions). The hinted font, converted WARM_UP_ROUNDS times, runs FreeType's TrueType
+// interpreter, its map, its loading and its mono rasterizer, the measuring, the writing and the
+// result's notes long enough for that. A font sent meanwhile ends the warm-up at the next
+// conversion: it is not kept waiting for all of it.
 const WARM_UP_ROUNDS = 10;
 
 // The wide BDF font (warm-up/wide.bdf.gz, 16 glyphs of 255x255) is read this many times: a BDF

@@ -1,10 +1,9 @@
 #!/usr/bin/python3
 """Makes the worker's wide warm-up font: a gzipped BDF font of 16 glyphs of 255x255 pixels
-(JIS-coded), every row exactly its 64 hex digits. A BDF font is read in one call into
-WebAssembly, and V8 optimizes a function only for a call after the one that made it busy, so the
-first large BDF font a page reads would be read whole by unoptimized code; the worker reads this
-one a few times first. Its rows follow a pattern, so that it adds little to kestrow.wasm, which
-carries it in /warm-up/ (web/build.sh builds it; never committed).
+(JIS-coded), every row exactly its 64 hex digits, which the worker reads a few times so that a
+first large BDF font is read by optimized code (see WIDE_BDF_ROUNDS in web/kestrow-worker.js).
+Its rows follow a pattern, so that it adds little to kestrow.wasm, which carries it in
+/warm-up/ (web/build.sh builds it; never committed).
 
 Usage: make_warm_up_bdf.py OUT.bdf.gz
 """

@@ -160,14 +160,7 @@ const DrawnGlyph* PredrawnGlyphs::find(char32_t point) const {
 Status PredrawnDrawer::draw(char32_t codePoint, DrawnGlyph& glyph) {
   const DrawnGlyph* kept = glyphs_.find(codePoint);
   if (kept == nullptr) return drawer_.draw(codePoint, glyph);
-  glyph.width = kept->width;
-  glyph.rows = kept->rows;
-  glyph.left = kept->left;
-  glyph.top = kept->top;
-  glyph.pitch = kept->pitch;
-  glyph.bits.assign(kept->bits.begin(), kept->bits.end());
-  glyph.fromStrike = kept->fromStrike;
-  glyph.outsized = kept->outsized;
+  glyph = *kept;
   return Status::ok();
 }
 
