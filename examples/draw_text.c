@@ -54,10 +54,13 @@ int main(int argc, char **argv) {
       continue;
     }
     {
-      /* A code below 0x100 from the single-byte file, any other from the double-byte file. */
+      /* The double-byte file draws every code from 0x100 up (a character the files lack has
+         TEXT_NO_CODE, which none holds: an empty box), and any code below it that the
+         single-byte file leaves blank; the single-byte file draws the rest. */
       const uint16_t code = text_code(c);
-      const uint8_t *file = code < 0x100 ? half_font : full_font;
-      const size_t size = code < 0x100 ? HALF_FONT_SIZE : FULL_FONT_SIZE;
+      const int double_byte = text_double_byte(code);
+      const uint8_t *file = double_byte ? full_font : half_font;
+      const size_t size = double_byte ? FULL_FONT_SIZE : HALF_FONT_SIZE;
       const int cell_width = file[14];
       draw_glyph(text_glyph(file, size, code), cell_width, height, left, line * (height + 1));
       left += cell_width;

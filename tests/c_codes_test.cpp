@@ -221,10 +221,12 @@ TEST_F(CCodesFunctions, NextDecodesUtf8AndStepsOverEachMalformedByte) {
 
 TEST_F(CCodesFunctions, CodeFindsTheTextsCharactersOnly) {
   // Shift_JIS: A from the single-byte file, U+3000 as 8140 and ｱ as b1; あ (82a0) is not in the
-  // double-byte file, the snowman and the emoji have no code. Unicode: the code point itself.
-  EXPECT_EQ(run({"code", "41", "3000", "ff71", "3042", "2603", "1f600", "13000", "42", "9", "a", "ffff", "10000"}),
-            "41 41\n8140 3000\nb1 ff71\nffff 3042\nffff 2603\nffff ffff\nffff ffff\nffff 42\nffff 9\nffff a\n"
-            "ffff ffff\nffff ffff\n");
+  // double-byte file, the snowman and the emoji have no code. Unicode: the code point itself,
+  // but for the text's characters the files lack (U+3000, U+FF71, the snowman) and U+FFFF.
+  EXPECT_EQ(run({"code", "41", "3000", "ff71", "3042", "2603", "1f600", "13000", "42", "9", "a", "fffe", "ffff",
+                 "10000"}),
+            "41 41\n8140 ffff\nb1 ffff\nffff 3042\nffff ffff\nffff ffff\nffff ffff\nffff 42\nffff 9\nffff a\n"
+            "ffff fffe\nffff ffff\nffff ffff\n");
   // The table is 4 bytes a character found, and the comment and the closing line name the rest.
   EXPECT_NE(sjis_.find(": 3 characters found, a table of 12 bytes"), std::string::npos) << sjis_;
   EXPECT_NE(sjis_.find("static const uint16_t t_codes[3][2] = {\n    {0x0041, 0x0041},\n    {0x3000, 0x8140},\n"
@@ -232,7 +234,10 @@ TEST_F(CCodesFunctions, CodeFindsTheTextsCharactersOnly) {
             std::string::npos);
   EXPECT_NE(sjis_.find("no glyph for 3 characters of the text:\n   U+3042 U+2603 U+1F600 */"), std::string::npos);
   EXPECT_EQ(unicode_.find("u_codes"), std::string::npos);
-  EXPECT_NE(unicode_.find(": 2 characters found; no table (0 bytes)"), std::string::npos) << unicode_;
+  EXPECT_NE(unicode_.find(": 2 characters found; a table of the 3 the files lack\n   (6 bytes)"), std::string::npos)
+      << unicode_;
+  EXPECT_NE(unicode_.find("static const uint16_t u_lacking[3] = {\n    0x2603, 0x3000, 0xff71,\n};\n"),
+            std::string::npos);
   EXPECT_NE(unicode_.find("no glyph for 4 characters of the text:\n   U+3000 U+2603 U+1F600 U+FF71 */"),
             std::string::npos);
 }
@@ -371,7 +376,7 @@ TEST(CCodes, CountsTheCharactersAsADeviceDrawsThem) {
       runProcess({DUMP, "--codes", "unicode", "--c-codes", "u", "text.txt", "full.fnt"}, {dir.path()});
   EXPECT_EQ(made.status, DUMP_OK);
   EXPECT_EQ(made.err, "no glyph for 3 characters of text.txt, the first U+0020\n");
-  EXPECT_NE(made.out.find(": 2 characters found; no table"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find(": 2 characters found; a table of the 3 the files lack"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("no glyph for 3 characters of the text:\n   U+0020 U+007E U+00A0 */"), std::string::npos)
       << made.out;
 }
@@ -388,17 +393,18 @@ std::size_t distinctCharacters(const std::string& text) {
 }
 
 // The example program built against the headers kestrow-dump makes for the pair and the text,
-// by each compiler, draws the text as kestrow-dump --text does, pixel for pixel; the header's
-// table is 4 bytes a character, every character of the text found.
+// by each compiler, draws the text as kestrow-dump --text does, pixel for pixel (a lacking
+// character an empty box in both); the header's table is 4 bytes a character found, and all but
+// `lacking` of the text's characters are found.
 void expectExampleDrawsAsTheDump(const std::string& folder, const std::string& half, const std::string& full,
-                                 const std::string& codes, const std::string& text) {
+                                 const std::string& codes, const std::string& text, std::size_t lacking = 0) {
   writeFileBytes(folder + "/text.txt", text);
   writeFileBytes(folder + "/half_font.h", cCodesHeader({"--c-array", "half_font", half}, folder));
   writeFileBytes(folder + "/full_font.h", cCodesHeader({"--c-array", "full_font", full}, folder));
   // The pair in either order.
   const std::string header = cCodesHeader({"--codes", codes, "--c-codes", "text", "text.txt", full, half}, folder);
   writeFileBytes(folder + "/text_codes.h", header);
-  const std::size_t characters = distinctCharacters(text);
+  const std::size_t characters = distinctCharacters(text) - lacking;
   const std::size_t rows = [&] {
     std::size_t count = 0;
     for (std::size_t at = header.find("\n    {0x"); at != std::string::npos; at = header.find("\n    {0x", at + 1))
@@ -413,15 +419,21 @@ void expectExampleDrawsAsTheDump(const std::string& folder, const std::string& h
         << header.substr(0, 400);
   } else {
     EXPECT_EQ(rows, 0u);
-    EXPECT_NE(header.find(std::to_string(characters) + " characters found; no table (0 bytes)"), std::string::npos)
+    EXPECT_NE(header.find(std::to_string(characters) + " characters found; " +
+                          (lacking == 0 ? "no table (0 bytes)" : "a table of the ")),
+              std::string::npos)
         << header.substr(0, 400);
   }
   const ProcessResult dump = runProcess({DUMP, "--codes", codes, "--text", text, half, full}, {folder});
-  ASSERT_EQ(dump.status, DUMP_OK) << dump.out;
+  ASSERT_EQ(dump.status, lacking == 0 ? DUMP_OK : DUMP_CHECK_FAILED) << dump.out;
+  if (lacking > 0)
+    EXPECT_NE(dump.out.find("no glyph for " + std::to_string(lacking) + " characters"), std::string::npos) << dump.out;
   ASSERT_GT(dump.out.size(), 100u);
+  // The picture: the dump's lines up to its closing line.
+  const std::string picture = dump.out.substr(0, lacking == 0 ? std::string::npos : dump.out.find("no glyph for "));
   const auto outputs = compileAndRun(folder, EXAMPLE, {text});
   if (outputs.empty()) GTEST_SKIP() << "needs gcc, clang or g++";
-  for (const auto& [compiler, out] : outputs) EXPECT_EQ(out, dump.out) << compiler;
+  for (const auto& [compiler, out] : outputs) EXPECT_EQ(out, picture) << compiler;
 }
 
 // The pair kestrow makes from `font` with `options`, coded by `codes`, cut to `text`, drawn by
@@ -452,6 +464,57 @@ TEST(CCodesExample, DrawsSmallPairsAsTheDump) {
                               "A\xe3\x81\x83\xe3\x81\x82\n\xe3\x81\x84 B\xc3\xa9");
   // Shift_JIS: the ideographic space is 8140.
   expectExampleDrawsAsTheDump(dir.path(), "half.fnt", "full.fnt", "sjis", "AB\xe3\x80\x80\xef\xbd\xb1\nC");
+}
+
+// What a device draws for a character the files lack, or hold only blank where it is not a
+// space, is an empty box, as in the dump: Shift_JIS あ (82a0, not in the double-byte file) and €
+// (no code); coded by Unicode, £ blank in both files, the filler ぃ, ¬ blank in the single-byte
+// file and absent from the other. ¢, blank in the single-byte file, is the double-byte file's.
+TEST(CCodesExample, DrawsLackingCharactersAsEmptyBoxesAsTheDump) {
+  TempDir dir;
+  std::string half = halfFile(), full = fontxFile(12, 10, {{0x41, 0x42}, {0xA2, 0xA3}, {0x3042, 0x3044}}, false);
+  for (const int code : {0xA2, 0xA3, 0xAC}) half.replace(17 + code * 10, 10, 10, '\0');
+  for (const int index : {3, 5}) full.replace(18 + 3 * 4 + index * 20, 20, 20, '\0');  // U+00A3, U+3043
+  writeFileBytes(dir.file("half.fnt"), half);
+  writeFileBytes(dir.file("full.fnt"), full);
+  expectExampleDrawsAsTheDump(dir.path(), "half.fnt", "full.fnt", "sjis", "A\xe3\x81\x82\xe2\x82\xac", 2);
+  expectExampleDrawsAsTheDump(dir.path(), "half.fnt", "full.fnt", "unicode",
+                              "A\xc2\xa2\xc2\xa3\xe3\x81\x83\xe3\x81\x82\n\xc2\xac B", 3);
+  const std::string header = readFileBytes(dir.file("text_codes.h"));
+  EXPECT_NE(header.find("static const uint16_t text_lacking[3] = {\n    0x00a3, 0x00ac, 0x3043,\n};\n"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("static const uint8_t text_double_byte_codes[1] = {\n    0x00a2,\n};\n"), std::string::npos);
+}
+
+// A font with glyphs on every other code point from U+4E00, and a text of the characters between
+// them: every one is lacking, in either coding, though files laid out by code fill the gaps with
+// blank glyphs (all of them for Unicode codes, those between runs of Shift_JIS codes otherwise).
+TEST(CCodes, BlankFillersAreNoGlyphs) {
+  TempDir dir;
+  std::string bdf = "STARTFONT 2.1\nFONT -test-fill-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                    "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+                    "CHARS 300\n";
+  std::string text;
+  for (int g = 0; g < 300; ++g) {
+    bdf += "STARTCHAR g\nENCODING " + std::to_string(0x4E00 + 2 * g) + "\nBBX 8 8 0 0\nBITMAP\n";
+    for (int row = 0; row < 8; ++row) bdf += "81\n";
+    bdf += "ENDCHAR\n";
+    if (g < 299) appendUtf8(text, static_cast<char32_t>(0x4E01 + 2 * g));
+  }
+  writeFileBytes(dir.file("font.bdf"), bdf + "ENDFONT\n");
+  writeFileBytes(dir.file("text.txt"), text);
+  for (const std::string codes : {"sjis", "unicode"}) {
+    const ProcessResult made = runProcess({KESTROW, "--codes", codes, "font.bdf", "font.fnt"}, {dir.path()});
+    ASSERT_EQ(made.status, EXIT_WRITTEN) << made.out;
+    const ProcessResult shown = runProcess({DUMP, "--codes", codes, "--text", text, "font.fnt"}, {dir.path()});
+    EXPECT_EQ(shown.status, DUMP_CHECK_FAILED) << codes;
+    EXPECT_NE(shown.out.find("no glyph for 299 characters, the first U+4E01"), std::string::npos) << codes;
+    const ProcessResult header =
+        runProcess({DUMP, "--codes", codes, "--c-codes", "t", "text.txt", "font.fnt"}, {dir.path()});
+    EXPECT_EQ(header.err, "no glyph for 299 characters of text.txt, the first U+4E01\n") << codes;
+    EXPECT_NE(header.out.find(": 0 characters found"), std::string::npos) << codes;
+  }
 }
 
 // Kana, kanji, ASCII and half-width katakana, on two lines.

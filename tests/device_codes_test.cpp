@@ -43,6 +43,22 @@ TEST(DeviceCodes, EveryCodePointAsIconvGivesIt) {
   EXPECT_EQ(twoByte, 9213);
 }
 
+// Each single-byte code stands for the character that iconv decodes it to (A1..DF half-width
+// katakana, both ends included) and is that character's code again; the rest of 80..FF are
+// no CP932 character's single byte and stand for their own code points.
+TEST(DeviceCodes, ASingleByteCodeIsItsCharacters) {
+  for (std::int32_t code = 0; code <= 0xFF; ++code) {
+    const char32_t c = codePointOfSingleByte(code);
+    const bool katakana = code >= 0xA1 && code <= 0xDF;
+    if (code < 0x80 || katakana) {
+      EXPECT_EQ(cp932BytesFromIconv(static_cast<long>(c)), std::string(1, static_cast<char>(code))) << code;
+      EXPECT_EQ(deviceCodeOf(c), (DeviceCode{CodeWidth::SingleByte, code})) << code;
+    } else {
+      EXPECT_EQ(c, static_cast<char32_t>(code)) << code;
+    }
+  }
+}
+
 // A text read whole or in pieces split anywhere, a character across two included, gives the
 // same characters and codes; a bad byte is named at its offset from the text's start.
 TEST(DeviceCodes, ATextInPiecesReadsAsTheWholeText) {
@@ -87,14 +103,16 @@ TEST(DeviceCodes, ATextInPiecesReadsAsTheWholeText) {
 }
 
 // Coded in Unicode, a character's code is its code point: below U+0100 from the single-byte file
-// (ASCII and Latin-1, not half-width katakana), up to U+FFFF from the double-byte file, none
-// above; a text reads the same in that coding.
+// (ASCII and Latin-1, not half-width katakana), up to U+FFFE from the double-byte file, none
+// above; U+FFFF, a noncharacter whose 0xFFFF is a device program's "no glyph", has none either;
+// a text reads the same in that coding.
 TEST(DeviceCodes, UnicodeCodingGivesTheCodePoint) {
   const std::vector<CodedCharacter> expected = {
       {U'\n', {CodeWidth::SingleByte, 0x0A}},     {U'A', {CodeWidth::SingleByte, 0x41}},
       {0xFF, {CodeWidth::SingleByte, 0xFF}},      {0x100, {CodeWidth::DoubleByte, 0x100}},
       {0x3B1, {CodeWidth::DoubleByte, 0x3B1}},    {0xFF76, {CodeWidth::DoubleByte, 0xFF76}},
-      {0xFFFF, {CodeWidth::DoubleByte, 0xFFFF}},  {0x10000, {}},
+      {0xFFFE, {CodeWidth::DoubleByte, 0xFFFE}},  {0xFFFF, {}},
+      {0x10000, {}},
       {0x20B9F, {}}};
   std::string text;
   for (const CodedCharacter& c : expected) {

@@ -11,13 +11,16 @@ constexpr char32_t HALF_WIDTH_FIRST = 0xFF61;
 constexpr char32_t HALF_WIDTH_LAST = 0xFF9F;
 constexpr std::int32_t HALF_WIDTH_FIRST_CODE = 0xA1;
 constexpr std::int32_t HALF_WIDTH_LAST_CODE = HALF_WIDTH_FIRST_CODE + (HALF_WIDTH_LAST - HALF_WIDTH_FIRST);
+// U+FFFF is a noncharacter, and 0xFFFF is the code that device programs take for "no glyph": no
+// file holds it, so no character is coded by it.
+constexpr char32_t LAST_SIXTEEN_BIT_CODE = 0xFFFE;
 
 }  // namespace
 
 DeviceCode deviceCodeOf(char32_t character, DeviceCoding coding) {
   if (coding == DeviceCoding::Unicode) {
     if (character < 0x100) return {CodeWidth::SingleByte, static_cast<std::int32_t>(character)};
-    if (character <= 0xFFFF) return {CodeWidth::DoubleByte, static_cast<std::int32_t>(character)};
+    if (character <= LAST_SIXTEEN_BIT_CODE) return {CodeWidth::DoubleByte, static_cast<std::int32_t>(character)};
     return {};
   }
   if (character < 0x80) return {CodeWidth::SingleByte, static_cast<std::int32_t>(character)};

@@ -27,7 +27,8 @@ struct DeviceCode {
 // from the single-byte file; any other character with a two-byte CP932 code, from the
 // double-byte file; anything else has none.
 // Unicode: the code point itself, from the single-byte file below U+0100 and from the
-// double-byte file up to U+FFFF; a code point above U+FFFF has none (a FONTX2 code is 16 bits).
+// double-byte file up to U+FFFE; a code point above U+FFFF has none (a FONTX2 code is 16 bits),
+// and neither has U+FFFF, a noncharacter whose code 0xFFFF stands for "no glyph".
 // A device that has no single-byte file looks a code below 0x100 up in the double-byte file.
 DeviceCode deviceCodeOf(char32_t character, DeviceCoding coding = DeviceCoding::ShiftJis);
 

@@ -12,11 +12,13 @@
 #include "base/file_io.h"
 #include "base/hex.h"
 #include "dump/c_array.h"
+#include "dump/font_pair.h"
 
 namespace {
 
 constexpr std::size_t PIECE_SIZE = std::size_t{64} << 10;
 constexpr std::size_t CODE_POINTS = 0x110000;
+constexpr std::int32_t SINGLE_BYTE_CODES = 0x100;
 
 // C0 and C1 controls and DEL: a device acts on them (a line end) or ignores them.
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -33,13 +35,14 @@ class TextCodesBuilder {
     for (const auto& [c, code] : characters_) {
       if (isControl(c) || seen_[c]) continue;
       seen_[c] = true;
-      // A code below 0x100 from the single-byte file when there is one, any other from the
-      // double-byte file: what the header's first comment tells the firmware to do.
-      const FontxContents* file = code.width == CodeWidth::SingleByte && half_ != nullptr ? half_ : full_;
-      if (file != nullptr && code.width != CodeWidth::None && glyphBitmap(*file, code.code) != nullptr)
-        codes_.found.emplace_back(c, code.code);
-      else
+      const PairGlyph glyph = glyphInPair({c, code}, half_, full_);
+      if (glyph.bitmap == nullptr) {
         codes_.missing.push_back(c);
+        continue;
+      }
+      codes_.found.emplace_back(c, code.code);
+      if (half_ != nullptr && glyph.file == full_ && code.code < SINGLE_BYTE_CODES)
+        codes_.doubleByteBelow100.push_back(code.code);
     }
     return read;
   }
@@ -117,9 +120,55 @@ static inline uint16_t @name@_code(uint32_t code_point) {
 
 constexpr std::string_view UNICODE_CODE = R"(
 /* The device code of a code point: the code point itself, as the files are coded by Unicode;
-   @NAME@_NO_CODE above U+FFFF, which no 16-bit code holds. */
+   @NAME@_NO_CODE from U+FFFF up, which no file holds. */
 static inline uint16_t @name@_code(uint32_t code_point) {
-  return code_point <= 0xFFFFu ? (uint16_t)code_point : (uint16_t)@NAME@_NO_CODE;
+  return code_point < 0xFFFFu ? (uint16_t)code_point : (uint16_t)@NAME@_NO_CODE;
+}
+)";
+
+// Coded by Unicode with characters the files lack: those are looked up in their table.
+constexpr std::string_view UNICODE_CODE_LACKING = R"(
+/* The device code of a code point: the code point itself, as the files are coded by Unicode;
+   @NAME@_NO_CODE for the text's characters that the files lack, found by halves in the table,
+   and from U+FFFF up, which no file holds. */
+static inline uint16_t @name@_code(uint32_t code_point) {
+  const size_t count = sizeof @name@_lacking / sizeof @name@_lacking[0];
+  size_t low = 0, high = count;
+  if (code_point >= 0xFFFFu) return (uint16_t)@NAME@_NO_CODE;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if ((uint32_t)@name@_lacking[middle] < code_point)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low < count && (uint32_t)@name@_lacking[low] == code_point) return (uint16_t)@NAME@_NO_CODE;
+  return (uint16_t)code_point;
+}
+)";
+
+// Every code below 0x100 from the single-byte file.
+constexpr std::string_view DOUBLE_BYTE = R"(
+/* Which file of the pair draws a code that @name@_code gave: nonzero for the double-byte file,
+   which draws every code from 0x100 up, zero for the single-byte file. Firmware without a
+   single-byte file draws every code from the double-byte file. */
+static inline int @name@_double_byte(uint16_t code) {
+  return code >= 0x100;
+}
+)";
+
+// Some codes below 0x100 from the double-byte file: listed.
+constexpr std::string_view DOUBLE_BYTE_LISTED = R"(
+/* Which file of the pair draws a code that @name@_code gave: nonzero for the double-byte file,
+   which draws every code from 0x100 up and the codes below it listed above, zero for the
+   single-byte file. Firmware without a single-byte file draws every code from the double-byte
+   file. */
+static inline int @name@_double_byte(uint16_t code) {
+  size_t i;
+  if (code >= 0x100) return 1;
+  for (i = 0; i < sizeof @name@_double_byte_codes; ++i)
+    if (@name@_double_byte_codes[i] == code) return 1;
+  return 0;
 }
 )";
 
@@ -236,6 +285,7 @@ Status readTextCodes(const std::string& path, DeviceCoding coding, const FontxCo
   }
   if (!standardInput) ::close(fd);
   std::sort(codes.found.begin(), codes.found.end());
+  std::sort(codes.doubleByteBelow100.begin(), codes.doubleByteBelow100.end());
   return status;
 }
 
@@ -243,14 +293,33 @@ void printCCodesHeader(const std::string& name, const TextCodes& codes, DeviceCo
   const bool unicode = coding == DeviceCoding::Unicode;
   const std::string guard = upperCase(name) + "_CODES_H";
   const std::size_t found = codes.found.size();
+  // Coded by Unicode, a code is its code point: only the lacking ones that a code could name
+  // need a table, so that they give NAME_NO_CODE.
+  std::vector<char32_t> lacking;
+  if (unicode) {
+    for (const char32_t c : codes.missing)
+      if (c < 0xFFFF) lacking.push_back(c);
+    std::sort(lacking.begin(), lacking.end());
+  }
   std::string text = "/* The characters of " + commentSafe(codes.path) + ", for firmware that draws them with FONTX2 files";
-  text += unicode ? " coded\n   by Unicode code point: " + std::to_string(found) +
-                        " characters found; no table (0 bytes), as a character's code is its\n   code point.\n"
-                  : " coded\n   in Shift_JIS: " + std::to_string(found) + " characters found, a table of " +
-                        std::to_string(4 * found) + " bytes (a code point and its device code,\n   16 bits each).\n";
-  text += "   A code below 0x100 comes from the single-byte file when the firmware has one, any other from the\n"
-          "   double-byte file. " + name + "_next reads a character of UTF-8 text, " + name + "_code gives its code, " +
-          name + "_glyph\n   finds the code's glyph in a FONTX2 file in memory.\n"
+  if (!unicode)
+    text += " coded\n   in Shift_JIS: " + std::to_string(found) + " characters found, a table of " +
+            std::to_string(4 * found) + " bytes (a code point and its device code,\n   16 bits each).\n";
+  else if (lacking.empty())
+    text += " coded\n   by Unicode code point: " + std::to_string(found) +
+            " characters found; no table (0 bytes), as a character's code is its\n   code point.\n";
+  else
+    text += " coded\n   by Unicode code point: " + std::to_string(found) + " characters found; a table of the " +
+            std::to_string(lacking.size()) + " the files lack\n   (" + std::to_string(2 * lacking.size()) +
+            " bytes), as any other character's code is its code point.\n";
+  text += "   " + name + "_double_byte tells which file draws a code: the double-byte file from 0x100 up";
+  text += codes.doubleByteBelow100.empty()
+              ? ",\n   the single-byte file below it when the firmware has one.\n"
+              : " and\n   for the " + std::to_string(codes.doubleByteBelow100.size()) +
+                    " codes below it that the single-byte file leaves blank, the single-byte file for the\n"
+                    "   rest when the firmware has one.\n";
+  text += "   " + name + "_next reads a character of UTF-8 text, " + name + "_code gives its code, " + name +
+          "_glyph finds\n   the code's glyph in a FONTX2 file in memory.\n"
           "   Written by kestrow-dump --c-codes. */\n";
   text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stddef.h>\n#include <stdint.h>\n\n";
   text += named("/* What @name@_code gives for a character the files lack. */\n#define @NAME@_NO_CODE 0xFFFF\n", name);
@@ -260,8 +329,15 @@ void printCCodesHeader(const std::string& name, const TextCodes& codes, DeviceCo
       text += (i % 10 == 0 ? "\n   " : " ") + codePointName(codes.missing[i]);
     text += " */\n";
   }
-  if (unicode) {
+  if (unicode && lacking.empty()) {
     text += named(UNICODE_CODE, name);
+  } else if (unicode) {
+    text += "\n/* Each character of the text that the files lack, by code point. */\n";
+    text += "static const uint16_t " + name + "_lacking[" + std::to_string(lacking.size()) + "] = {";
+    for (std::size_t i = 0; i < lacking.size(); ++i)
+      text += std::string(i % 8 == 0 ? "\n    " : " ") + hex4(lacking[i]) + ",";
+    text += "\n};\n";
+    text += named(UNICODE_CODE_LACKING, name);
   } else if (found == 0) {
     text += named(NO_CODE_AT_ALL, name);
   } else {
@@ -271,6 +347,17 @@ void printCCodesHeader(const std::string& name, const TextCodes& codes, DeviceCo
       text += "    {" + hex4(c) + ", " + hex4(static_cast<std::uint32_t>(code)) + "},\n";
     text += "};\n";
     text += named(SHIFT_JIS_CODE, name);
+  }
+  if (codes.doubleByteBelow100.empty()) {
+    text += named(DOUBLE_BYTE, name);
+  } else {
+    text += "\n/* The codes below 0x100 that the double-byte file draws. */\n";
+    text += "static const uint8_t " + name + "_double_byte_codes[" + std::to_string(codes.doubleByteBelow100.size()) +
+            "] = {";
+    for (std::size_t i = 0; i < codes.doubleByteBelow100.size(); ++i)
+      text += std::string(i % 8 == 0 ? "\n    " : " ") + hex4(static_cast<std::uint32_t>(codes.doubleByteBelow100[i])) + ",";
+    text += "\n};\n";
+    text += named(DOUBLE_BYTE_LISTED, name);
   }
   text += named(NEXT_AND_GLYPH, name);
   text += "\n#endif\n";

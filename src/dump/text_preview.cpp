@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codes/device_codes.h"
+#include "dump/font_pair.h"
 
 namespace {
 
@@ -45,16 +46,12 @@ Status previewText(std::string_view text, const FontxContents* half, const Fontx
       lines.emplace_back();
       continue;
     }
-    // With no single-byte file, a device looks every code up in the double-byte file, where a
-    // Unicode-coded file holds ASCII too.
-    const FontxContents* file = code.width == CodeWidth::SingleByte && half != nullptr ? half : full;
-    const std::uint8_t* bitmap =
-        file != nullptr && code.width != CodeWidth::None ? glyphBitmap(*file, code.code) : nullptr;
-    if (bitmap == nullptr) {
+    const PairGlyph glyph = glyphInPair({c, code}, half, full);
+    if (glyph.bitmap == nullptr) {
       ++preview.missing;
       if (missingSeen.insert(c).second) preview.missingCharacters.push_back(c);
     }
-    lines.back().push_back({bitmap, (file != nullptr ? file : any)->cell});
+    lines.back().push_back({glyph.bitmap, glyph.file->cell});
   }
 
   std::uint64_t width = 0;
