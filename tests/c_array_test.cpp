@@ -27,13 +27,18 @@ TEST(CArray, RefusesNamesThatDoNotCompileOrCollide) {
       "uint8_t", "UINT8_MAX", "int_least16_t", "intptr_t", "SIZE_MAX", "WINT_WIDTH", "INT8_C",  // <stdint.h>
       "uint24_t", "INT24_MAX",                                          // reserved for it
       "FONT_SIZE", "FONT_FONTX2_H",                                    // another header's macros
+      "Font16", "ILGZ16XB", "Font_SIZE", "fonT",                       // capitals: font16's macros
   };
   for (const char* name : refused)
     EXPECT_EQ(cArrayNameProblem(name).rfind(std::string("--c-array ") + name + ": ", 0), 0u) << name;
-  for (const char* name : {"font", "sample_font", "Font16", "f", "ILGZ16XB", "size", "int8", "wchar", "Font_SIZE"})
+  for (const char* name : {"font", "sample_font", "font16", "f", "ilgz16xb", "size", "int8", "wchar", "font_size"})
     EXPECT_EQ(cArrayNameProblem(name), "") << name;
   EXPECT_EQ(cArrayNameProblem("_Atomic"),
             "--c-array _Atomic: a name that begins with _ or holds __ is reserved for the compiler");
+  // Two spellings of one name would define the same macros, and their headers could not meet.
+  EXPECT_EQ(cArrayNameProblem("Font16"),
+            "--c-array Font16: write the name in small letters (font16): its macros are the name in capitals "
+            "(FONT16_SIZE), the same for every spelling of it");
 }
 
 // Every macro the compilers define once <stdint.h> is included, asked of each compiler itself,

@@ -287,6 +287,7 @@ TEST(CCodes, RefusesWhatCannotMakeAHeader) {
   writeFileBytes(dir.file("tall.fnt"), fontxFile(12, 12, FULL_BLOCKS, false));
   writeFileBytes(dir.file("text.txt"), "A\n");
   writeFileBytes(dir.file("latin1.txt"), "ab\xe9t\xe9\n");
+  writeFileBytes(dir.file("cut.txt"), "a\xe3\x81");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -300,6 +301,10 @@ TEST(CCodes, RefusesWhatCannotMakeAHeader) {
       {{"--c-codes", "FONT_NO_CODE", "text.txt", "half.fnt"}, DUMP_USAGE,
        "kestrow-dump: --c-codes FONT_NO_CODE: the header of another name would define it as a macro\n..."},
       {{"--c-array", "FONT_CODES_H", "half.fnt"}, DUMP_USAGE, "kestrow-dump: --c-array FONT_CODES_H: the header of..."},
+      // title's guard and macros are TITLE_CODES_H and TITLE_NO_CODE: no other spelling may have them.
+      {{"--c-codes", "TITLE", "text.txt", "half.fnt"}, DUMP_USAGE,
+       "kestrow-dump: --c-codes TITLE: write the name in small letters (title): its macros are the name in capitals "
+       "(TITLE_NO_CODE), the same for every spelling of it\n..."},
       {{"--c-codes", "t", "text.txt"}, DUMP_USAGE, "usage: kestrow-dump FILE [CODE...]\n..."},
       {{"--codes", "jis", "--c-codes", "t", "text.txt", "half.fnt"}, DUMP_USAGE,
        "kestrow-dump: --codes jis: the codes are sjis (Shift_JIS, the default) or unicode (code points)\n..."},
@@ -307,6 +312,9 @@ TEST(CCodes, RefusesWhatCannotMakeAHeader) {
        "kestrow-dump: --codes goes with a check, --pair, --text, --png and --c-codes, not with --c-array\n..."},
       {{"--c-codes", "t", "latin1.txt", "half.fnt", "full.fnt"}, DUMP_CHECK_FAILED,
        "latin1.txt is not UTF-8 text: the byte e9 at offset 2 begins no character\n"},
+      // Cut short at its end, inside a character.
+      {{"--c-codes", "t", "cut.txt", "half.fnt", "full.fnt"}, DUMP_CHECK_FAILED,
+       "cut.txt is not UTF-8 text: the byte e3 at offset 1 begins no character\n"},
       {{"--c-codes", "t", "absent.txt", "half.fnt"}, DUMP_CHECK_FAILED,
        "cannot read absent.txt: No such file or directory\n"},
       {{"--c-codes", "t", "text.txt", "absent.fnt"}, DUMP_CHECK_FAILED,

@@ -137,20 +137,22 @@ TEST(Conversion, CodesByCodePoint) {
     std::int64_t repeated;
     std::int64_t above;          // above U+FFFF
     std::int32_t firstAbove;
+    std::int64_t atNoGlyphCode;  // U+FFFF
     std::int64_t upperHalf;      // 80..FF of a font that is not Latin-1
     std::int32_t firstUpperHalf;
   };
   const Case cases[] = {
-      // U+FFFF is the last code a file holds, U+10000 the first it cannot.
-      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5, 0xFFFF, 0x10000},
-       {0x3042, 0x41, 0xE9, 0xFFFF}, {}, 1, 1, 3, 0x1F600, 0, 0},
+      // U+FFFE is the last code a file holds; U+FFFF, whose code stands for "no glyph", and
+      // U+10000 on it cannot.
+      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5, 0xFFFF, 0xFFFE, 0x10000},
+       {0x3042, 0x41, 0xE9, 0xFFFE}, {}, 1, 1, 3, 0x1F600, 1, 0, 0},
       // あ, the wave dash (U+FF5E in CP932, U+301C in SHIFT_JIS), ¢ (U+FFE0 and U+00A2), a cell
       // of no code point, and the wave dash again.
       {"JIS X 0208", "JISX0208.1983", "0", {0x2422, 0x2141, 0x2171, 0x7F21, 0x2141},
-       {0x3042, 0xFF5E, 0xFFE0}, {0x301C, 0xA2}, 1, 1, 0, 0, 0, 0},
-      {"Latin-1", "ISO8859", "1", {0x41, 0xE9, 0x100}, {0x41, 0xE9}, {}, 1, 0, 0, 0, 0, 0},
+       {0x3042, 0xFF5E, 0xFFE0}, {0x301C, 0xA2}, 1, 1, 0, 0, 0, 0, 0},
+      {"Latin-1", "ISO8859", "1", {0x41, 0xE9, 0x100}, {0x41, 0xE9}, {}, 1, 0, 0, 0, 0, 0, 0},
       // DEL is the last of ASCII, kept from any single-byte font.
-      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0x7F, 0xB1, 0xDF}, {0x41, 0x7F}, {}, 0, 0, 0, 0, 2, 0xB1},
+      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0x7F, 0xB1, 0xDF}, {0x41, 0x7F}, {}, 0, 0, 0, 0, 0, 2, 0xB1},
   };
   for (const Case& c : cases) {
     ConversionOptions options;
@@ -167,6 +169,7 @@ TEST(Conversion, CodesByCodePoint) {
     EXPECT_EQ(font.skippedRepeated, c.repeated) << c.name;
     EXPECT_EQ(font.aboveSixteenBits, c.above) << c.name;
     EXPECT_EQ(font.firstAboveSixteenBits, c.firstAbove) << c.name;
+    EXPECT_EQ(font.noGlyphCodeLeftOut, c.atNoGlyphCode) << c.name;
     EXPECT_EQ(font.upperHalfLeftOut, c.upperHalf) << c.name;
     EXPECT_EQ(font.firstUpperHalfValue, c.firstUpperHalf) << c.name;
     EXPECT_EQ(checkFontFits(font, blockCountOf(font, layoutOf(font))).message(), "") << c.name;

@@ -36,7 +36,8 @@ TEST(DeviceNotes, ALargeCellALargeFileAndInkPastTheWidth) {
 }
 
 // Blocks that share a code, or stand out of code order, get a note each: the first overlap
-// with a code both hold, the first block below the one before it.
+// with a code both hold, the first block below the one before it. Blocks that share only one
+// code, at either end of the earlier block, overlap; blocks that meet without sharing do not.
 TEST(DeviceNotes, OverlappingAndUnsortedBlocks) {
   TempDir dir;
   struct Case {
@@ -58,6 +59,14 @@ TEST(DeviceNotes, OverlappingAndUnsortedBlocks) {
       {{{0x8140, 0x8142}, {0x8142, 0x8150}},
        "note: block 1 (8140-8142) and block 2 (8142-8150) both hold 8142: a device takes the glyph from the first "
        "block that holds a code, so the later block's glyph is never shown\n"},
+      {{{0x8140, 0x8150}, {0x8130, 0x8140}},
+       "note: block 1 (8140-8150) and block 2 (8130-8140) both hold 8140: a device takes the glyph from the first "
+       "block that holds a code, so the later block's glyph is never shown\n"
+       "note: block 2 (8130-8140) starts below block 1 (8140-8150): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
+      {{{0x8140, 0x8150}, {0x8130, 0x813F}},
+       "note: block 2 (8130-813f) starts below block 1 (8140-8150): the blocks are out of code order, and a "
+       "library that searches them by halves misses codes\n"},
       {{{0x8140, 0x8141}, {0x8142, 0x8142}, {0x8240, 0x8240}}, ""},
   };
   for (const Case& c : cases) {

@@ -108,4 +108,24 @@ TEST(DumpCommandLine, CodesAndCCodes) {
   EXPECT_EQ(codes.textPath, "x.txt");
 }
 
+// --codes anywhere but first, or twice, is named; --text's text may be the word itself.
+TEST(DumpCommandLine, CodesElsewhereIsNamed) {
+  const std::vector<std::vector<std::string>> misplaced = {
+      {"--text", "T", "--codes", "unicode", "f"},
+      {"f", "--codes", "unicode"},
+      {"--codes", "unicode", "--codes", "sjis", "f"},
+      {"--pair", "h", "f", "--codes", "unicode"},
+      {"--c-codes", "t", "x.txt", "f", "--codes", "unicode"},
+  };
+  for (const std::vector<std::string>& args : misplaced) {
+    const DumpCommandLine line = parse(args);
+    EXPECT_EQ(line.action, Action::Usage) << args[0];
+    EXPECT_EQ(line.problem, "--codes goes first, once: before the action and its files") << args[0];
+    EXPECT_EQ(line.cArrayAsked, args[0] == "--c-codes") << args[0];
+  }
+  const DumpCommandLine text = parse({"--codes", "unicode", "--text", "--codes", "f"});
+  EXPECT_EQ(text.action, Action::Text);
+  EXPECT_EQ(text.text, "--codes");
+}
+
 }  // namespace

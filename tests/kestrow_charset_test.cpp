@@ -310,7 +310,8 @@ std::string bdfFont(const std::string& properties, const std::vector<std::pair<i
 const std::string CODES_LINE = "\ncodes: Unicode code points (for libraries that look a glyph up by code point)\n";
 
 // Coded by code point, each font's messages and file, byte for byte: a Unicode font's own code
-// points (ASCII and both spellings of the wave dash included), what lies above U+FFFF counted;
+// points (ASCII and both spellings of the wave dash included), what lies above U+FFFF and at
+// U+FFFF (the code that stands for no glyph) counted;
 // a JIS X 0208 cell under both of its code points, its bitmap written twice; a single-byte
 // font's upper half kept from Latin-1 only.
 TEST(KestrowCodes, UnicodeCodedFilesByteForByte) {
@@ -325,10 +326,12 @@ TEST(KestrowCodes, UnicodeCodedFilesByteForByte) {
   const Case cases[] = {
       {"Unicode", bdfFont("STARTPROPERTIES 1\nCHARSET_REGISTRY \"ISO10646\"\nENDPROPERTIES\n",
                           {{0x6F22, "11"}, {0x1F600, "77"}, {0x3044, "22"}, {0x3042, "33"}, {0x41, "44"},
-                           {0x301C, "55"}, {0xFF5E, "66"}, {0x20000, "88"}}),
+                           {0x301C, "55"}, {0xFFFF, "99"}, {0xFF5E, "66"}, {0x20000, "88"}}),
        "8x1\n6f22                \r3044                \r3042                \r41                \r"
        "301c                \rff5e                \r"
-       "\nleft out 2 glyphs above U+FFFF, the first U+1F600\n" + CODES_LINE + "\ntable:6\n",
+       "\nleft out 2 glyphs above U+FFFF, the first U+1F600\n"
+       "\nleft out 1 glyphs at U+FFFF: not a character, and its code 0xFFFF means \"no glyph\" to a device\n" +
+           CODES_LINE + "\ntable:6\n",
        header + byteString({1, 6, 0x41, 0, 0x41, 0, 0x1C, 0x30, 0x1C, 0x30, 0x42, 0x30, 0x42, 0x30, 0x44, 0x30, 0x44,
                             0x30, 0x22, 0x6F, 0x22, 0x6F, 0x5E, 0xFF, 0x5E, 0xFF, 0x44, 0x55, 0x33, 0x22, 0x11, 0x66})},
       {"JIS X 0208", bdfFont("", {{0x2422, "33"}, {0x2141, "55"}, {0x7F21, "99"}}),

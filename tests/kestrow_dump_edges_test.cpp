@@ -137,6 +137,8 @@ TEST(KestrowDumpEdges, MessagesStayOutOfDataOnStandardOutput) {
       {"--c-array font missing.fnt > out", 1, "cannot open missing.fnt: No such file or directory\n"},
       {"--c-array font > out", 2, "usage: kestrow-dump FILE [CODE...]\n"},
       {"--png /dev/stdout f.fnt > out", 0, "file: f.fnt\n"},
+      // The PNG's path is the file standard output writes to, under its own name.
+      {"--png out f.fnt > out", 0, "file: f.fnt\n"},
   };
   ASSERT_EQ(runProcess({DUMP, "--png", "sheet.png", "f.fnt"}, {dir.path()}).status, DUMP_OK);
   const std::string sheet = readFileBytes(dir.file("sheet.png"));

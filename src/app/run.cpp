@@ -108,6 +108,9 @@ void printClosingLines(const ConversionReport& report, MessageSink& out) {
   if (report.aboveSixteenBits.count > 0)  // above U+FFFF: five or six digits, as U+%X gives them
     out.print("\nleft out " + std::to_string(report.aboveSixteenBits.count) + " glyphs above U+FFFF, the first " +
               codePointName(static_cast<char32_t>(report.aboveSixteenBits.first)) + "\n");
+  if (report.atNoGlyphCode > 0)
+    out.print("\nleft out " + std::to_string(report.atNoGlyphCode) +
+              " glyphs at U+FFFF: not a character, and its code 0xFFFF means \"no glyph\" to a device\n");
   if (report.upperHalf.count > 0)
     out.print("\nleft out " + std::to_string(report.upperHalf.count) + " glyphs at 80..FF, the first " +
               valueName(report, report.upperHalf.first) +

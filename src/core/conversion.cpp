@@ -94,6 +94,12 @@ std::int32_t Conversion::codePointCodeOf(std::int32_t value, std::int32_t& alias
         if (font_.aboveSixteenBits++ == 0) font_.firstAboveSixteenBits = value;
         return COUNTED_APART;
       }
+      // U+FFFF is a noncharacter, and its code 0xFFFF is what device programs take for "no
+      // glyph": a glyph under it would be drawn for every character they lack.
+      if (value == LAST_SIXTEEN_BIT) {
+        ++font_.noGlyphCodeLeftOut;
+        return COUNTED_APART;
+      }
       return value >= 0 && value <= LAST_SIXTEEN_BIT ? value : NO_CODE;
     case Charset::SingleByte:
       // ASCII is ASCII in every single-byte set; only Latin-1's upper half is U+0080..U+00FF.
@@ -336,7 +342,8 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
   }
   // Such a file would be empty, though the font is not.
   if (font.glyphsInInput > 0 &&
-      font.skippedNoCode + font.aboveSixteenBits + font.upperHalfLeftOut == font.glyphsInInput) {
+      font.skippedNoCode + font.aboveSixteenBits + font.noGlyphCodeLeftOut + font.upperHalfLeftOut ==
+          font.glyphsInInput) {
     const bool singleByte = font.charset == Charset::SingleByte;
     if (font.coding == DeviceCoding::ShiftJis)
       return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a " +

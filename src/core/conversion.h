@@ -83,6 +83,8 @@ struct ConvertedFont {
   // Coded by code point: glyphs left out because their code point is above U+FFFF, and the first.
   std::int64_t aboveSixteenBits = 0;
   std::int32_t firstAboveSixteenBits = 0;
+  // Coded by code point: glyphs left out at U+FFFF, whose code stands for "no glyph".
+  std::int64_t noGlyphCodeLeftOut = 0;
   // Coded by code point, a single-byte font that is not Latin-1: glyphs at 80..FF left out
   // (their characters are not U+0080..U+00FF), and the first one's value.
   std::int64_t upperHalfLeftOut = 0;

@@ -14,6 +14,7 @@ void reportReadFont(const ConvertedFont& font, const FontLayout& layout, std::si
   report.noCode = {font.skippedNoCode, font.firstSkippedValue};
   report.repeated = {font.skippedRepeated, font.firstRepeatedValue};
   report.aboveSixteenBits = {font.aboveSixteenBits, font.firstAboveSixteenBits};
+  report.atNoGlyphCode = font.noGlyphCodeLeftOut;
   report.upperHalf = {font.upperHalfLeftOut, font.firstUpperHalfValue};
   report.notSelected = font.notSelected;
   report.clipped = {font.clippedGlyphs, font.firstClippedValue};

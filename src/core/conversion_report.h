@@ -77,11 +77,13 @@ struct ConversionReport {
   std::optional<std::int32_t> declaredGlyphCount;  // BDF's CHARS
   std::int64_t glyphsKept = 0;
   // Glyphs left out, by cause: no code in the file, an earlier glyph's code, above U+FFFF (coded
-  // by code point), at 80..FF of a single-byte font that is not Latin-1 (coded by code point), and
-  // not among the --only text's characters.
+  // by code point), at U+FFFF (coded by code point: 0xFFFF stands for "no glyph"), at 80..FF of a
+  // single-byte font that is not Latin-1 (coded by code point), and not among the --only text's
+  // characters.
   GlyphTally noCode;
   GlyphTally repeated;
   GlyphTally aboveSixteenBits;
+  std::int64_t atNoGlyphCode = 0;
   GlyphTally upperHalf;
   std::int64_t notSelected = 0;
   // Kept glyphs whose ink left the cell when placed by their boxes.

@@ -52,6 +52,13 @@ bool isStdintName(std::string_view name) {
   return false;
 }
 
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 std::string upper(std::string_view text) {
   std::string result(text);
   for (char& c : result)
@@ -81,7 +88,8 @@ std::string commentSafe(std::string_view path) {
   return text;
 }
 
-std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined) {
+std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined,
+                         std::string_view macro) {
   const std::string start = std::string(option) + " " + std::string(name) + ": ";
   if (name.empty() || !isLetter(name[0]) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c); }))
@@ -97,11 +105,17 @@ std::string cNameProblem(std::string_view option, std::string_view name, std::st
   if (upper(name) == name)
     for (std::string_view macro : {"_SIZE", "_FONTX2_H", "_NO_CODE", "_CODES_H"})
       if (endsWith(name, macro)) return start + "the header of another name would define it as a macro";
+  // The macros are the name in capitals: two spellings of one name would define the same ones,
+  // and a program could not include both headers.
+  const std::string lower = lowerCase(name);
+  if (lower != name)
+    return start + "write the name in small letters (" + lower + "): its macros are the name in capitals (" +
+           std::string(macro) + "), the same for every spelling of it";
   return "";
 }
 
 std::string cArrayNameProblem(std::string_view name) {
-  return cNameProblem("--c-array", name, upper(name) + "_SIZE");
+  return cNameProblem("--c-array", name, upper(name) + "_SIZE", upper(name) + "_SIZE");
 }
 
 std::string upperCase(std::string_view text) { return upper(text); }

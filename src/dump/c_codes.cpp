@@ -256,7 +256,9 @@ static inline const uint8_t *@name@_glyph(const uint8_t *file, size_t size, uint
 
 }  // namespace
 
-std::string cCodesNameProblem(std::string_view name) { return cNameProblem("--c-codes", name, std::string(name) + "_next"); }
+std::string cCodesNameProblem(std::string_view name) {
+  return cNameProblem("--c-codes", name, std::string(name) + "_next", upperCase(name) + "_NO_CODE");
+}
 
 Status readTextCodes(const std::string& path, DeviceCoding coding, const FontxContents* half,
                      const FontxContents* full, TextCodes& codes) {

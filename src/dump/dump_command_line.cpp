@@ -81,6 +81,14 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   const std::string first = args.empty() ? "" : args[0];
+  // --codes anywhere else (again, after the action, after a file) is named, not left to the
+  // usage; the text of --text may be any word, that one too.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--codes" || (first == "--text" && i == 1)) continue;
+    line.cArrayAsked = first == "--c-codes" || first == "--c-array";
+    line.problem = "--codes goes first, once: before the action and its files";
+    return line;
+  }
   if (codesGiven && (first == "--help" || first == "-h" || first == "--version" || first == "--c-array")) {
     line.cArrayAsked = first == "--c-array";
     line.problem = "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + first;
