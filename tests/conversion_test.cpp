@@ -237,7 +237,8 @@ TEST(Conversion, NothingToKeepIsRefusedInTheCodingsWords) {
   options.coding = DeviceCoding::Unicode;
   Feed above(options, "ISO10646");
   above.glyph(0x1F600, 1);
-  EXPECT_EQ(checkFontFits(above.conversion.font(), 0).message(), "none of its 1 glyphs has a code point up to U+FFFF");
+  above.glyph(0xFFFF, 1);
+  EXPECT_EQ(checkFontFits(above.conversion.font(), 0).message(), "none of its 2 glyphs has a code point below U+FFFF");
   Feed katakana(options, "JISX0201.1976");
   katakana.glyph(0xB1, 1);
   EXPECT_EQ(checkFontFits(katakana.conversion.font(), 0).message(),

@@ -21,7 +21,7 @@ constexpr std::size_t CODE_POINTS = 0x110000;
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // The double-byte code the file gives a character, or NO_CODE for one it leaves to the
-// single-byte file (or passes over). Coded by code point, a character above U+FFFF has a code
+// single-byte file (or passes over). Coded by code point, U+FFFF and above have a code
 // of no file: it is listed, so that it is counted among those lacking.
 bool doubleByteCode(const CodedCharacter& c, DeviceCoding coding, std::int32_t& code) {
   if (coding == DeviceCoding::ShiftJis) {

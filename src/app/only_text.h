@@ -12,12 +12,12 @@
 struct OnlyText {
   std::string path;  // as given, or "standard input" for "-": what the messages call the text
   // 65536 entries: the double-byte codes of the text's characters. Shift_JIS: their two-byte
-  // CP932 codes. Unicode: their code points up to U+FFFF, all but the control characters (a
+  // CP932 codes. Unicode: their code points below U+FFFF, all but the control characters (a
   // double-byte file coded by code point holds ASCII and Latin-1 too).
   std::vector<bool> codes;
   // Each character with such a code once, in the text's order, with its code. Two characters
   // may share a Shift_JIS code (U+301C WAVE DASH and U+FF5E FULLWIDTH TILDE are both 8160).
-  // Coded by code point, a character above U+FFFF is listed with NO_CODE: no file can hold it.
+  // Coded by code point, a character from U+FFFF up is listed with NO_CODE: no file holds it.
   std::vector<std::pair<char32_t, std::int32_t>> characters;
 };
 

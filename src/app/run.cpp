@@ -58,7 +58,7 @@ constexpr std::string_view HELP =
     "<in> may be - for standard input, <out> - for standard output. A Unicode font, or one cut\n"
     "with --only, is laid out by code, in at most 255 blocks. A single-byte font (JIS X 0201,\n"
     "ISO 8859, ASCII) becomes a single-byte file of 256 glyphs. With --codes unicode every glyph\n"
-    "stands under its code point up to U+FFFF, by code, and a single-byte file holds U+0000..U+00FF.\n"
+    "stands under its code point below U+FFFF, by code, and a single-byte file holds U+0000..U+00FF.\n"
     "The file does not record its coding. man kestrow has the details.\n";
 
 // What a subset kept, and which of its characters the font has no glyph for.

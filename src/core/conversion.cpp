@@ -349,7 +349,7 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
       return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a " +
                            (singleByte ? "single-byte code" : "Shift_JIS code"));
     return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a code point " +
-                         (singleByte ? "below U+0100 that a single-byte file holds" : "up to U+FFFF"));
+                         (singleByte ? "below U+0100 that a single-byte file holds" : "below U+FFFF"));
   }
   return Status::ok();
 }
