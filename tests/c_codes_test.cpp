@@ -492,7 +492,7 @@ TEST(CCodesExample, DrawsLackingCharactersAsEmptyBoxesAsTheDump) {
   EXPECT_NE(header.find("static const uint16_t text_lacking[3] = {\n    0x00a3, 0x00ac, 0x3043,\n};\n"),
             std::string::npos)
       << header;
-  EXPECT_NE(header.find("static const uint8_t text_double_byte_codes[1] = {\n    0x00a2,\n};\n"), std::string::npos);
+  EXPECT_NE(header.find("static const uint8_t text_double_byte_codes[1] = {\n    0xa2,\n};\n"), std::string::npos);
 }
 
 // A font with glyphs on every other code point from U+4E00, and a text of the characters between

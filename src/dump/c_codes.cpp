@@ -71,6 +71,12 @@ std::string hex4(std::uint32_t value) {
   return text;
 }
 
+std::string hex2(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(value));
+  return text;
+}
+
 // Every @name@ of the text replaced by `name`, and every @NAME@ by its upper case.
 std::string named(std::string_view text, const std::string& name) {
   const std::string upper = upperCase(name);
@@ -357,7 +363,7 @@ void printCCodesHeader(const std::string& name, const TextCodes& codes, DeviceCo
     text += "static const uint8_t " + name + "_double_byte_codes[" + std::to_string(codes.doubleByteBelow100.size()) +
             "] = {";
     for (std::size_t i = 0; i < codes.doubleByteBelow100.size(); ++i)
-      text += std::string(i % 8 == 0 ? "\n    " : " ") + hex4(static_cast<std::uint32_t>(codes.doubleByteBelow100[i])) + ",";
+      text += std::string(i % 8 == 0 ? "\n    " : " ") + hex2(codes.doubleByteBelow100[i]) + ",";
     text += "\n};\n";
     text += named(DOUBLE_BYTE_LISTED, name);
   }
