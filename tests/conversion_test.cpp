@@ -36,6 +36,9 @@ struct Feed {
 
 using Action = GlyphPlace::Action;
 
+// Why a file cannot hold the font, laid out as the converter lays it out; "" when it can.
+std::string refusalOf(const ConvertedFont& font) { return checkFontFits(font, layoutOf(font)).message(); }
+
 // Each glyph's row is its place in the input, counted from 1, so the rows kept show which glyph
 // of a repeated code was kept. Only a kept glyph's code is printed.
 TEST(Conversion, GivesEachValueItsCodeAndLeavesOutWhatHasNone) {
@@ -169,7 +172,7 @@ TEST(Conversion, CodesByCodePoint) {
     EXPECT_EQ(font.firstAboveSixteenBits, c.firstAbove) << c.name;
     EXPECT_EQ(font.upperHalfLeftOut, c.upperHalf) << c.name;
     EXPECT_EQ(font.firstUpperHalfValue, c.firstUpperHalf) << c.name;
-    EXPECT_EQ(checkFontFits(font, blockCountOf(font, layoutOf(font))).message(), "") << c.name;
+    EXPECT_EQ(refusalOf(font), "") << c.name;
   }
 }
 
@@ -234,10 +237,10 @@ TEST(Conversion, NothingToKeepIsRefusedInTheCodingsWords) {
   options.coding = DeviceCoding::Unicode;
   Feed above(options, "ISO10646");
   above.glyph(0x1F600, 1);
-  EXPECT_EQ(checkFontFits(above.conversion.font(), 0).message(), "none of its 1 glyphs has a code point up to U+FFFF");
+  EXPECT_EQ(refusalOf(above.conversion.font()), "none of its 1 glyphs has a code point up to U+FFFF");
   Feed katakana(options, "JISX0201.1976");
   katakana.glyph(0xB1, 1);
-  EXPECT_EQ(checkFontFits(katakana.conversion.font(), 0).message(),
+  EXPECT_EQ(refusalOf(katakana.conversion.font()),
             "none of its 1 glyphs has a code point below U+0100 that a single-byte file holds");
 }
 
@@ -455,10 +458,43 @@ TEST(Conversion, RefusesWhatAFileCannotHold) {
     const std::size_t blocks = blockCountOf(font, layout);
     EXPECT_EQ(blocks, static_cast<std::size_t>(c.glyphs + (c.end.insideGlyph ? 1 : 0))) << c.name;
     EXPECT_EQ(font.glyphs.storing(), blocks <= FONTX_MAX_BLOCKS && cellFitsFontx(c.cell)) << c.name;
-    EXPECT_EQ(checkFontFits(font, blocks).message(), c.refusal) << c.name;
+    EXPECT_EQ(checkFontFits(font, layout).message(), c.refusal) << c.name;
   }
   ConvertedFont none;
-  EXPECT_EQ(checkFontFits(none, 0).message(), "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+  EXPECT_EQ(refusalOf(none), "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+}
+
+// Coded by code point, 512 glyphs one every 128 code points take 255 blocks once 257 gaps are
+// filled with 32639 blank glyphs (as kestrow-dump counted the file kestrow once wrote): 33151
+// glyphs. At 32 bytes a row, 253 rows make a file of 268391534 bytes, which can be read back; 254
+// rows one of 269452366 bytes, past the 268435456 bytes read back, refused.
+TEST(Conversion, RefusesAFileTooLargeToBeReadBack) {
+  struct Case {
+    std::int32_t height;
+    bool outline;
+    std::string refusal;
+  };
+  const std::string tooLarge =
+      "the file would be 269452366 bytes (33151 glyphs of 8128 bytes), more than the 268435456 bytes kestrow-dump "
+      "reads: keep fewer glyphs with --only, or ";
+  const Case cases[] = {
+      {253, false, ""},
+      {254, false, tooLarge + "convert a font of a smaller cell"},
+      {254, true, tooLarge + "choose a smaller --size"},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.coding = DeviceCoding::Unicode;
+    Feed feed(options, "ISO10646", {255, c.height});
+    for (std::int32_t point = 0; point < 0x10000; point += 128) feed.glyph(point, 1);
+    if (c.outline) feed.conversion.takeDrawingFacts(std::nullopt, 0, 0, 0);
+    const ConvertedFont& font = feed.conversion.font();
+    const FontLayout layout = layoutOf(font);
+    EXPECT_EQ(layout.blocks.size(), FONTX_MAX_BLOCKS);
+    EXPECT_EQ(layout.glyphOrder.size(), 33151u);
+    EXPECT_EQ(fontxSizeOf(font, layout), 18 + 4 * 255 + 33151 * 32 * std::uint64_t(c.height));
+    EXPECT_EQ(checkFontFits(font, layout).message(), c.refusal) << c.height;
+  }
 }
 
 }  // namespace

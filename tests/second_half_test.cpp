@@ -227,7 +227,7 @@ std::string describe(const InputOutcome& outcome) {
        << font.notSelected << "\ncode set for single byte " << font.codeSetForSingleByte
        << "\nunconverted registry " << opt(font.unconvertedRegistry);
   const FontLayout layout = layoutOf(font);
-  text << "\nblocks " << blockCountOf(font, layout) << "\nfits " << checkFontFits(font, blockCountOf(font, layout)).message();
+  text << "\nblocks " << blockCountOf(font, layout) << "\nfits " << checkFontFits(font, layout).message();
   return text.str();
 }
 
@@ -273,7 +273,7 @@ void checkCase(const Case& c) {
   const Reading split = readFromFile(path, before.size());
   const ConvertedFont& wholeFont = whole.outcome.font;
   // The edit did what the case says.
-  const std::string fits = checkFontFits(wholeFont, blockCountOf(wholeFont, layoutOf(wholeFont))).message();
+  const std::string fits = checkFontFits(wholeFont, layoutOf(wholeFont)).message();
   EXPECT_TRUE(c.refusal.empty() ? fits.empty() : fits.find(c.refusal) != std::string::npos) << fits;
   EXPECT_EQ(whole.events.boxDiffers.size(), c.boxErrors);
 

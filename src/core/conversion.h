@@ -214,7 +214,10 @@ FontLayout layoutOf(const ConvertedFont& font);
 // are counted also when the glyphs were not stored. 0 for a single-byte file, which has none.
 std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout);
 
-// Ok when a FONTX2 file can hold the font as it is, the input held all of it, and a glyph has a
-// code; else why not. The checks run in a fixed order, and the first that fails gives the
-// message.
-Status checkFontFits(const ConvertedFont& font, std::size_t blockCount);
+// The bytes of the file that holds the font laid out as `layout`: header, block table, glyphs.
+std::uint64_t fontxSizeOf(const ConvertedFont& font, const FontLayout& layout);
+
+// Ok when a FONTX2 file laid out as `layout` (layoutOf's) can hold the font as it is and be read
+// back, the input held all of it, and a glyph has a code; else why not. The checks run in a fixed
+// order, and the first that fails gives the message.
+Status checkFontFits(const ConvertedFont& font, const FontLayout& layout);
