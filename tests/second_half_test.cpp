@@ -101,6 +101,12 @@ std::string encodingOf(const std::string& glyph) {
 // Edits that keep each glyph's length keep the seam where it is.
 void boxOfItsOwn(std::string& glyph) { glyph = replaced(glyph, "BBX 64 64 0 -8", "BBX 64 60 0 -8"); }
 void withoutEndchar(std::string& glyph) { glyph = replaced(glyph, "ENDCHAR\n", "COMMENT\n"); }
+// Left out: a value of the same length (the values past the middle have five digits) that is no
+// JIS X 0208 cell.
+void leftOutWithoutEndchar(std::string& glyph) {
+  setEncoding(glyph, "10000");
+  withoutEndchar(glyph);
+}
 void reversed(LargeFont& font, std::size_t from, std::size_t to) {
   std::reverse(font.glyphs.begin() + static_cast<long>(from), font.glyphs.begin() + static_cast<long>(to));
 }
@@ -311,12 +317,23 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        "", 1},
       {"the second half's first glyph in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[f.seam()]); },
        false, "", 1},
+      // The first half's reader reads the second half's STARTCHAR line itself, which ends the
+      // glyph before it as it does in the font read whole.
       {"the first half's last glyph without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[f.seam() - 1]); },
-       false, "", 1},
+       true, "", 1},
       {"a glyph of the second half without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[SECOND_HALF]); },
        false, "", 1},
       {"a glyph of the second half whose value has no Shift_JIS code",
        [](LargeFont& f) { setEncoding(f.glyphs[SECOND_HALF], "8224"); }, false, ""},
+      // The first half's reader is passing over the lines of a glyph left out when it reaches the
+      // second half: it reads the lines after the last glyph as the font read whole does.
+      {"a glyph left out without ENDCHAR before the second half, the only CHARS line at the end",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         leftOutWithoutEndchar(f.glyphs[f.seam() - 1]);
+       },
+       true, ""},
       {"a glyph of the first half whose value has no Shift_JIS code",
        [](LargeFont& f) { setEncoding(f.glyphs[FIRST_HALF], "8224"); }, true, ""},
       {"a glyph of the second half with the code of the one before",

@@ -115,12 +115,17 @@ SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, cons
     cell = cell || startsWith(line, FONTBOUNDINGBOX);
   }
   if (!cell) return;
-  // The second half begins with the first glyph past the middle.
+  // The second half begins with the first glyph past the middle, after its STARTCHAR line: the
+  // first half's reader reads that line itself, and it ends whatever glyph comes before it (one
+  // without its ENDCHAR, one left out), so that both readers stand between glyphs there, as a
+  // reader of the whole font does.
   const std::uint64_t middle = size / 2;
   const std::string around = readAt(fd, middle, LOOK);
   const std::size_t split = startCharLine(around, 0);
   if (split == std::string::npos) return;
-  start_ = middle + split;
+  const std::size_t lineEnd = around.find('\n', split);
+  if (lineEnd == std::string::npos) return;
+  start_ = middle + lineEnd + 1;
   conversion_ = std::make_unique<Conversion>(options, silent_);
   lines_ = std::make_unique<LineSource>(fd, name, header, start_);
   try {

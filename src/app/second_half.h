@@ -38,7 +38,9 @@ class SecondHalf {
   void read();
   std::uint64_t resume(bool atLineStart, Conversion& first);
 
-  std::uint64_t start_ = 0;  // the file offset of the first glyph line the second half reads
+  // The file offset past the STARTCHAR line of the second half's first glyph: the first half's
+  // reader reads up to here, the second from here.
+  std::uint64_t start_ = 0;
   ConversionEvents silent_;
   std::unique_ptr<Conversion> conversion_;
   std::unique_ptr<LineSource> lines_;
