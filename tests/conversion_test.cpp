@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,45 @@ TEST(Conversion, TakesALaterPartsGlyphsOnlyWhenTheyFollowAsTheyAre) {
         c.taken ? std::vector<std::int32_t>{0x8140, 0x8142, 0x8143} : std::vector<std::int32_t>{0x8140};
     EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()), expected) << c.name;
     EXPECT_EQ(font.glyphsInInput, c.taken ? 3 : c.glyphOpenHere ? 2 : 1) << c.name;
+  }
+}
+
+// Each glyph in every other JIS cell, a block of its own: the block count is told to another
+// thread as each glyph is kept, and the count of two parts joined is the file's, one fewer when the
+// later part's first code follows the earlier's last; past 255 blocks the glyphs are not stored.
+TEST(Conversion, CountsBlocksAsGlyphsComeAndAcrossTheParts) {
+  const auto everyOtherCell = [](int i) { return (0x21 + 2 * i / 94) << 8 | (0x21 + 2 * i % 94); };
+  Feed first({}, std::nullopt);
+  std::atomic<std::size_t> told{99};
+  first.conversion.tellBlockCount(&told);
+  EXPECT_EQ(told.load(), 0u);
+  for (int i = 0; i < 200; ++i) first.glyph(everyOtherCell(i), 1);
+  EXPECT_EQ(told.load(), 200u);
+  first.conversion.tellBlockCount(nullptr);
+  first.glyph(everyOtherCell(200), 1);
+  EXPECT_EQ(told.load(), 200u);
+  EXPECT_EQ(first.conversion.blockCount(), 201u);
+
+  struct Case {
+    const char* name;
+    bool followsOn;  // the later part's first code is the one after the earlier's last
+    int laterGlyphs;
+    std::size_t blocks;
+  };
+  const Case cases[] = {
+      {"as many as a file holds", false, 54, 255},
+      {"one more", false, 55, 256},
+      {"as many, the first code following on", true, 55, 255},
+  };
+  for (const Case& c : cases) {
+    Feed earlier({}, std::nullopt);
+    for (int i = 0; i < 201; ++i) earlier.glyph(everyOtherCell(i), 1);
+    Feed later({}, std::nullopt);
+    if (c.followsOn) later.glyph(everyOtherCell(200) + 1, 1);
+    for (int i = c.followsOn ? 1 : 0; i < c.laterGlyphs; ++i) later.glyph(everyOtherCell(201 + i), 1);
+    ASSERT_TRUE(earlier.conversion.appendGlyphsOf(later.conversion)) << c.name;
+    EXPECT_EQ(earlier.conversion.blockCount(), c.blocks) << c.name;
+    EXPECT_EQ(earlier.conversion.font().glyphs.storing(), c.blocks <= FONTX_MAX_BLOCKS) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,8 +189,8 @@ Split splitDirectly(const std::string& path, std::size_t offset) {
   Conversion conversion(options, silent);
   LineSource lines(fd, path, std::string_view(first, got > 0 ? static_cast<std::size_t>(got) : 0));
   {
-    SecondHalf half(fd, path, static_cast<std::uint64_t>(info.st_size), options);
-    half.joinAt(lines, conversion);
+    SecondHalf half(fd, path, static_cast<std::uint64_t>(info.st_size), conversion);
+    half.joinAt(lines);
     readBdfFont(lines, conversion);
     split = {half.started(), half.joined()};
   }
@@ -379,12 +380,14 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        false, ""},
       {"more than 255 blocks in the second half", [](LargeFont& f) { reversed(f, SECOND_HALF, SECOND_HALF + 300); },
        false, "code blocks, but"},
+      // Taken, or dropped once the second half counts its blocks against as many of the first's
+      // as the first has read by then.
       {"more than 255 blocks, fewer in each half",
        [](LargeFont& f) {
          reversed(f, FIRST_HALF, FIRST_HALF + 150);
          reversed(f, SECOND_HALF, SECOND_HALF + 150);
        },
-       true, "code blocks, but"},
+       std::nullopt, "code blocks, but"},
       {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
       // An ENCODING line begins a glyph without a STARTCHAR before it: the first glyph is then
       // among the lines before the first STARTCHAR, which a second reader would read again.
@@ -419,6 +422,92 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
   for (const Case& c : cases) checkCase(c);
 }
 
+// The glyph in JIS X 0208 cell 2i of the grid (every other cell, so that each is a code block of its
+// own), without rows: blank.
+std::string blankGlyph(int i) {
+  const std::string value = std::to_string((0x21 + 2 * i / 94) << 8 | (0x21 + 2 * i % 94));
+  return "STARTCHAR c" + value + "\nENCODING " + value + "\nBBX 16 16 0 0\nBITMAP\nENDCHAR\n";
+}
+
+// As the converter reads a file in two halves, but with the second half started only once the
+// first half's reader is past `offset`.
+struct LateSplit {
+  bool started = false;
+  bool joined = false;
+  std::size_t secondKept = 0;
+  InputOutcome outcome;
+};
+LateSplit splitLate(const std::string& path, std::uint64_t offset) {
+  LateSplit split;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) return split;
+  ConversionEvents silent;
+  Conversion conversion(conversionOptionsOf(Settings{}, nullptr, FontKind::BdfBitmap), silent);
+  LineSource lines(fd, path);
+  std::optional<SecondHalf> half;
+  lines.pauseAt(offset, [&](bool) {
+    half.emplace(fd, path, static_cast<std::uint64_t>(info.st_size), conversion);
+    half->joinAt(lines);
+    return offset;
+  });
+  readBdfFont(lines, conversion);
+  if (half) split = {half->started(), half->joined(), half->glyphsKept()};
+  half.reset();
+  split.outcome.font = conversion.takeFont();
+  ::close(fd);
+  return split;
+}
+
+// The second half stops as soon as its glyphs cannot be taken, because with the first half's they
+// would take more code blocks than a file holds (the font is certain to be refused), and keeps
+// none once the first half alone takes more. Each glyph here is a block of its own; the second
+// half starts once the first half's reader has read all of its glyphs (comment lines fill the rest
+// of the first half, up to just before the middle, and the end), so it counts against their final
+// number of blocks.
+TEST(SecondHalf, StopsOnceTheHalvesTakeMoreBlocksThanAFileHolds) {
+  struct Case {
+    const char* name;
+    int firstGlyphs;
+    int secondGlyphs;
+    std::size_t secondKept;
+    bool joined;
+    std::string refusal;  // of the font read whole
+  };
+  const Case cases[] = {
+      {"the first half alone takes more", 256, 100, 0, false, "356 code blocks"},
+      {"together they take more", 200, 100, 57, false, "300 code blocks"},
+      // 255 blocks if the second half's first glyph had the code after the first half's last.
+      {"together one more than a file holds", 200, 56, 56, true, "256 code blocks"},
+      {"together as many as a file holds", 200, 55, 55, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 0\n";
+    for (int i = 0; i < c.firstGlyphs; ++i) text += blankGlyph(i);
+    const std::size_t firstGlyphsEnd = text.size();
+    const std::string comment = "COMMENT " + std::string(91, 'x') + "\n";
+    for (int i = 0; i < 50'000; ++i) text += comment;
+    const std::size_t secondGlyphsStart = text.size();
+    for (int i = 0; i < c.secondGlyphs; ++i) text += blankGlyph(c.firstGlyphs + i);
+    while (text.size() < 2 * secondGlyphsStart - 1000) text += comment;
+    text += "ENDFONT\n";
+    TempDir dir;
+    writeFileBytes(dir.file("large.bdf"), text);
+
+    const LateSplit split = splitLate(dir.file("large.bdf"), firstGlyphsEnd);
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no second half";
+    ASSERT_TRUE(split.started);
+    EXPECT_EQ(split.secondKept, c.secondKept);
+    EXPECT_EQ(split.joined, c.joined);
+    const Reading whole = readFromMemory(text);
+    EXPECT_EQ(describe(split.outcome), describe(whole.outcome));
+    const ConvertedFont& font = whole.outcome.font;
+    const std::string fits = checkFontFits(font, layoutOf(font)).message();
+    EXPECT_TRUE(c.refusal.empty() ? fits.empty() : fits.find(c.refusal) != std::string::npos) << fits;
+  }
+}
+
 // The command line: a large font named by its path, read in two parts, and the same sent through
 // a pipe, read in one, give the same file, the same output and the same exit status.
 TEST(SecondHalf, TheCommandLineGivesTheSameFromAPathAndFromAPipe) {
@@ -450,6 +539,49 @@ TEST(SecondHalf, TheCommandLineGivesTheSameFromAPathAndFromAPipe) {
     EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
     EXPECT_EQ(haveFile(dir.file("path.fnt")), font.status == EXIT_WRITTEN);
   }
+}
+
+// Under a limit on the memory the process maps that leaves room for the font read in one part but
+// not for two parts at once (ulimit -v, on the address space: 26,000 KiB held the second thread's
+// stack and glyph storage but not the first's; -d, on data), a file named by its path is read in
+// one part and converts as it does through a pipe.
+TEST(SecondHalf, UnderAMemoryLimitAFileConvertsAsThroughAPipe) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), cleanFont().text());
+  for (const std::string limit : {"ulimit -v 26000", "ulimit -v 42000", "ulimit -d 24000"}) {
+    SCOPED_TRACE(limit);
+    const ProcessResult fromPipe =
+        runProcess({"/bin/sh", "-c", limit + " && cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
+    const ProcessResult fromPath =
+        runProcess({"/bin/sh", "-c", limit + " && exec '" + KESTROW + "' in.bdf path.fnt"}, {dir.path()});
+    ASSERT_EQ(fromPipe.status, EXIT_WRITTEN);
+    EXPECT_EQ(fromPath.status, EXIT_WRITTEN) << fromPath.out.substr(fromPath.out.size() - std::min<std::size_t>(fromPath.out.size(), 100));
+    EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
+  }
+}
+
+// A limit on the address space that leaves room for two parts at once does not keep the second
+// from starting.
+TEST(SecondHalf, AMemoryLimitWithRoomForTwoPartsLeavesTwoParts) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers map more address space than the limit";
+#endif
+  TempDir dir;
+  writeFileBytes(dir.file("large.bdf"), cleanFont().text());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  const rlim_t generous = rlim_t{64} << 30;
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < generous) GTEST_SKIP() << "the hard limit is lower";
+  rlimit lowered = saved;
+  lowered.rlim_cur = generous;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+  const Split split = splitDirectly(dir.file("large.bdf"), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  EXPECT_EQ(split.started, std::thread::hardware_concurrency() >= 2);
+  EXPECT_TRUE(split.joined || std::thread::hardware_concurrency() < 2);
 }
 
 }  // namespace

@@ -253,6 +253,7 @@ void Conversion::endGlyph() {
   font_.glyphs.keepPending(code_);
   if (alias_ != NO_CODE) font_.aliases.push_back({alias_, static_cast<std::uint32_t>(font_.glyphs.size() - 1)});
   blockCount_.add(code_);
+  if (toldBlocks_ != nullptr) toldBlocks_->store(blockCount_.count(), std::memory_order_relaxed);
   // More blocks than the file holds: the font will be refused, so its glyphs need no memory.
   if (!font_.layoutByCode && blockCount_.count() > FONTX_MAX_BLOCKS) font_.glyphs.stopStoring();
 }
