@@ -535,6 +535,20 @@ TEST(Conversion, RefusesAFileTooLargeToBeReadBack) {
     EXPECT_EQ(fontxSizeOf(font, layout), 18 + 4 * 255 + 33151 * 32 * std::uint64_t(c.height));
     EXPECT_EQ(checkFontFits(font, layout).message(), c.refusal) << c.height;
   }
+
+  // At the bound exactly: 3 blocks holding 45598 glyphs of 29 x 203 bytes take 268435456 bytes;
+  // one glyph more is too many.
+  ConversionOptions options;
+  options.coding = DeviceCoding::Unicode;
+  Feed exact(options, "ISO10646", {232, 203});
+  FontLayout layout;
+  layout.blocks = {{0, 15199}, {20000, 35199}, {40000, 55197}};
+  layout.glyphOrder.assign(45598, BLANK_GLYPH);
+  EXPECT_EQ(fontxSizeOf(exact.conversion.font(), layout), FONTX_READ_LIMIT);
+  EXPECT_EQ(checkFontFits(exact.conversion.font(), layout).message(), "");
+  layout.blocks.back().end += 1;
+  layout.glyphOrder.push_back(BLANK_GLYPH);
+  EXPECT_EQ(checkFontFits(exact.conversion.font(), layout).message().rfind("the file would be 268441343 bytes", 0), 0u);
 }
 
 }  // namespace
