@@ -50,13 +50,34 @@ struct LargeFont {
     for (const std::string& glyph : glyphs) text += glyph;
     return text + end;
   }
-  // The glyph whose STARTCHAR line is the first to begin past the middle of the file.
-  std::size_t seam() const {
-    const std::size_t middle = size() / 2;
+  // Where glyph `index` begins in the file.
+  std::size_t offsetOf(std::size_t index) const {
+    std::size_t at = header.size();
+    for (std::size_t i = 0; i < index; ++i) at += glyphs[i].size();
+    return at;
+  }
+  // The first glyph that begins past `offset`, by default the middle of the file: the glyph whose
+  // STARTCHAR line begins the second half.
+  std::size_t seam(std::optional<std::size_t> offset = std::nullopt) const {
+    const std::size_t middle = offset.value_or(size() / 2);
     std::size_t at = header.size();
     for (std::size_t i = 0; i < glyphs.size(); at += glyphs[i++].size())
       if (at > middle) return i;
     return glyphs.size();
+  }
+  // Comment lines before the end make the file `bytes` long.
+  void padTo(std::size_t bytes) {
+    if (bytes < size() + 8) {
+      ADD_FAILURE() << "cannot pad " << size() << " bytes to " << bytes;
+      return;
+    }
+    std::string pad;
+    for (std::size_t left = bytes - size(); left > 0;) {
+      const std::size_t line = left < 200 ? left : 100;  // the last line takes what is left, 8 or more
+      pad += "COMMENT" + std::string(line - 8, 'x') + "\n";
+      left -= line;
+    }
+    end = pad + end;
   }
 };
 
@@ -130,8 +151,9 @@ struct Case {
   // the reading begins (as standard input is after a shell has read a line of it).
   bool afterALine = false;
   // The header (the lines before the first STARTCHAR) gives the cell and begins no glyph, so a
-  // second reader given it starts where the first's reader stands: else none starts.
-  bool headerStartsASecond = true;
+  // second reader given it starts where the first's reader stands, and the STARTCHAR line past
+  // the middle ends within the bytes looked at there: else none starts.
+  bool startsASecond = true;
 };
 
 class RecordedEvents : public ConversionEvents {
@@ -142,7 +164,17 @@ class RecordedEvents : public ConversionEvents {
   }
   void glyphKept(std::int32_t code) override { kept.push_back(code); }
   void glyphBoxDiffers(std::int32_t code) override { boxDiffers.push_back(code); }
+  void inputRead(std::uint64_t bytes, std::uint64_t) override { reads.push_back(bytes); }
 
+  // Whether the reading passed over more than a block of reads at once: the second half's glyphs
+  // were taken and their lines not read again.
+  bool passedOver() const {
+    for (std::size_t i = 1; i < reads.size(); ++i)
+      if (reads[i] - reads[i - 1] > (std::uint64_t{1} << 20)) return true;
+    return false;
+  }
+
+  std::vector<std::uint64_t> reads;
   std::vector<std::string> cells;
   std::vector<std::int32_t> kept;
   std::vector<std::int32_t> boxDiffers;
@@ -294,9 +326,10 @@ void checkCase(const Case& c) {
   // Both ways of reading were taken where the case says; a single core starts no second reader.
   const bool twoCores = std::thread::hardware_concurrency() >= 2;
   const Split direct = splitDirectly(path, before.size());
-  EXPECT_EQ(direct.started, c.large && c.headerStartsASecond && twoCores);
+  EXPECT_EQ(direct.started, c.large && c.startsASecond && twoCores);
   if (c.joins) {
     EXPECT_EQ(direct.joined, *c.joins && twoCores);
+    EXPECT_EQ(split.events.passedOver(), *c.joins && twoCores) << "the converter's reading";
   }
 }
 
@@ -389,6 +422,41 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        },
        std::nullopt, "code blocks, but"},
       {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
+      {"a file of 8 MiB exactly",
+       [](LargeFont& f) {
+         f.glyphs.resize(7000);
+         f.padTo(std::size_t{8} << 20);
+       },
+       true, ""},
+      // "STARTCHAR" at the very middle of the file, inside a line: no glyph begins there, and the
+      // second half begins after the next STARTCHAR line.
+      {"STARTCHAR inside a line at the middle, in a glyph left out without ENDCHAR, the only CHARS line at the end",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         const std::size_t seam = f.seam();
+         leftOutWithoutEndchar(f.glyphs[seam - 1]);
+         f.glyphs[seam - 1] += "COMMENT STARTCHAR\n";
+         f.padTo(2 * (f.offsetOf(seam) - std::string("STARTCHAR\n").size()));
+       },
+       true, ""},
+      // A STARTCHAR line past the middle longer than the bytes looked at there: the second half
+      // cannot begin after that line, so none starts.
+      {"the STARTCHAR line past the middle longer than 64 KiB",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         const std::size_t longer = 65'600;
+         const std::size_t seam = f.seam((f.size() + longer) / 2);
+         std::string& startChar = f.glyphs[seam];
+         startChar.insert(startChar.find('\n'), std::string(longer, 'x'));
+         std::string& before = f.glyphs[seam - 1];
+         leftOutWithoutEndchar(before);
+         // The middle at the start of a row, which a second half could begin with.
+         const std::size_t middle = f.size() / 2 - f.offsetOf(seam - 1);
+         f.padTo(2 * (f.offsetOf(seam - 1) + before.find('\n', middle + 4) + 1));
+       },
+       std::nullopt, "", 0, true, false, false},
       // An ENCODING line begins a glyph without a STARTCHAR before it: the first glyph is then
       // among the lines before the first STARTCHAR, which a second reader would read again.
       {"the first glyph without its STARTCHAR line",

@@ -57,8 +57,8 @@ std::string readAt(int fd, std::uint64_t offset, std::size_t count) {
 
 bool startsWith(std::string_view line, std::string_view keyword) { return line.substr(0, keyword.size()) == keyword; }
 
-// Where the first line beginning with STARTCHAR starts in `text`, at or after `from`, when a line
-// wholly in `text` ends before it; npos if none.
+// Where the first line beginning with STARTCHAR starts in `text`, at or after `from`, when it ends
+// in `text` and a line wholly in `text` ends before it; npos if none.
 std::size_t startCharLine(std::string_view text, std::size_t from) {
   for (std::size_t at = from; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -168,9 +168,7 @@ SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, Conv
   const std::string around = readAt(fd, middle, LOOK);
   const std::size_t split = startCharLine(around, 0);
   if (split == std::string::npos) return;
-  const std::size_t lineEnd = around.find('\n', split);
-  if (lineEnd == std::string::npos) return;
-  start_ = middle + lineEnd + 1;
+  start_ = middle + around.find('\n', split) + 1;
   conversion_ = std::make_unique<Conversion>(first.options(), silent_);
   lines_ = std::make_unique<LineSource>(fd, name, header, start_);
   first_ = &first;
