@@ -626,7 +626,8 @@ TEST(SecondHalf, UnderAMemoryLimitAFileConvertsAsThroughAPipe) {
     const ProcessResult fromPath =
         runProcess({"/bin/sh", "-c", limit + " && exec '" + KESTROW + "' in.bdf path.fnt"}, {dir.path()});
     ASSERT_EQ(fromPipe.status, EXIT_WRITTEN);
-    EXPECT_EQ(fromPath.status, EXIT_WRITTEN) << fromPath.out.substr(fromPath.out.size() - std::min<std::size_t>(fromPath.out.size(), 100));
+    EXPECT_EQ(fromPath.status, EXIT_WRITTEN)
+        << fromPath.out.substr(fromPath.out.size() - std::min<std::size_t>(fromPath.out.size(), 100));
     EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
   }
 }

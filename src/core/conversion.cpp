@@ -309,7 +309,8 @@ std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout) {
 }
 
 std::uint64_t fontxSizeOf(const ConvertedFont& font, const FontLayout& layout) {
-  const FontxCodeKind kind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
+  const FontxCodeKind kind =
+      font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
   return fontxFileSize(kind, layout.blocks.size(), layout.glyphOrder.size(), font.glyphs.glyphSize());
 }
 
@@ -357,7 +358,8 @@ Status checkFontFits(const ConvertedFont& font, const FontLayout& layout) {
     return Status::error("the file would be " + std::to_string(size) + " bytes (" +
                          std::to_string(layout.glyphOrder.size()) + " glyphs of " +
                          std::to_string(font.glyphs.glyphSize()) + " bytes), more than the " +
-                         std::to_string(FONTX_READ_LIMIT) + " bytes kestrow-dump reads: keep fewer glyphs with --only, or " +
+                         std::to_string(FONTX_READ_LIMIT) +
+                         " bytes kestrow-dump reads: keep fewer glyphs with --only, or " +
                          (font.fromOutline ? "choose a smaller --size" : "convert a font of a smaller cell"));
   return Status::ok();
 }
