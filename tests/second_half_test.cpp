@@ -520,7 +520,11 @@ LateSplit splitLate(const std::string& path, std::uint64_t offset) {
     return offset;
   });
   readBdfFont(lines, conversion);
-  if (half) split = {half->started(), half->joined(), half->glyphsKept()};
+  if (half) {
+    split.started = half->started();
+    split.joined = half->joined();
+    split.secondKept = half->glyphsKept();
+  }
   half.reset();
   split.outcome.font = conversion.takeFont();
   ::close(fd);
@@ -534,7 +538,7 @@ LateSplit splitLate(const std::string& path, std::uint64_t offset) {
 // of the first half, up to just before the middle, and the end), so it counts against their final
 // number of blocks.
 TEST(SecondHalf, StopsOnceTheHalvesTakeMoreBlocksThanAFileHolds) {
-  struct Case {
+  struct Halves {
     const char* name;
     int firstGlyphs;
     int secondGlyphs;
@@ -542,14 +546,14 @@ TEST(SecondHalf, StopsOnceTheHalvesTakeMoreBlocksThanAFileHolds) {
     bool joined;
     std::string refusal;  // of the font read whole
   };
-  const Case cases[] = {
+  const Halves cases[] = {
       {"the first half alone takes more", 256, 100, 0, false, "356 code blocks"},
       {"together they take more", 200, 100, 57, false, "300 code blocks"},
       // 255 blocks if the second half's first glyph had the code after the first half's last.
       {"together one more than a file holds", 200, 56, 56, true, "256 code blocks"},
       {"together as many as a file holds", 200, 55, 55, true, ""},
   };
-  for (const Case& c : cases) {
+  for (const Halves& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 0\n";
     for (int i = 0; i < c.firstGlyphs; ++i) text += blankGlyph(i);
