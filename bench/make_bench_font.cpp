@@ -2,6 +2,9 @@
 //   make_bench_font <size> <out.bdf>            a full-grid JIS X 0208 font (94 x 94 = 8836 glyphs)
 //   make_bench_font --unicode <size> <out.bdf>  a Unicode font of as many glyphs: the 8836 lowest
 //                                               code points that CP932 has two-byte codes for
+//   make_bench_font --refused <size> <out.bdf>  the grid twice, first backwards (each glyph a code
+//                                               block of its own: refused for its blocks), then in
+//                                               order: a font certain to be refused early on
 //   make_bench_font --text <count> <out.txt>    the first <count> kanji of JIS X 0208 in UTF-8
 // Glyph rows are random; the cell is <size> pixels square.
 #include <iconv.h>
@@ -72,9 +75,10 @@ int writeText(int count, const char* path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--text") == 0) return writeText(std::atoi(argv[2]), argv[3]);
   const bool unicode = argc == 4 && std::strcmp(argv[1], "--unicode") == 0;
-  if (unicode) ++argv, --argc;
+  const bool refused = argc == 4 && std::strcmp(argv[1], "--refused") == 0;
+  if (unicode || refused) ++argv, --argc;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_bench_font [--unicode] <cell size in pixels> <out.bdf>\n"
+    std::fprintf(stderr, "usage: make_bench_font [--unicode|--refused] <cell size in pixels> <out.bdf>\n"
                          "       make_bench_font --text <count> <out.txt>\n");
     return 2;
   }
@@ -95,17 +99,22 @@ int main(int argc, char** argv) {
   const char* registry = unicode ? "ISO10646" : "JISX0208.1983";
   const char* nameRegistry = unicode ? "iso10646" : "jisx0208.1983";
   const char* encoding = unicode ? "1" : "0";
+  std::vector<int> codes = encodings(unicode);
+  if (refused) {
+    const std::vector<int> backwards(codes.rbegin(), codes.rend());
+    codes.insert(codes.begin(), backwards.begin(), backwards.end());
+  }
   std::fprintf(out,
                "STARTFONT 2.1\nFONT -kestrow-bench-medium-r-normal--%d-%d-75-75-C-%d-%s-%s\n"
                "SIZE %d 75 75\nFONTBOUNDINGBOX %d %d 0 %d\nSTARTPROPERTIES 4\n"
                "CHARSET_REGISTRY \"%s\"\nCHARSET_ENCODING \"%s\"\nFONT_ASCENT %d\n"
-               "FONT_DESCENT %d\nENDPROPERTIES\nCHARS 8836\n",
+               "FONT_DESCENT %d\nENDPROPERTIES\nCHARS %zu\n",
                size, size * 10, size * 10, nameRegistry, encoding, size, size, size, -descent, registry, encoding,
-               size - descent, descent);
+               size - descent, descent, codes.size());
   std::mt19937 random(20261212);
   static const char HEX[] = "0123456789ABCDEF";
   std::string row(static_cast<std::size_t>(2 * rowBytes + 1), '\n');
-  for (const int code : encodings(unicode)) {
+  for (const int code : codes) {
     std::fprintf(out, "STARTCHAR %04x\nENCODING %d\nSWIDTH 1000 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n",
                  code, code, size, size, size, -descent);
     for (int y = 0; y < size; ++y) {

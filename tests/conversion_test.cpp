@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Feed {
 };
 
 using Action = GlyphPlace::Action;
+
+// Why a file cannot hold the font, laid out as the converter lays it out; "" when it can.
+std::string refusalOf(const ConvertedFont& font) { return checkFontFits(font, layoutOf(font)).message(); }
 
 // Each glyph's row is its place in the input, counted from 1, so the rows kept show which glyph
 // of a repeated code was kept. Only a kept glyph's code is printed.
@@ -172,7 +176,7 @@ TEST(Conversion, CodesByCodePoint) {
     EXPECT_EQ(font.noGlyphCodeLeftOut, c.atNoGlyphCode) << c.name;
     EXPECT_EQ(font.upperHalfLeftOut, c.upperHalf) << c.name;
     EXPECT_EQ(font.firstUpperHalfValue, c.firstUpperHalf) << c.name;
-    EXPECT_EQ(checkFontFits(font, blockCountOf(font, layoutOf(font))).message(), "") << c.name;
+    EXPECT_EQ(refusalOf(font), "") << c.name;
   }
 }
 
@@ -238,10 +242,10 @@ TEST(Conversion, NothingToKeepIsRefusedInTheCodingsWords) {
   Feed above(options, "ISO10646");
   above.glyph(0x1F600, 1);
   above.glyph(0xFFFF, 1);
-  EXPECT_EQ(checkFontFits(above.conversion.font(), 0).message(), "none of its 2 glyphs has a code point below U+FFFF");
+  EXPECT_EQ(refusalOf(above.conversion.font()), "none of its 2 glyphs has a code point below U+FFFF");
   Feed katakana(options, "JISX0201.1976");
   katakana.glyph(0xB1, 1);
-  EXPECT_EQ(checkFontFits(katakana.conversion.font(), 0).message(),
+  EXPECT_EQ(refusalOf(katakana.conversion.font()),
             "none of its 1 glyphs has a code point below U+0100 that a single-byte file holds");
 }
 
@@ -291,6 +295,45 @@ TEST(Conversion, TakesALaterPartsGlyphsOnlyWhenTheyFollowAsTheyAre) {
         c.taken ? std::vector<std::int32_t>{0x8140, 0x8142, 0x8143} : std::vector<std::int32_t>{0x8140};
     EXPECT_EQ(std::vector<std::int32_t>(font.glyphs.codes().begin(), font.glyphs.codes().end()), expected) << c.name;
     EXPECT_EQ(font.glyphsInInput, c.taken ? 3 : c.glyphOpenHere ? 2 : 1) << c.name;
+  }
+}
+
+// Each glyph in every other JIS cell, a block of its own: the block count is told to another
+// thread as each glyph is kept, and the count of two parts joined is the file's, one fewer when the
+// later part's first code follows the earlier's last; past 255 blocks the glyphs are not stored.
+TEST(Conversion, CountsBlocksAsGlyphsComeAndAcrossTheParts) {
+  const auto everyOtherCell = [](int i) { return (0x21 + 2 * i / 94) << 8 | (0x21 + 2 * i % 94); };
+  Feed first({}, std::nullopt);
+  std::atomic<std::size_t> told{99};
+  first.conversion.tellBlockCount(&told);
+  EXPECT_EQ(told.load(), 0u);
+  for (int i = 0; i < 200; ++i) first.glyph(everyOtherCell(i), 1);
+  EXPECT_EQ(told.load(), 200u);
+  first.conversion.tellBlockCount(nullptr);
+  first.glyph(everyOtherCell(200), 1);
+  EXPECT_EQ(told.load(), 200u);
+  EXPECT_EQ(first.conversion.blockCount(), 201u);
+
+  struct Case {
+    const char* name;
+    bool followsOn;  // the later part's first code is the one after the earlier's last
+    int laterGlyphs;
+    std::size_t blocks;
+  };
+  const Case cases[] = {
+      {"as many as a file holds", false, 54, 255},
+      {"one more", false, 55, 256},
+      {"as many, the first code following on", true, 55, 255},
+  };
+  for (const Case& c : cases) {
+    Feed earlier({}, std::nullopt);
+    for (int i = 0; i < 201; ++i) earlier.glyph(everyOtherCell(i), 1);
+    Feed later({}, std::nullopt);
+    if (c.followsOn) later.glyph(everyOtherCell(200) + 1, 1);
+    for (int i = c.followsOn ? 1 : 0; i < c.laterGlyphs; ++i) later.glyph(everyOtherCell(201 + i), 1);
+    ASSERT_TRUE(earlier.conversion.appendGlyphsOf(later.conversion)) << c.name;
+    EXPECT_EQ(earlier.conversion.blockCount(), c.blocks) << c.name;
+    EXPECT_EQ(earlier.conversion.font().glyphs.storing(), c.blocks <= FONTX_MAX_BLOCKS) << c.name;
   }
 }
 
@@ -459,10 +502,57 @@ TEST(Conversion, RefusesWhatAFileCannotHold) {
     const std::size_t blocks = blockCountOf(font, layout);
     EXPECT_EQ(blocks, static_cast<std::size_t>(c.glyphs + (c.end.insideGlyph ? 1 : 0))) << c.name;
     EXPECT_EQ(font.glyphs.storing(), blocks <= FONTX_MAX_BLOCKS && cellFitsFontx(c.cell)) << c.name;
-    EXPECT_EQ(checkFontFits(font, blocks).message(), c.refusal) << c.name;
+    EXPECT_EQ(checkFontFits(font, layout).message(), c.refusal) << c.name;
   }
   ConvertedFont none;
-  EXPECT_EQ(checkFontFits(none, 0).message(), "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+  EXPECT_EQ(refusalOf(none), "no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
+}
+
+// Coded by code point, 512 glyphs one every 128 code points take 255 blocks once 257 gaps are
+// filled with 32639 blank glyphs (as kestrow-dump counted the file kestrow once wrote): 33151
+// glyphs. At 32 bytes a row, 253 rows make a file of 268391534 bytes, which can be read back; 254
+// rows one of 269452366 bytes, past the 268435456 bytes read back, refused.
+TEST(Conversion, RefusesAFileTooLargeToBeReadBack) {
+  struct Case {
+    std::int32_t height;
+    bool outline;
+    std::string refusal;
+  };
+  const std::string tooLarge =
+      "the file would be 269452366 bytes (33151 glyphs of 8128 bytes), more than the 268435456 bytes kestrow-dump "
+      "reads: keep fewer glyphs with --only, or ";
+  const Case cases[] = {
+      {253, false, ""},
+      {254, false, tooLarge + "convert a font of a smaller cell"},
+      {254, true, tooLarge + "choose a smaller --size"},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.coding = DeviceCoding::Unicode;
+    Feed feed(options, "ISO10646", {255, c.height});
+    for (std::int32_t point = 0; point < 0x10000; point += 128) feed.glyph(point, 1);
+    if (c.outline) feed.conversion.takeDrawingFacts(std::nullopt, 0, 0, 0);
+    const ConvertedFont& font = feed.conversion.font();
+    const FontLayout layout = layoutOf(font);
+    EXPECT_EQ(layout.blocks.size(), FONTX_MAX_BLOCKS);
+    EXPECT_EQ(layout.glyphOrder.size(), 33151u);
+    EXPECT_EQ(fontxSizeOf(font, layout), 18 + 4 * 255 + 33151 * 32 * std::uint64_t(c.height));
+    EXPECT_EQ(checkFontFits(font, layout).message(), c.refusal) << c.height;
+  }
+
+  // At the bound exactly: 3 blocks holding 45598 glyphs of 29 x 203 bytes take 268435456 bytes;
+  // one glyph more is too many.
+  ConversionOptions options;
+  options.coding = DeviceCoding::Unicode;
+  Feed exact(options, "ISO10646", {232, 203});
+  FontLayout layout;
+  layout.blocks = {{0, 15199}, {20000, 35199}, {40000, 55197}};
+  layout.glyphOrder.assign(45598, BLANK_GLYPH);
+  EXPECT_EQ(fontxSizeOf(exact.conversion.font(), layout), FONTX_READ_LIMIT);
+  EXPECT_EQ(checkFontFits(exact.conversion.font(), layout).message(), "");
+  layout.blocks.back().end += 1;
+  layout.glyphOrder.push_back(BLANK_GLYPH);
+  EXPECT_EQ(checkFontFits(exact.conversion.font(), layout).message().rfind("the file would be 268441343 bytes", 0), 0u);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST(Gzip, BytesAfterTheLastMemberAreIgnoredAndCounted) {
       {std::string(512, '\0'), true, 512},
       {"garbage", true, 7},
       {"\x1f", true, 1},          // too short to start a member
+      {std::string("\x1f\x00", 2), true, 2},  // the first byte of a member's two, not the second
       {"\x1f\x8b", false, 0},     // a member's first bytes, and nothing more: cut short
       {"\x1f\x8bxyzxyzxyzxyz", false, 0},  // a member that is not gzip data: corrupt
   };

@@ -379,6 +379,29 @@ TEST(KestrowCodes, SingleByteFilesHoldLatin1) {
   }
 }
 
+// 512 empty 255x255 glyphs, one every 128 code points: a 30 KB font whose file, its gaps filled
+// with blank glyphs, would be larger than kestrow-dump reads. It is refused before the output is
+// touched.
+TEST(KestrowCodes, AFileTooLargeToBeReadBackIsRefusedBeforeItIsWritten) {
+  TempDir dir;
+  std::string font = "STARTFONT 2.1\nFONTBOUNDINGBOX 255 255 0 0\nSTARTPROPERTIES 1\nCHARSET_REGISTRY \"ISO10646\"\n"
+                     "ENDPROPERTIES\nCHARS 512\n";
+  for (int point = 0; point < 0x10000; point += 128)
+    font += "STARTCHAR g\nENCODING " + std::to_string(point) + "\nBBX 255 255 0 0\nBITMAP\nENDCHAR\n";
+  writeFileBytes(dir.file("in.bdf"), font + "ENDFONT\n");
+  writeFileBytes(dir.file("out.fnt"), "old");
+  const ProcessResult result = runProcess({KESTROW, "--codes", "unicode", "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, EXIT_INPUT_OR_FONT_REFUSED);
+  const std::string end = "\nfilled 257 gaps with 32639 blank glyphs to stay within 255 blocks\n" + CODES_LINE +
+                          "\ntable:255\ncannot convert in.bdf: the file would be 270513198 bytes (33151 glyphs of 8160 "
+                          "bytes), more than the 268435456 bytes kestrow-dump reads: keep fewer glyphs with --only, or "
+                          "convert a font of a smaller cell\n";
+  ASSERT_GE(result.out.size(), end.size()) << result.out;
+  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")), "old");
+  EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.bdf", "out.fnt"}));
+}
+
 // --only by code point: ASCII is kept in the double-byte file too, the line end is passed over,
 // and a character above U+FFFF is one the file cannot have.
 TEST(KestrowCodes, OnlyKeepsCharactersByCodePoint) {

@@ -166,6 +166,10 @@ TEST(Kestrow, EachCaseEndsWithItsStatusMessageAndFile) {
        0, "8x1\n889f                \r\nskipped 2 glyphs with no Shift_JIS code, the first ENCODING -1\n\ntable:1\n",
        header8x1 + "\x5a"},
       {"a font without glyphs", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 0\nENDFONT\n", 0, "8x1\n\ntable:0\n", noGlyphs},
+      {"CHARS lower than the glyphs", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 1 0 0\nCHARS 1\n"
+       "ENCODING 12321\nBBX 8 1 0 0\nBITMAP\n5a\nENDCHAR\nENCODING 12322\nBBX 8 1 0 0\nBITMAP\na5\nENDCHAR\nENDFONT\n",
+       0, "889f                \r88a0                \r\nCHARS gives 1 glyphs, the input holds 2\n\ntable:1\n",
+       "FONTX2CONVERT." + std::string("\x08\x01\x01\x01\x9f\x88\xa0\x88\x5a\xa5", 10)},
       // Refused: nothing is written.
       {"no glyph has a code", "FONTBOUNDINGBOX 8 1 0 0\nENCODING -1\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n"
        "ENCODING 123456789012345678901234567890\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\n",

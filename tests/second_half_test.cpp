@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,13 +50,34 @@ struct LargeFont {
     for (const std::string& glyph : glyphs) text += glyph;
     return text + end;
   }
-  // The glyph whose STARTCHAR line is the first to begin past the middle of the file.
-  std::size_t seam() const {
-    const std::size_t middle = size() / 2;
+  // Where glyph `index` begins in the file.
+  std::size_t offsetOf(std::size_t index) const {
+    std::size_t at = header.size();
+    for (std::size_t i = 0; i < index; ++i) at += glyphs[i].size();
+    return at;
+  }
+  // The first glyph that begins past `offset`, by default the middle of the file: the glyph whose
+  // STARTCHAR line begins the second half.
+  std::size_t seam(std::optional<std::size_t> offset = std::nullopt) const {
+    const std::size_t middle = offset.value_or(size() / 2);
     std::size_t at = header.size();
     for (std::size_t i = 0; i < glyphs.size(); at += glyphs[i++].size())
       if (at > middle) return i;
     return glyphs.size();
+  }
+  // Comment lines before the end make the file `bytes` long.
+  void padTo(std::size_t bytes) {
+    if (bytes < size() + 8) {
+      ADD_FAILURE() << "cannot pad " << size() << " bytes to " << bytes;
+      return;
+    }
+    std::string pad;
+    for (std::size_t left = bytes - size(); left > 0;) {
+      const std::size_t line = left < 200 ? left : 100;  // the last line takes what is left, 8 or more
+      pad += "COMMENT" + std::string(line - 8, 'x') + "\n";
+      left -= line;
+    }
+    end = pad + end;
   }
 };
 
@@ -101,6 +123,12 @@ std::string encodingOf(const std::string& glyph) {
 // Edits that keep each glyph's length keep the seam where it is.
 void boxOfItsOwn(std::string& glyph) { glyph = replaced(glyph, "BBX 64 64 0 -8", "BBX 64 60 0 -8"); }
 void withoutEndchar(std::string& glyph) { glyph = replaced(glyph, "ENDCHAR\n", "COMMENT\n"); }
+// Left out: a value of the same length (the values past the middle have five digits) that is no
+// JIS X 0208 cell.
+void leftOutWithoutEndchar(std::string& glyph) {
+  setEncoding(glyph, "10000");
+  withoutEndchar(glyph);
+}
 void reversed(LargeFont& font, std::size_t from, std::size_t to) {
   std::reverse(font.glyphs.begin() + static_cast<long>(from), font.glyphs.begin() + static_cast<long>(to));
 }
@@ -123,8 +151,9 @@ struct Case {
   // the reading begins (as standard input is after a shell has read a line of it).
   bool afterALine = false;
   // The header (the lines before the first STARTCHAR) gives the cell and begins no glyph, so a
-  // second reader given it starts where the first's reader stands: else none starts.
-  bool headerStartsASecond = true;
+  // second reader given it starts where the first's reader stands, and the STARTCHAR line past
+  // the middle ends within the bytes looked at there: else none starts.
+  bool startsASecond = true;
 };
 
 class RecordedEvents : public ConversionEvents {
@@ -135,7 +164,17 @@ class RecordedEvents : public ConversionEvents {
   }
   void glyphKept(std::int32_t code) override { kept.push_back(code); }
   void glyphBoxDiffers(std::int32_t code) override { boxDiffers.push_back(code); }
+  void inputRead(std::uint64_t bytes, std::uint64_t) override { reads.push_back(bytes); }
 
+  // Whether the reading passed over more than a block of reads at once: the second half's glyphs
+  // were taken and their lines not read again.
+  bool passedOver() const {
+    for (std::size_t i = 1; i < reads.size(); ++i)
+      if (reads[i] - reads[i - 1] > (std::uint64_t{1} << 20)) return true;
+    return false;
+  }
+
+  std::vector<std::uint64_t> reads;
   std::vector<std::string> cells;
   std::vector<std::int32_t> kept;
   std::vector<std::int32_t> boxDiffers;
@@ -182,8 +221,8 @@ Split splitDirectly(const std::string& path, std::size_t offset) {
   Conversion conversion(options, silent);
   LineSource lines(fd, path, std::string_view(first, got > 0 ? static_cast<std::size_t>(got) : 0));
   {
-    SecondHalf half(fd, path, static_cast<std::uint64_t>(info.st_size), options);
-    half.joinAt(lines, conversion);
+    SecondHalf half(fd, path, static_cast<std::uint64_t>(info.st_size), conversion);
+    half.joinAt(lines);
     readBdfFont(lines, conversion);
     split = {half.started(), half.joined()};
   }
@@ -227,7 +266,7 @@ std::string describe(const InputOutcome& outcome) {
        << font.notSelected << "\ncode set for single byte " << font.codeSetForSingleByte
        << "\nunconverted registry " << opt(font.unconvertedRegistry);
   const FontLayout layout = layoutOf(font);
-  text << "\nblocks " << blockCountOf(font, layout) << "\nfits " << checkFontFits(font, blockCountOf(font, layout)).message();
+  text << "\nblocks " << blockCountOf(font, layout) << "\nfits " << checkFontFits(font, layout).message();
   return text.str();
 }
 
@@ -273,7 +312,7 @@ void checkCase(const Case& c) {
   const Reading split = readFromFile(path, before.size());
   const ConvertedFont& wholeFont = whole.outcome.font;
   // The edit did what the case says.
-  const std::string fits = checkFontFits(wholeFont, blockCountOf(wholeFont, layoutOf(wholeFont))).message();
+  const std::string fits = checkFontFits(wholeFont, layoutOf(wholeFont)).message();
   EXPECT_TRUE(c.refusal.empty() ? fits.empty() : fits.find(c.refusal) != std::string::npos) << fits;
   EXPECT_EQ(whole.events.boxDiffers.size(), c.boxErrors);
 
@@ -287,9 +326,10 @@ void checkCase(const Case& c) {
   // Both ways of reading were taken where the case says; a single core starts no second reader.
   const bool twoCores = std::thread::hardware_concurrency() >= 2;
   const Split direct = splitDirectly(path, before.size());
-  EXPECT_EQ(direct.started, c.large && c.headerStartsASecond && twoCores);
+  EXPECT_EQ(direct.started, c.large && c.startsASecond && twoCores);
   if (c.joins) {
     EXPECT_EQ(direct.joined, *c.joins && twoCores);
+    EXPECT_EQ(split.events.passedOver(), *c.joins && twoCores) << "the converter's reading";
   }
 }
 
@@ -311,12 +351,23 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        "", 1},
       {"the second half's first glyph in a box of its own", [](LargeFont& f) { boxOfItsOwn(f.glyphs[f.seam()]); },
        false, "", 1},
+      // The first half's reader reads the second half's STARTCHAR line itself, which ends the
+      // glyph before it as it does in the font read whole.
       {"the first half's last glyph without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[f.seam() - 1]); },
-       false, "", 1},
+       true, "", 1},
       {"a glyph of the second half without ENDCHAR", [](LargeFont& f) { withoutEndchar(f.glyphs[SECOND_HALF]); },
        false, "", 1},
       {"a glyph of the second half whose value has no Shift_JIS code",
        [](LargeFont& f) { setEncoding(f.glyphs[SECOND_HALF], "8224"); }, false, ""},
+      // The first half's reader is passing over the lines of a glyph left out when it reaches the
+      // second half: it reads the lines after the last glyph as the font read whole does.
+      {"a glyph left out without ENDCHAR before the second half, the only CHARS line at the end",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         leftOutWithoutEndchar(f.glyphs[f.seam() - 1]);
+       },
+       true, ""},
       {"a glyph of the first half whose value has no Shift_JIS code",
        [](LargeFont& f) { setEncoding(f.glyphs[FIRST_HALF], "8224"); }, true, ""},
       {"a glyph of the second half with the code of the one before",
@@ -362,13 +413,50 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
        false, ""},
       {"more than 255 blocks in the second half", [](LargeFont& f) { reversed(f, SECOND_HALF, SECOND_HALF + 300); },
        false, "code blocks, but"},
+      // Taken, or dropped once the second half counts its blocks against as many of the first's
+      // as the first has read by then.
       {"more than 255 blocks, fewer in each half",
        [](LargeFont& f) {
          reversed(f, FIRST_HALF, FIRST_HALF + 150);
          reversed(f, SECOND_HALF, SECOND_HALF + 150);
        },
-       true, "code blocks, but"},
+       std::nullopt, "code blocks, but"},
       {"a file under 8 MiB", [](LargeFont& f) { f.glyphs.resize(5000); }, false, "", 0, false},
+      {"a file of 8 MiB exactly",
+       [](LargeFont& f) {
+         f.glyphs.resize(7000);
+         f.padTo(std::size_t{8} << 20);
+       },
+       true, ""},
+      // "STARTCHAR" at the very middle of the file, inside a line: no glyph begins there, and the
+      // second half begins after the next STARTCHAR line.
+      {"STARTCHAR inside a line at the middle, in a glyph left out without ENDCHAR, the only CHARS line at the end",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         const std::size_t seam = f.seam();
+         leftOutWithoutEndchar(f.glyphs[seam - 1]);
+         f.glyphs[seam - 1] += "COMMENT STARTCHAR\n";
+         f.padTo(2 * (f.offsetOf(seam) - std::string("STARTCHAR\n").size()));
+       },
+       true, ""},
+      // A STARTCHAR line past the middle longer than the bytes looked at there: the second half
+      // cannot begin after that line, so none starts.
+      {"the STARTCHAR line past the middle longer than 64 KiB",
+       [](LargeFont& f) {
+         f.header = replaced(f.header, "CHARS 8836\n", "");
+         f.end = "CHARS 5\nENDFONT\n";
+         const std::size_t longer = 65'600;
+         const std::size_t seam = f.seam((f.size() + longer) / 2);
+         std::string& startChar = f.glyphs[seam];
+         startChar.insert(startChar.find('\n'), std::string(longer, 'x'));
+         std::string& before = f.glyphs[seam - 1];
+         leftOutWithoutEndchar(before);
+         // The middle at the start of a row, which a second half could begin with.
+         const std::size_t middle = f.size() / 2 - f.offsetOf(seam - 1);
+         f.padTo(2 * (f.offsetOf(seam - 1) + before.find('\n', middle + 4) + 1));
+       },
+       std::nullopt, "", 0, true, false, false},
       // An ENCODING line begins a glyph without a STARTCHAR before it: the first glyph is then
       // among the lines before the first STARTCHAR, which a second reader would read again.
       {"the first glyph without its STARTCHAR line",
@@ -402,6 +490,96 @@ TEST(SecondHalf, AFileReadInTwoPartsGivesWhatItGivesReadWhole) {
   for (const Case& c : cases) checkCase(c);
 }
 
+// The glyph in JIS X 0208 cell 2i of the grid (every other cell, so that each is a code block of its
+// own), without rows: blank.
+std::string blankGlyph(int i) {
+  const std::string value = std::to_string((0x21 + 2 * i / 94) << 8 | (0x21 + 2 * i % 94));
+  return "STARTCHAR c" + value + "\nENCODING " + value + "\nBBX 16 16 0 0\nBITMAP\nENDCHAR\n";
+}
+
+// As the converter reads a file in two halves, but with the second half started only once the
+// first half's reader is past `offset`.
+struct LateSplit {
+  bool started = false;
+  bool joined = false;
+  std::size_t secondKept = 0;
+  InputOutcome outcome;
+};
+LateSplit splitLate(const std::string& path, std::uint64_t offset) {
+  LateSplit split;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) return split;
+  ConversionEvents silent;
+  Conversion conversion(conversionOptionsOf(Settings{}, nullptr, FontKind::BdfBitmap), silent);
+  LineSource lines(fd, path);
+  std::optional<SecondHalf> half;
+  lines.pauseAt(offset, [&](bool) {
+    half.emplace(fd, path, static_cast<std::uint64_t>(info.st_size), conversion);
+    half->joinAt(lines);
+    return offset;
+  });
+  readBdfFont(lines, conversion);
+  if (half) {
+    split.started = half->started();
+    split.joined = half->joined();
+    split.secondKept = half->glyphsKept();
+  }
+  half.reset();
+  split.outcome.font = conversion.takeFont();
+  ::close(fd);
+  return split;
+}
+
+// The second half stops as soon as its glyphs cannot be taken, because with the first half's they
+// would take more code blocks than a file holds (the font is certain to be refused), and keeps
+// none once the first half alone takes more. Each glyph here is a block of its own; the second
+// half starts once the first half's reader has read all of its glyphs (comment lines fill the rest
+// of the first half, up to just before the middle, and the end), so it counts against their final
+// number of blocks.
+TEST(SecondHalf, StopsOnceTheHalvesTakeMoreBlocksThanAFileHolds) {
+  struct Halves {
+    const char* name;
+    int firstGlyphs;
+    int secondGlyphs;
+    std::size_t secondKept;
+    bool joined;
+    std::string refusal;  // of the font read whole
+  };
+  const Halves cases[] = {
+      {"the first half alone takes more", 256, 100, 0, false, "356 code blocks"},
+      {"together they take more", 200, 100, 57, false, "300 code blocks"},
+      // 255 blocks if the second half's first glyph had the code after the first half's last.
+      {"together one more than a file holds", 200, 56, 56, true, "256 code blocks"},
+      {"together as many as a file holds", 200, 55, 55, true, ""},
+  };
+  for (const Halves& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 0\n";
+    for (int i = 0; i < c.firstGlyphs; ++i) text += blankGlyph(i);
+    const std::size_t firstGlyphsEnd = text.size();
+    const std::string comment = "COMMENT " + std::string(91, 'x') + "\n";
+    for (int i = 0; i < 50'000; ++i) text += comment;
+    const std::size_t secondGlyphsStart = text.size();
+    for (int i = 0; i < c.secondGlyphs; ++i) text += blankGlyph(c.firstGlyphs + i);
+    while (text.size() < 2 * secondGlyphsStart - 1000) text += comment;
+    text += "ENDFONT\n";
+    TempDir dir;
+    writeFileBytes(dir.file("large.bdf"), text);
+
+    const LateSplit split = splitLate(dir.file("large.bdf"), firstGlyphsEnd);
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no second half";
+    ASSERT_TRUE(split.started);
+    EXPECT_EQ(split.secondKept, c.secondKept);
+    EXPECT_EQ(split.joined, c.joined);
+    const Reading whole = readFromMemory(text);
+    EXPECT_EQ(describe(split.outcome), describe(whole.outcome));
+    const ConvertedFont& font = whole.outcome.font;
+    const std::string fits = checkFontFits(font, layoutOf(font)).message();
+    EXPECT_TRUE(c.refusal.empty() ? fits.empty() : fits.find(c.refusal) != std::string::npos) << fits;
+  }
+}
+
 // The command line: a large font named by its path, read in two parts, and the same sent through
 // a pipe, read in one, give the same file, the same output and the same exit status.
 TEST(SecondHalf, TheCommandLineGivesTheSameFromAPathAndFromAPipe) {
@@ -433,6 +611,50 @@ TEST(SecondHalf, TheCommandLineGivesTheSameFromAPathAndFromAPipe) {
     EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
     EXPECT_EQ(haveFile(dir.file("path.fnt")), font.status == EXIT_WRITTEN);
   }
+}
+
+// Under a limit on the memory the process maps that leaves room for the font read in one part but
+// not for two parts at once (ulimit -v, on the address space: 26,000 KiB held the second thread's
+// stack and glyph storage but not the first's; -d, on data), a file named by its path is read in
+// one part and converts as it does through a pipe.
+TEST(SecondHalf, UnderAMemoryLimitAFileConvertsAsThroughAPipe) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), cleanFont().text());
+  for (const std::string limit : {"ulimit -v 26000", "ulimit -v 42000", "ulimit -d 24000"}) {
+    SCOPED_TRACE(limit);
+    const ProcessResult fromPipe =
+        runProcess({"/bin/sh", "-c", limit + " && cat in.bdf | '" + KESTROW + "' /dev/stdin pipe.fnt"}, {dir.path()});
+    const ProcessResult fromPath =
+        runProcess({"/bin/sh", "-c", limit + " && exec '" + KESTROW + "' in.bdf path.fnt"}, {dir.path()});
+    ASSERT_EQ(fromPipe.status, EXIT_WRITTEN);
+    EXPECT_EQ(fromPath.status, EXIT_WRITTEN)
+        << fromPath.out.substr(fromPath.out.size() - std::min<std::size_t>(fromPath.out.size(), 100));
+    EXPECT_TRUE(readFileBytes(dir.file("path.fnt")) == readFileBytes(dir.file("pipe.fnt"))) << "the files differ";
+  }
+}
+
+// A limit on the address space that leaves room for two parts at once does not keep the second
+// from starting.
+TEST(SecondHalf, AMemoryLimitWithRoomForTwoPartsLeavesTwoParts) {
+#ifdef KESTROW_SANITIZED
+  GTEST_SKIP() << "the sanitizers map more address space than the limit";
+#endif
+  TempDir dir;
+  writeFileBytes(dir.file("large.bdf"), cleanFont().text());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  const rlim_t generous = rlim_t{64} << 30;
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < generous) GTEST_SKIP() << "the hard limit is lower";
+  rlimit lowered = saved;
+  lowered.rlim_cur = generous;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+  const Split split = splitDirectly(dir.file("large.bdf"), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  EXPECT_EQ(split.started, std::thread::hardware_concurrency() >= 2);
+  EXPECT_TRUE(split.joined || std::thread::hardware_concurrency() < 2);
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
     // over part way through a file is read from where it stands).
     std::optional<SecondHalf> second;
     if (regular && ::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(bytes.size())) {
-      second.emplace(fd, inputPath, total, bitmapOptions(request, false));
-      second->joinAt(lines, conversion);
+      second.emplace(fd, inputPath, total, conversion);
+      second->joinAt(lines);
     }
     readBdfFont(lines, conversion);
     if (const Status read = lines.status(); !read.isOk())

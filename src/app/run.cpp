@@ -249,7 +249,7 @@ void finishConversion(const ConvertedFont& font, const Settings& settings, const
   const std::size_t blockCount = blockCountOf(font, layout);
   reportReadFont(font, layout, blockCount, report);
   if (only && font.glyphs.storing()) report.subset = subsetOf(font, *only);
-  if (const Status fits = checkFontFits(font, blockCount); !fits.isOk()) {
+  if (const Status fits = checkFontFits(font, layout); !fits.isOk()) {
     fail(report, RunProblem::Kind::Refused, "cannot convert " + inputPath + ": " + fits.message());
     return;
   }
@@ -262,8 +262,7 @@ void finishConversion(const ConvertedFont& font, const Settings& settings, const
     fail(report, RunProblem::Kind::OutputFailed, written.message());
     return;
   }
-  report.files.push_back(WrittenFile{
-      outputPath, fontxFileSize(header.codeKind, layout.blocks.size(), layout.glyphOrder.size(), font.glyphs.glyphSize())});
+  report.files.push_back(WrittenFile{outputPath, fontxSizeOf(font, layout)});
   report.status = EXIT_WRITTEN;
 }
 

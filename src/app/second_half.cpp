@@ -2,12 +2,17 @@
 // first's.
 #include "app/second_half.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
 
 #include "base/file_io.h"
 #include "bdf/bdf_reader.h"
+#include "fontx/fontx_format.h"
 
 namespace {
 
@@ -23,6 +28,16 @@ constexpr bool THREADS = false;
 #else
 constexpr bool THREADS = true;
 #endif
+
+// Under a limit on the memory the process maps (ulimit -v, -d), two parts at once must fit where
+// one would. Each part's conversion may store as many glyphs as a font read in input order keeps
+// before it is certain to be refused: 255 blocks of at most 125 consecutive Shift_JIS codes (trail
+// bytes 80..FC), 8160 bytes each at 255x255, in mappings of 16 MiB; and the second thread needs
+// its buffers (and its stack, which is as large as the stack limit).
+constexpr std::uint64_t MOST_STORED = FONTX_MAX_BLOCKS * 125 * 8160 + (std::uint64_t{16} << 20);
+constexpr std::uint64_t TWO_PARTS = 2 * MOST_STORED + (std::uint64_t{16} << 20);
+// A thread's stack without a stack limit.
+constexpr std::uint64_t DEFAULT_THREAD_STACK = std::uint64_t{2} << 20;
 
 constexpr std::string_view STARTCHAR = "STARTCHAR";
 constexpr std::string_view ENCODING = "ENCODING ";
@@ -42,8 +57,8 @@ std::string readAt(int fd, std::uint64_t offset, std::size_t count) {
 
 bool startsWith(std::string_view line, std::string_view keyword) { return line.substr(0, keyword.size()) == keyword; }
 
-// Where the first line beginning with STARTCHAR starts in `text`, at or after `from`, when a line
-// wholly in `text` ends before it; npos if none.
+// Where the first line beginning with STARTCHAR starts in `text`, at or after `from`, when it ends
+// in `text` and a line wholly in `text` ends before it; npos if none.
 std::size_t startCharLine(std::string_view text, std::size_t from) {
   for (std::size_t at = from; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -52,6 +67,33 @@ std::size_t startCharLine(std::string_view text, std::size_t from) {
     at = end + 1;
   }
   return std::string_view::npos;
+}
+
+// Whether the process's limits on the memory it maps leave room for two parts at once: with no
+// limit, yes; with one, when what is left of it holds TWO_PARTS and a thread's stack.
+bool roomForTwoParts() {
+  rlimit stack{};
+  const std::uint64_t need = TWO_PARTS + (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+                                              ? static_cast<std::uint64_t>(stack.rlim_cur)
+                                              : DEFAULT_THREAD_STACK);
+  // In use now, in pages: the address space, and the data (private writable mappings and stack).
+  unsigned long long size = 0, data = 0;
+  bool known = false;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    known = std::fscanf(statm, "%llu %*u %*u %*u %*u %llu", &size, &data) == 2;
+    std::fclose(statm);
+  }
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const struct {
+    int resource;
+    std::uint64_t used;
+  } limits[] = {{RLIMIT_AS, size * page}, {RLIMIT_DATA, data * page}};
+  for (const auto& [resource, used] : limits) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+    if (!known || used > limit.rlim_cur || limit.rlim_cur - used < need) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,7 +108,10 @@ class SecondHalf::Receiver final : public FontReceiver {
     conversion_.takeCharsetProperty(property, value);
   }
   GlyphPlace beginGlyph(std::int32_t value) override {
-    if (!half_.clean_ || half_.stop_.load(std::memory_order_relaxed)) return {GlyphPlace::Action::Stop, {}};
+    if (!half_.clean_ || half_.stop_.load(std::memory_order_relaxed) || half_.cannotBeJoined()) {
+      half_.clean_ = false;
+      return {GlyphPlace::Action::Stop, {}};
+    }
     const GlyphPlace place = conversion_.beginGlyph(value);
     if (place.action != GlyphPlace::Action::Decode) {
       half_.clean_ = false;
@@ -99,8 +144,8 @@ class SecondHalf::Receiver final : public FontReceiver {
   bool fontLineSeen_ = false;
 };
 
-SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, const ConversionOptions& options) {
-  if (!THREADS || size < LARGE_ENOUGH || std::thread::hardware_concurrency() < 2) return;
+SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, Conversion& first) {
+  if (!THREADS || size < LARGE_ENOUGH || std::thread::hardware_concurrency() < 2 || !roomForTwoParts()) return;
   // The header: every line before the first glyph's STARTCHAR, none of them beginning a glyph.
   std::string header = readAt(fd, 0, LOOK);
   const std::size_t firstGlyph = startCharLine(header, 0);
@@ -115,18 +160,25 @@ SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, cons
     cell = cell || startsWith(line, FONTBOUNDINGBOX);
   }
   if (!cell) return;
-  // The second half begins with the first glyph past the middle.
+  // The second half begins with the first glyph past the middle, after its STARTCHAR line: the
+  // first half's reader reads that line itself, and it ends whatever glyph comes before it (one
+  // without its ENDCHAR, one left out), so that both readers stand between glyphs there, as a
+  // reader of the whole font does.
   const std::uint64_t middle = size / 2;
   const std::string around = readAt(fd, middle, LOOK);
   const std::size_t split = startCharLine(around, 0);
   if (split == std::string::npos) return;
-  start_ = middle + split;
-  conversion_ = std::make_unique<Conversion>(options, silent_);
+  start_ = middle + around.find('\n', split) + 1;
+  conversion_ = std::make_unique<Conversion>(first.options(), silent_);
   lines_ = std::make_unique<LineSource>(fd, name, header, start_);
+  first_ = &first;
+  first.tellBlockCount(&firstBlocks_);
   try {
     thread_ = std::thread([this] { read(); });
   } catch (const std::system_error&) {
     // No thread (a limit on processes): the first reads the whole file.
+    first.tellBlockCount(nullptr);
+    first_ = nullptr;
     start_ = 0;
     conversion_.reset();
     lines_.reset();
@@ -136,6 +188,7 @@ SecondHalf::SecondHalf(int fd, const std::string& name, std::uint64_t size, cons
 SecondHalf::~SecondHalf() {
   stop_.store(true, std::memory_order_relaxed);
   if (thread_.joinable()) thread_.join();
+  if (first_ != nullptr) first_->tellBlockCount(nullptr);
 }
 
 void SecondHalf::read() {
@@ -146,18 +199,37 @@ void SecondHalf::read() {
   } catch (...) {
     clean_ = false;  // out of memory: the first half's reading meets it again, or does not
   }
+  glyphsKept_ = conversion_->font().glyphs.size();
+  // Glyphs that cannot be taken: their memory goes back now, not once the first reaches them.
+  if (!clean_) {
+    conversion_.reset();
+    lines_.reset();
+  }
 }
 
-void SecondHalf::joinAt(LineSource& lines, Conversion& conversion) {
+// The first half's glyphs and the second's, in blocks of consecutive codes: the fewest they can
+// take together is one fewer than the sum, when the first's last block runs on into the second's
+// first. More than a file holds, and the font is certain to be refused: the first conversion stops
+// storing its glyphs, so the second's could not be taken.
+bool SecondHalf::cannotBeJoined() const {
+  const std::size_t firstBlocks = firstBlocks_.load(std::memory_order_relaxed);
+  const std::size_t secondBlocks = conversion_->blockCount();
+  const std::size_t fewest =
+      firstBlocks == 0 || secondBlocks == 0 ? firstBlocks + secondBlocks : firstBlocks + secondBlocks - 1;
+  return fewest > FONTX_MAX_BLOCKS;
+}
+
+void SecondHalf::joinAt(LineSource& lines) {
   if (!thread_.joinable()) return;
-  lines.pauseAt(start_, [this, &conversion](bool atLineStart) { return resume(atLineStart, conversion); });
+  lines.pauseAt(start_, [this](bool atLineStart) { return resume(atLineStart); });
 }
 
-std::uint64_t SecondHalf::resume(bool atLineStart, Conversion& first) {
+std::uint64_t SecondHalf::resume(bool atLineStart) {
   thread_.join();
+  first_->tellBlockCount(nullptr);
   std::uint64_t resumeAt = start_;
   if (atLineStart && clean_ && conversion_->font().glyphs.size() > 0 && glyphsEnd_ > start_ &&
-      first.appendGlyphsOf(*conversion_)) {
+      first_->appendGlyphsOf(*conversion_)) {
     resumeAt = glyphsEnd_;
     joined_ = true;
   }

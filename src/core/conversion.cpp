@@ -259,6 +259,7 @@ void Conversion::endGlyph() {
   font_.glyphs.keepPending(code_);
   if (alias_ != NO_CODE) font_.aliases.push_back({alias_, static_cast<std::uint32_t>(font_.glyphs.size() - 1)});
   blockCount_.add(code_);
+  if (toldBlocks_ != nullptr) toldBlocks_->store(blockCount_.count(), std::memory_order_relaxed);
   // More blocks than the file holds: the font will be refused, so its glyphs need no memory.
   if (!font_.layoutByCode && blockCount_.count() > FONTX_MAX_BLOCKS) font_.glyphs.stopStoring();
 }
@@ -313,7 +314,14 @@ std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout) {
   return font.layoutByCode ? layout.blocks.size() : font.inputOrderBlockCount;
 }
 
-Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
+std::uint64_t fontxSizeOf(const ConvertedFont& font, const FontLayout& layout) {
+  const FontxCodeKind kind =
+      font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
+  return fontxFileSize(kind, layout.blocks.size(), layout.glyphOrder.size(), font.glyphs.glyphSize());
+}
+
+Status checkFontFits(const ConvertedFont& font, const FontLayout& layout) {
+  const std::size_t blockCount = blockCountOf(font, layout);
   if (!font.hasCell) return Status::error("no FONTBOUNDINGBOX line, so no cell size: not a BDF font");
   if (!cellFitsFontx(font.cell)) {
     const bool widthOut = font.cell.width < 1 || font.cell.width > FONTX_MAX_CELL_SIZE;
@@ -351,5 +359,14 @@ Status checkFontFits(const ConvertedFont& font, std::size_t blockCount) {
     return Status::error("none of its " + std::to_string(font.glyphsInInput) + " glyphs has a code point " +
                          (singleByte ? "below U+0100 that a single-byte file holds" : "below U+FFFF"));
   }
+  // Large glyphs far apart by code: the blank glyphs that fill the gaps between them can make a
+  // file that kestrow-dump and the page would refuse to read.
+  if (const std::uint64_t size = fontxSizeOf(font, layout); size > FONTX_READ_LIMIT)
+    return Status::error("the file would be " + std::to_string(size) + " bytes (" +
+                         std::to_string(layout.glyphOrder.size()) + " glyphs of " +
+                         std::to_string(font.glyphs.glyphSize()) + " bytes), more than the " +
+                         std::to_string(FONTX_READ_LIMIT) +
+                         " bytes kestrow-dump reads: keep fewer glyphs with --only, or " +
+                         (font.fromOutline ? "choose a smaller --size" : "convert a font of a smaller cell"));
   return Status::ok();
 }

@@ -2,6 +2,7 @@
 // what is kept and what is left out and counted, how the file lays the glyphs out, and when a
 // FONTX2 file cannot hold the font.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -122,6 +123,7 @@ class Conversion final : public FontReceiver {
   Conversion(const ConversionOptions& options, MessageSink& out)
       : options_(options), printed_(std::in_place, out), events_(*printed_) {}
 
+  const ConversionOptions& options() const { return options_; }
   // The codes of the --only text, when one is given (see ConversionOptions::onlyCodes).
   const std::vector<bool>* onlyCodes() const { return options_.onlyCodes; }
 
@@ -158,6 +160,15 @@ class Conversion final : public FontReceiver {
   // False, with nothing changed, unless both can be followed, `later` decided on the same
   // character set and cell, and it kept every glyph it began, each drawn in the cell.
   bool appendGlyphsOf(Conversion& later);
+  // The code blocks that the glyphs kept so far take in input order.
+  std::size_t blockCount() const { return blockCount_.count(); }
+  // From now on, tells `blocks` the block count each time a glyph is kept, from the thread that
+  // feeds this conversion, and tells it now: a later part read at the same time on another thread
+  // stops once the two parts would take more blocks than a file holds. nullptr stops telling.
+  void tellBlockCount(std::atomic<std::size_t>* blocks) {
+    toldBlocks_ = blocks;
+    if (blocks != nullptr) blocks->store(blockCount_.count(), std::memory_order_relaxed);
+  }
 
   const ConvertedFont& font() const { return font_; }
   // Hands the font over once the source has ended.
@@ -180,6 +191,7 @@ class Conversion final : public FontReceiver {
   // In a layout by code: the codes that glyphs have had so far.
   std::vector<bool> codesSeen_;
   InputOrderBlockCount blockCount_;
+  std::atomic<std::size_t>* toldBlocks_ = nullptr;
   // The header's word on the character set: each property the first time it comes, and the
   // fields of the first FONT name that has them.
   bool charsetDecided_ = false;
@@ -216,7 +228,10 @@ FontLayout layoutOf(const ConvertedFont& font);
 // are counted also when the glyphs were not stored. 0 for a single-byte file, which has none.
 std::size_t blockCountOf(const ConvertedFont& font, const FontLayout& layout);
 
-// Ok when a FONTX2 file can hold the font as it is, the input held all of it, and a glyph has a
-// code; else why not. The checks run in a fixed order, and the first that fails gives the
-// message.
-Status checkFontFits(const ConvertedFont& font, std::size_t blockCount);
+// The bytes of the file that holds the font laid out as `layout`: header, block table, glyphs.
+std::uint64_t fontxSizeOf(const ConvertedFont& font, const FontLayout& layout);
+
+// Ok when a FONTX2 file laid out as `layout` (layoutOf's) can hold the font as it is and be read
+// back, the input held all of it, and a glyph has a code; else why not. The checks run in a fixed
+// order, and the first that fails gives the message.
+Status checkFontFits(const ConvertedFont& font, const FontLayout& layout);

@@ -49,6 +49,12 @@ constexpr std::size_t FONTX_SINGLE_BYTE_GLYPHS = 256;
 constexpr std::int32_t FONTX_MAX_CELL_SIZE = 255;
 constexpr std::size_t FONTX_MAX_BLOCKS = 255;
 
+// The largest file read back (kestrow-dump, the page): 256 MiB. A full JIS X 0208 font at 255x255
+// is 72 MB, but a font laid out by code whose glyphs lie far apart fills the gaps between them
+// with blank glyphs to stay within 255 blocks, up to 65536 glyphs (535 MB at 255x255): kestrow
+// refuses to write a file larger than this.
+constexpr std::uint64_t FONTX_READ_LIMIT = std::uint64_t{256} << 20;
+
 // The bytes of a whole file: the header, for code kind 1 the block table, then the glyphs.
 constexpr std::size_t fontxFileSize(FontxCodeKind kind, std::size_t blocks, std::size_t glyphs, std::size_t glyphSize) {
   return kind == FontxCodeKind::SingleByte

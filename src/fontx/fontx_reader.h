@@ -10,12 +10,6 @@
 #include "font/font_types.h"
 #include "fontx/fontx_format.h"
 
-// The largest file read, from a pipe or a file: 256 MiB, above any file kestrow writes (a full
-// JIS X 0208 font at 255x255 is 72 MB; every CP932 code at 255x255, gaps filled, 257 MB). A
-// header that promises more is refused before a glyph is read, so neither an endless pipe nor
-// a huge (or sparse) file costs that memory.
-constexpr std::uint64_t FONTX_READ_LIMIT = std::uint64_t{256} << 20;
-
 // A FONTX2 file that passed every check, with its bytes.
 struct FontxContents {
   std::string fontName;  // the 8 name bytes, anything unprintable as \xNN
@@ -38,7 +32,8 @@ Status parseFontx(std::vector<std::uint8_t> bytes, FontxContents& font);
 
 // Reads and checks the file at `path`. The header is checked against the file's size before
 // the glyphs are read, so a file far larger than its header says costs no memory; a header that
-// promises more than FONTX_READ_LIMIT is refused.
+// promises more than FONTX_READ_LIMIT is refused before a glyph is read, so neither an endless
+// pipe nor a huge (or sparse) file costs that memory.
 Status readFontxFile(const std::string& path, FontxContents& font);
 
 // The bitmap of the first glyph under `code`, or nullptr when the font has no such code.
