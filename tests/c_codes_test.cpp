@@ -434,8 +434,9 @@ void expectExampleDrawsAsTheDump(const std::string& folder, const std::string& h
   }
   const ProcessResult dump = runProcess({DUMP, "--codes", codes, "--text", text, half, full}, {folder});
   ASSERT_EQ(dump.status, lacking == 0 ? DUMP_OK : DUMP_CHECK_FAILED) << dump.out;
-  if (lacking > 0)
+  if (lacking > 0) {
     EXPECT_NE(dump.out.find("no glyph for " + std::to_string(lacking) + " characters"), std::string::npos) << dump.out;
+  }
   ASSERT_GT(dump.out.size(), 100u);
   // The picture: the dump's lines up to its closing line.
   const std::string picture = dump.out.substr(0, lacking == 0 ? std::string::npos : dump.out.find("no glyph for "));

@@ -89,7 +89,7 @@ std::string commentSafe(std::string_view path) {
 }
 
 std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined,
-                         std::string_view macro) {
+                         std::string_view firstMacro) {
   const std::string start = std::string(option) + " " + std::string(name) + ": ";
   if (name.empty() || !isLetter(name[0]) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c); }))
@@ -110,7 +110,7 @@ std::string cNameProblem(std::string_view option, std::string_view name, std::st
   const std::string lower = lowerCase(name);
   if (lower != name)
     return start + "write the name in small letters (" + lower + "): its macros are the name in capitals (" +
-           std::string(macro) + "), the same for every spelling of it";
+           std::string(firstMacro) + "), the same for every spelling of it";
   return "";
 }
 

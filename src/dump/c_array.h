@@ -14,12 +14,12 @@ std::string cArrayNameProblem(std::string_view name);
 
 // The same checks for the names that `option` writes: "OPTION NAME: reason", empty when NAME can
 // be used. `joined` is the first name the header would make of NAME and a suffix, for the
-// message on a NAME that ends in _; `macro` the first macro it would define. Names of either
+// message on a NAME that ends in _; `firstMacro` the first macro it would define. Names of either
 // header's macros (NAME_SIZE, NAME_FONTX2_H, NAME_NO_CODE, NAME_CODES_H) are refused for both,
 // and so is a name with capital letters, as the macros are the name in capitals: headers of two
 // names can always meet.
 std::string cNameProblem(std::string_view option, std::string_view name, std::string_view joined,
-                         std::string_view macro);
+                         std::string_view firstMacro);
 
 // ASCII letters in upper case, as the headers' macros are named.
 std::string upperCase(std::string_view text);
