@@ -27,7 +27,7 @@ TEST(CArray, RefusesNamesThatDoNotCompileOrCollide) {
       "uint8_t", "UINT8_MAX", "int_least16_t", "intptr_t", "SIZE_MAX", "WINT_WIDTH", "INT8_C",  // <stdint.h>
       "uint24_t", "INT24_MAX",                                          // reserved for it
       "FONT_SIZE", "FONT_FONTX2_H",                                    // another header's macros
-      "Font16", "ILGZ16XB", "Font_SIZE", "fonT",                       // capitals: font16's macros
+      "Font16", "ILGZ16XB", "Font_SIZE", "fonT", "A", "Z",             // capitals: font16's macros
   };
   for (const char* name : refused)
     EXPECT_EQ(cArrayNameProblem(name).rfind(std::string("--c-array ") + name + ": ", 0), 0u) << name;
@@ -39,6 +39,25 @@ TEST(CArray, RefusesNamesThatDoNotCompileOrCollide) {
   EXPECT_EQ(cArrayNameProblem("Font16"),
             "--c-array Font16: write the name in small letters (font16): its macros are the name in capitals "
             "(FONT16_SIZE), the same for every spelling of it");
+  // Font_SIZE is no other header's macro (those are in capitals): it is refused for its capitals.
+  EXPECT_EQ(cArrayNameProblem("Font_SIZE"),
+            "--c-array Font_SIZE: write the name in small letters (font_size): its macros are the name in capitals "
+            "(FONT_SIZE_SIZE), the same for every spelling of it");
+}
+
+// A path in a header's comment: */ and /* broken so that the comment does not end or nest, ?? so
+// that it begins no trigraph, and control characters (NUL, 1F, DEL, a newline) written as \xNN;
+// anything else, bytes of UTF-8 too, as it is.
+TEST(CArray, ACommentHoldsAnyPathSafely) {
+  const struct {
+    std::string path, comment;
+  } cases[] = {
+      {"a*/b/*c", "a*\\/b/\\*c"},
+      {"d?\?/e", "d?\\?/e"},
+      {std::string("\0\x1f\x7f\n", 4), "\\x00\\x1f\\x7f\\x0a"},
+      {" ~?*/\xc3\xa9", " ~?*\\/\xc3\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commentSafe(c.path), c.comment) << c.path;
 }
 
 // Every macro the compilers define once <stdint.h> is included, asked of each compiler itself,

@@ -93,13 +93,16 @@ std::vector<std::pair<std::string, std::string>> compileAndRun(const std::string
 
 // The functions of a header named `t`, driven from the command line: "next HEX" decodes the
 // bytes (in a buffer of exactly their size and a NUL) and prints each code point and how far it
-// moved; "code CP..." prints each code; "glyph FILE SIZE CODE..." reads SIZE bytes of FILE into a
-// buffer of that size and prints each glyph's offset in it, or "-" for NULL.
+// moved; "code CP..." prints each code by t and by u, "v CP..." each code by v; "double CODE..."
+// prints for each code whether t, u and v draw it from the double-byte file; "glyph FILE SIZE
+// CODE..." reads SIZE bytes of FILE into a buffer of that size and prints each glyph's offset in
+// it, or "-" for NULL.
 constexpr const char* DRIVER = R"(#include <stdio.h>
 #include <stdlib.h>
 #include "t.h"
 #include "t.h"
 #include "u.h"
+#include "v.h"
 int other_unit(void);
 int main(int argc, char **argv) {
   int i;
@@ -126,6 +129,15 @@ int main(int argc, char **argv) {
       uint32_t c = (uint32_t)strtoul(argv[i], NULL, 16);
       printf("%x %x\n", (unsigned)t_code(c), (unsigned)u_code(c));
     }
+  } else if (argc > 1 && argv[1][0] == 'v') {
+    for (i = 2; i < argc; ++i) printf("%x ", (unsigned)v_code((uint32_t)strtoul(argv[i], NULL, 16)));
+    printf("\n");
+  } else if (argc > 1 && argv[1][0] == 'd') {
+    for (i = 2; i < argc; ++i) {
+      const uint16_t code = (uint16_t)strtoul(argv[i], NULL, 16);
+      printf("%d%d%d ", t_double_byte(code), u_double_byte(code), v_double_byte(code));
+    }
+    printf("\n");
   } else if (argc > 3 && argv[1][0] == 'g') {
     size_t size = (size_t)strtoul(argv[3], NULL, 10);
     uint8_t *file = (uint8_t *)malloc(size == 0 ? 1 : size);
@@ -145,7 +157,8 @@ int main(int argc, char **argv) {
 )";
 
 // A second unit that includes the headers too, for the link.
-constexpr const char* OTHER_UNIT = "#include \"t.h\"\n#include \"u.h\"\nint other_unit(void) { return 0; }\n";
+constexpr const char* OTHER_UNIT =
+    "#include \"t.h\"\n#include \"u.h\"\n#include \"v.h\"\nint other_unit(void) { return 0; }\n";
 
 class CCodesFunctions : public testing::Test {
  protected:
@@ -157,8 +170,13 @@ class CCodesFunctions : public testing::Test {
     writeFileBytes(dir_.file("text.txt"), "A\xe3\x81\x82\xe3\x80\x80\xe2\x98\x83\xf0\x9f\x98\x80\t\xef\xbd\xb1\n");
     sjis_ = cCodesHeader({"--c-codes", "t", "text.txt", "full.fnt", "half.fnt"}, dir_.path());
     unicode_ = cCodesHeader({"--codes", "unicode", "--c-codes", "u", "text.txt", "half.fnt", "full.fnt"}, dir_.path());
+    // Coded by Unicode, a text whose only lacking characters are U+FFFF and above: A, あ, U+FFFF,
+    // an emoji.
+    writeFileBytes(dir_.file("held.txt"), "A\xe3\x81\x82\xef\xbf\xbf\xf0\x9f\x98\x80");
+    held_ = cCodesHeader({"--codes", "unicode", "--c-codes", "v", "held.txt", "half.fnt", "full.fnt"}, dir_.path());
     writeFileBytes(dir_.file("t.h"), sjis_);
     writeFileBytes(dir_.file("u.h"), unicode_);
+    writeFileBytes(dir_.file("v.h"), held_);
     std::string driver = DRIVER;
     // No <string.h>: the headers must not need it, and the driver counts for itself.
     driver.replace(driver.find("int other_unit"), 0,
@@ -191,7 +209,7 @@ class CCodesFunctions : public testing::Test {
   }
 
   TempDir dir_;
-  std::string sjis_, unicode_;
+  std::string sjis_, unicode_, held_;
   std::vector<std::pair<std::string, std::string>> programs_;  // compiler, program built by it
 };
 
@@ -240,6 +258,24 @@ TEST_F(CCodesFunctions, CodeFindsTheTextsCharactersOnly) {
             std::string::npos);
   EXPECT_NE(unicode_.find("no glyph for 4 characters of the text:\n   U+3000 U+2603 U+1F600 U+FF71 */"),
             std::string::npos);
+}
+
+// Coded by Unicode, with no character lacking that a code could name (U+FFFF and the emoji have
+// no code), the header needs no table: a code point below U+FFFF is its own code, and from
+// U+FFFF up, in every plane, there is none.
+TEST_F(CCodesFunctions, ACodePointBelowFFFFIsItsOwnCodeWhenNothingItCouldNameIsLacking) {
+  EXPECT_NE(held_.find(": 2 characters found; no table (0 bytes)"), std::string::npos) << held_;
+  EXPECT_EQ(held_.find("v_lacking"), std::string::npos);
+  EXPECT_EQ(run({"v", "0", "41", "ff", "100", "3042", "fffe", "ffff", "10000", "1f600", "1fffe", "10ffff", "110000"}),
+            "0 41 ff 100 3042 fffe ffff ffff ffff ffff ffff ffff \n");
+}
+
+// Every header's NAME_double_byte: below 0x100 the single-byte file (none of these texts has a
+// code there that the single-byte file leaves blank), from 0x100 up the double-byte file, the
+// code that stands for none included.
+TEST_F(CCodesFunctions, TheDoubleByteFileDrawsEveryCodeFrom100Up) {
+  EXPECT_EQ(run({"double", "0", "41", "a0", "ff", "100", "101", "3042", "8140", "fffe", "ffff"}),
+            "000 000 000 000 111 111 111 111 111 111 \n");
 }
 
 TEST_F(CCodesFunctions, GlyphWalksTheFileAndNeverPastItsSize) {
@@ -374,19 +410,25 @@ TEST(CCodes, TextAndCheckReadUnicodeCodes) {
 }
 
 // Which characters count: C0 and C1 controls and DEL are passed over, their neighbours are
-// characters; with no single-byte file a Unicode-coded double-byte file gives ASCII too; the
-// missing ones are named in the order of the text.
+// characters; with no single-byte file a Unicode-coded double-byte file gives ASCII too, and no
+// code below 0x100 is listed as the double-byte file's, as there is no other; the missing ones
+// are named in the order of the text, and those a code could name (U+FFFE, not U+FFFF) are in
+// the table.
 TEST(CCodes, CountsTheCharactersAsADeviceDrawsThem) {
   TempDir dir;
   writeFileBytes(dir.file("full.fnt"), fullFile());  // holds A, B (41, 42), not 20, 7e, a0
-  writeFileBytes(dir.file("text.txt"), "A \x1f\x7f\xc2\x80\xc2\x9f~B\xc2\xa0\t A\n");
+  writeFileBytes(dir.file("text.txt"), "A \x1f\x7f\xc2\x80\xc2\x9f~B\xc2\xa0\t A\xef\xbf\xbe\xef\xbf\xbf\n");
   const ProcessResult made =
       runProcess({DUMP, "--codes", "unicode", "--c-codes", "u", "text.txt", "full.fnt"}, {dir.path()});
   EXPECT_EQ(made.status, DUMP_OK);
-  EXPECT_EQ(made.err, "no glyph for 3 characters of text.txt, the first U+0020\n");
-  EXPECT_NE(made.out.find(": 2 characters found; a table of the 3 the files lack"), std::string::npos) << made.out;
-  EXPECT_NE(made.out.find("no glyph for 3 characters of the text:\n   U+0020 U+007E U+00A0 */"), std::string::npos)
+  EXPECT_EQ(made.err, "no glyph for 5 characters of text.txt, the first U+0020\n");
+  EXPECT_NE(made.out.find(": 2 characters found; a table of the 4 the files lack"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("no glyph for 5 characters of the text:\n   U+0020 U+007E U+00A0 U+FFFE U+FFFF */"),
+            std::string::npos)
       << made.out;
+  EXPECT_NE(made.out.find("static const uint16_t u_lacking[4] = {\n    0x0020, 0x007e, 0x00a0, 0xfffe,\n};\n"),
+            std::string::npos);
+  EXPECT_EQ(made.out.find("u_double_byte_codes"), std::string::npos);
 }
 
 // The text's distinct characters, control characters passed over, as the header counts them.
@@ -478,22 +520,26 @@ TEST(CCodesExample, DrawsSmallPairsAsTheDump) {
 // What a device draws for a character the files lack, or hold only blank where it is not a
 // space, is an empty box, as in the dump: Shift_JIS あ (82a0, not in the double-byte file) and €
 // (no code); coded by Unicode, £ blank in both files, the filler ぃ, ¬ blank in the single-byte
-// file and absent from the other. ¢, blank in the single-byte file, is the double-byte file's.
+// file and absent from the other. ¢ and B, blank in the single-byte file, are the double-byte
+// file's, listed in code order though ¢ comes first; Ā (0x100), the first code past the
+// single-byte file's, is the double-byte file's too.
 TEST(CCodesExample, DrawsLackingCharactersAsEmptyBoxesAsTheDump) {
   TempDir dir;
-  std::string half = halfFile(), full = fontxFile(12, 10, {{0x41, 0x42}, {0xA2, 0xA3}, {0x3042, 0x3044}}, false);
-  for (const int code : {0xA2, 0xA3, 0xAC}) half.replace(17 + code * 10, 10, 10, '\0');
-  for (const int index : {3, 5}) full.replace(18 + 3 * 4 + index * 20, 20, 20, '\0');  // U+00A3, U+3043
+  std::string half = halfFile(),
+              full = fontxFile(12, 10, {{0x41, 0x42}, {0xA2, 0xA3}, {0x3042, 0x3044}, {0x100, 0x100}}, false);
+  for (const int code : {0x42, 0xA2, 0xA3, 0xAC}) half.replace(17 + code * 10, 10, 10, '\0');
+  for (const int index : {3, 5}) full.replace(18 + 4 * 4 + index * 20, 20, 20, '\0');  // U+00A3, U+3043
   writeFileBytes(dir.file("half.fnt"), half);
   writeFileBytes(dir.file("full.fnt"), full);
   expectExampleDrawsAsTheDump(dir.path(), "half.fnt", "full.fnt", "sjis", "A\xe3\x81\x82\xe2\x82\xac", 2);
   expectExampleDrawsAsTheDump(dir.path(), "half.fnt", "full.fnt", "unicode",
-                              "A\xc2\xa2\xc2\xa3\xe3\x81\x83\xe3\x81\x82\n\xc2\xac B", 3);
+                              "A\xc2\xa2\xc2\xa3\xe3\x81\x83\xe3\x81\x82\n\xc2\xac B\xc4\x80", 3);
   const std::string header = readFileBytes(dir.file("text_codes.h"));
   EXPECT_NE(header.find("static const uint16_t text_lacking[3] = {\n    0x00a3, 0x00ac, 0x3043,\n};\n"),
             std::string::npos)
       << header;
-  EXPECT_NE(header.find("static const uint8_t text_double_byte_codes[1] = {\n    0xa2,\n};\n"), std::string::npos);
+  EXPECT_NE(header.find("static const uint8_t text_double_byte_codes[2] = {\n    0x42, 0xa2,\n};\n"),
+            std::string::npos);
 }
 
 // A font with glyphs on every other code point from U+4E00, and a text of the characters between

@@ -147,16 +147,19 @@ TEST(Conversion, CodesByCodePoint) {
   };
   const Case cases[] = {
       // U+FFFE is the last code a file holds; U+FFFF, whose code stands for "no glyph", and
-      // U+10000 on it cannot.
-      {"Unicode", "ISO10646", "1", {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5, 0xFFFF, 0xFFFE, 0x10000},
-       {0x3042, 0x41, 0xE9, 0xFFFE}, {}, 1, 1, 3, 0x1F600, 1, 0, 0},
+      // U+10000 up to U+10FFFF cannot; past U+10FFFF a value is no code point.
+      {"Unicode", "ISO10646", "1",
+       {0x3042, 0x1F600, 0x41, 0x20000, 0x3042, 0xE9, -5, 0xFFFF, 0xFFFE, 0x10000, 0x10FFFF, 0x110000},
+       {0x3042, 0x41, 0xE9, 0xFFFE}, {}, 2, 1, 4, 0x1F600, 1, 0, 0},
       // あ, the wave dash (U+FF5E in CP932, U+301C in SHIFT_JIS), ¢ (U+FFE0 and U+00A2), a cell
       // of no code point, and the wave dash again.
       {"JIS X 0208", "JISX0208.1983", "0", {0x2422, 0x2141, 0x2171, 0x7F21, 0x2141},
        {0x3042, 0xFF5E, 0xFFE0}, {0x301C, 0xA2}, 1, 1, 0, 0, 0, 0, 0},
       {"Latin-1", "ISO8859", "1", {0x41, 0xE9, 0x100}, {0x41, 0xE9}, {}, 1, 0, 0, 0, 0, 0, 0},
-      // DEL is the last of ASCII, kept from any single-byte font.
-      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0x7F, 0xB1, 0xDF}, {0x41, 0x7F}, {}, 0, 0, 0, 0, 0, 2, 0xB1},
+      // DEL is the last of ASCII, kept from any single-byte font; 80 and FF, the ends of the
+      // upper half, are left out with the rest of it.
+      {"JIS X 0201", "JISX0201.1976", "0", {0x41, 0x7F, 0xB1, 0xDF, 0x80, 0xFF}, {0x41, 0x7F}, {}, 0, 0, 0, 0, 0, 4,
+       0xB1},
   };
   for (const Case& c : cases) {
     ConversionOptions options;

@@ -91,6 +91,7 @@ TEST(DumpCommandLine, CodesAndCCodes) {
       {{"--codes", "unicode"}, Action::Usage, DeviceCoding::Unicode, {}},
       {{"f.fnt", "--codes", "unicode"}, Action::Usage, DeviceCoding::ShiftJis, {}},
       {{"--codes", "unicode", "--help"}, Action::Usage, DeviceCoding::Unicode, {}},
+      {{"--codes", "unicode", "--version"}, Action::Usage, DeviceCoding::Unicode, {}},
       {{"--c-codes", "t", "x.txt"}, Action::Usage, DeviceCoding::ShiftJis, {}},
       {{"--c-codes", "t", "x.txt", "a", "b", "c"}, Action::Usage, DeviceCoding::ShiftJis, {}},
       {{"--c-codes", "2t", "x.txt", "a"}, Action::Usage, DeviceCoding::ShiftJis, {}},
@@ -108,6 +109,27 @@ TEST(DumpCommandLine, CodesAndCCodes) {
   EXPECT_EQ(codes.textPath, "x.txt");
 }
 
+// A --codes value that is neither is named; the message goes where the action named after it
+// would send it (standard error for a header, whose output is data), even when the rest is short.
+TEST(DumpCommandLine, ABadCodesValueIsNamedWhereTheActionSendsIt) {
+  const struct {
+    std::vector<std::string> args;
+    bool header;
+  } cases[] = {
+      {{"--codes", "jis", "--c-array"}, true},
+      {{"--codes", "jis", "--c-codes", "t", "x.txt", "f"}, true},
+      {{"--codes", "jis", "f"}, false},
+      {{"--codes", "jis"}, false},
+  };
+  for (const auto& c : cases) {
+    const DumpCommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, Action::Usage) << c.args.size();
+    EXPECT_EQ(line.problem, "--codes jis: the codes are sjis (Shift_JIS, the default) or unicode (code points)")
+        << c.args.size();
+    EXPECT_EQ(line.cArrayAsked, c.header) << c.args.size();
+  }
+}
+
 // --codes anywhere but first, or twice, is named; --text's text may be the word itself.
 TEST(DumpCommandLine, CodesElsewhereIsNamed) {
   const std::vector<std::vector<std::string>> misplaced = {
@@ -116,12 +138,14 @@ TEST(DumpCommandLine, CodesElsewhereIsNamed) {
       {"--codes", "unicode", "--codes", "sjis", "f"},
       {"--pair", "h", "f", "--codes", "unicode"},
       {"--c-codes", "t", "x.txt", "f", "--codes", "unicode"},
+      {"--c-array", "font", "f", "--codes", "unicode"},
+      {"f", "--codes"},  // last, with no value
   };
   for (const std::vector<std::string>& args : misplaced) {
     const DumpCommandLine line = parse(args);
     EXPECT_EQ(line.action, Action::Usage) << args[0];
     EXPECT_EQ(line.problem, "--codes goes first, once: before the action and its files") << args[0];
-    EXPECT_EQ(line.cArrayAsked, args[0] == "--c-codes") << args[0];
+    EXPECT_EQ(line.cArrayAsked, args[0] == "--c-codes" || args[0] == "--c-array") << args[0];
   }
   const DumpCommandLine text = parse({"--codes", "unicode", "--text", "--codes", "f"});
   EXPECT_EQ(text.action, Action::Text);

@@ -348,6 +348,41 @@ TEST(KestrowCodes, UnicodeCodedFilesByteForByte) {
   }
 }
 
+// A closing line that counts what was left out or filled in stands from the first: one glyph
+// above U+FFFF, one at 80..FF of a single-byte font that is not Latin-1, one gap filled with one
+// blank glyph (256 runs of one code each, one more than a file holds).
+TEST(KestrowCodes, OneGlyphLeftOutOrOneGapFilledHasItsLine) {
+  const std::string unicode = "STARTPROPERTIES 1\nCHARSET_REGISTRY \"ISO10646\"\nENDPROPERTIES\n";
+  std::vector<std::pair<int, std::string>> runs;
+  for (int i = 0; i < 256; ++i) runs.emplace_back(0x4E00 + 2 * i, "ff");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string font;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"above U+FFFF", {}, bdfFont(unicode, {{0x41, "44"}, {0x1F600, "77"}}),
+       "\nleft out 1 glyphs above U+FFFF, the first U+1F600\n"},
+      {"upper half", {"--charset", "single"},
+       bdfFont("STARTPROPERTIES 2\nCHARSET_REGISTRY \"JISX0201.1976\"\nCHARSET_ENCODING \"0\"\nENDPROPERTIES\n",
+               {{0x41, "44"}, {0xB1, "55"}}),
+       "\nleft out 1 glyphs at 80..FF, the first ENCODING 177: only a Latin-1 (ISO8859-1) font has U+0080..U+00FF "
+       "there\n"},
+      {"a gap filled", {}, bdfFont(unicode, runs), "\nfilled 1 gaps with 1 blank glyphs to stay within 255 blocks\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    writeFileBytes(dir.file("in.bdf"), c.font);
+    std::vector<std::string> argv{KESTROW, "--codes", "unicode"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"in.bdf", "out.fnt"});
+    const ProcessResult result = runProcess(argv, {dir.path()});
+    EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name;
+    EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << "\n" << result.out;
+  }
+}
+
 TEST(KestrowCodes, SingleByteFilesHoldLatin1) {
   TempDir dir;
   struct Case {
@@ -416,6 +451,21 @@ TEST(KestrowCodes, OnlyKeepsCharactersByCodePoint) {
                         "\nno glyph for 1 characters of only.txt, the first U+1F600\n" + CODES_LINE + "\ntable:2\n");
   EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
             "FONTX2CONVERT." + byteString({8, 1, 1, 2, 0x41, 0, 0x41, 0, 0x44, 0x30, 0x44, 0x30, 0x44, 0x22}));
+}
+
+// --only by code point keeps a JIS X 0208 cell under both of its code points when the text has
+// both: WAVE DASH and FULLWIDTH TILDE share 2141, and neither is counted as lacking.
+TEST(KestrowCodes, OnlyCountsACharacterKeptUnderAGlyphsSecondCodePoint) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), bdfFont("", {{0x2141, "55"}, {0x2422, "33"}}));
+  writeFileBytes(dir.file("only.txt"), "\xe3\x80\x9c\xef\xbd\x9e");
+  const ProcessResult result =
+      runProcess({KESTROW, "--codes", "unicode", "--only", "only.txt", "in.bdf", "out.fnt"}, {dir.path()});
+  EXPECT_EQ(result.status, EXIT_WRITTEN);
+  EXPECT_EQ(result.out, "8x1\nff5e                \r\nkept 1 of 2 glyphs for the characters of only.txt\n" + CODES_LINE +
+                            "\ntable:2\n");
+  EXPECT_EQ(readFileBytes(dir.file("out.fnt")),
+            "FONTX2CONVERT." + byteString({8, 1, 1, 2, 0x1C, 0x30, 0x1C, 0x30, 0x5E, 0xFF, 0x5E, 0xFF, 0x55, 0x55}));
 }
 
 }  // namespace

@@ -30,12 +30,21 @@ TEST(ShortNames, StemFromTheFontsNameTheHeightAndTheKind) {
       {".hidden", 8, ShortNameKind::DoubleByte, "8Z"},   // up to the first dot: nothing
       {"\xE6\x98\x8E\xE6\x9C\x9D.ttf", 16, ShortNameKind::DoubleByte, "16Z"},  // no ASCII letters
       {"0.bdf", 16, ShortNameKind::DoubleByte, "016Z"},  // 0 is not 16
+      {"font9x18.bdf", 18, ShortNameKind::DoubleByte, "FONT918Z"},  // 9 a digit like the others
+      {"ZAPF.BDF", 16, ShortNameKind::DoubleByte, "ZAPF16Z"},       // capitals, A and Z among them
+      {"zap.bdf", 16, ShortNameKind::DoubleByte, "ZAP16Z"},         // z upper-cased too
+      {"uni.x.bdf", 8, ShortNameKind::DoubleByte, "UNI8Z"},         // up to the first dot only
+      {"font.bdf", 12345678, ShortNameKind::DoubleByte, "12345678Z"},  // no room left for the name
+      // All digits, none of them the height: the search for the height's digits stops at the
+      // name's start.
+      {"1234567890123456.bdf", 8, ShortNameKind::DoubleByte, "1234568Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(shortNameStem(c.font, c.height, c.kind), c.stem) << c.font << " " << c.height;
 }
 
 TEST(ShortNames, ArrayNameIsTheStemInLowerCaseStartingWithALetter) {
   EXPECT_EQ(cArrayNameOfStem("SHNMK16Z"), "shnmk16z");
+  EXPECT_EQ(cArrayNameOfStem("IPAG16H"), "ipag16h");
   EXPECT_EQ(cArrayNameOfStem("16Z"), "f16z");
   EXPECT_EQ(cArrayNameOfStem(""), "font");
 }

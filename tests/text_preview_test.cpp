@@ -18,13 +18,15 @@ FontxContents parsed(const std::string& file) {
   return font;
 }
 
-// A Unicode-coded pair, 8 high: the single-byte file (8 wide) has ink for A only, its other 255
-// glyphs blank; the double-byte file (16 wide) holds 00A2..00A3, 3000 and 3042..3044, with ink
-// for U+00A2, U+3042 and U+3044 only (U+00A3 drawn blank, U+3043 a filler between runs,
-// U+3000 the ideographic space).
+// A Unicode-coded pair, 8 high: the single-byte file (8 wide) has ink for A and B only (B's is
+// the one pixel at its bottom right, in the glyph's last byte), its other 254 glyphs blank; the
+// double-byte file (16 wide) holds 00A2..00A3, 3000 and 3042..3044, with ink for U+00A2, U+3042
+// and U+3044 only (U+00A3 drawn blank, U+3043 a filler between runs, U+3000 the ideographic
+// space).
 FontxContents inkedHalf() {
   std::string file = std::string("FONTX2TEST    ") + '\x08' + '\x08' + '\x00' + std::string(256 * 8, '\0');
   file[17 + 'A' * 8 + 3] = '\x18';
+  file[17 + 'B' * 8 + 7] = '\x01';
   return parsed(file);
 }
 FontxContents inkedFull() {
@@ -76,6 +78,8 @@ TEST(TextPreview, ABlankGlyphDrawsOnlyASpace) {
   };
   const Case cases[] = {
       {"A", true, true, {}, 8},
+      // Ink in a glyph's last byte is ink: B is the single-byte file's.
+      {"B", true, true, {}, 8},
       // A space, NO-BREAK SPACE and a tab blank in the single-byte file, the ideographic space
       // in the double-byte file.
       {" \xc2\xa0\t\xe3\x80\x80", true, true, {}, 8 + 8 + 8 + 16},
