@@ -121,50 +121,27 @@ struct PageName {
   std::string name;
 };
 
-bool inPath(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.' || c == '/';
-}
-
-// `text` with each path of `names` that stands as a path of its own (not inside a longer one)
-// replaced by its name: a folder given with its slash, by the name before what follows it.
-std::string pageWords(std::string_view text, std::vector<PageName> names) {
+// `text` with each path of `names` replaced by its name, the longest first (a file's path before
+// its folder's). The paths are the worker's own: no name the user gives holds a slash.
+std::string pageWords(std::string text, std::vector<PageName> names) {
   std::sort(names.begin(), names.end(),
             [](const PageName& a, const PageName& b) { return a.path.size() > b.path.size(); });
-  std::string words;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto named = std::find_if(names.begin(), names.end(), [&](const PageName& name) {
-      const std::size_t end = at + name.path.size();
-      return !name.path.empty() && text.substr(at, name.path.size()) == name.path && (at == 0 || !inPath(text[at - 1])) &&
-             (name.path.back() == '/' || end == text.size() || !inPath(text[end]));
-    });
-    if (named == names.end()) {
-      words += text[at++];
-      continue;
-    }
-    words += named->name;
-    at += named->path.size();
+  for (const PageName& name : names) {
+    for (std::size_t at = text.find(name.path); at != std::string::npos; at = text.find(name.path, at + name.name.size()))
+      text.replace(at, name.path.size(), name.name);
   }
-  return words;
+  return text;
 }
 
-// A path's last part, and the folder before it: the worker places a file the user has by its
-// own name.
-std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
-std::string folderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
-}
-
-// The names of files the page reads where the worker placed them by their own names (`paths`,
-// any of them empty): each by its name, its folder as the page's.
+// The names of files that the worker placed in its folders by their own names (`paths`; a name
+// alone is in the folder the page reads in): each by that name, its folder as the page's.
 std::vector<PageName> placedFileNames(std::initializer_list<std::string_view> paths) {
   std::vector<PageName> names;
   for (const std::string_view path : paths) {
-    if (folderOf(path).empty()) continue;  // a name in the folder the page reads in, or none
-    names.push_back({std::string(path), fileNameOf(path)});
-    names.push_back({folderOf(path) + "/", ""});
-    names.push_back({folderOf(path), std::string(PAGE_FOLDER_WORDS)});
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) continue;
+    names.push_back({std::string(path), std::string(path.substr(slash + 1))});
+    names.push_back({std::string(path.substr(0, slash)), std::string(PAGE_FOLDER_WORDS)});
   }
   return names;
 }
@@ -276,7 +253,6 @@ struct PageRequest {
   DeviceCoding coding;
   std::string fontName;  // the chosen file's name, as the messages and the 8.3 names use it
   std::string outputFolder;
-  std::string folder;  // where the font is
 };
 
 // One run of the converter, with its messages as the page shows them.
@@ -425,9 +401,9 @@ std::string optionsJson(FontKind kind) {
          ",\"baseline\":" + goes(Option::Baseline) + "}";
 }
 
-// The names the user knows the paths of a conversion by: the font by its own name (the messages
-// name it so already: it is read in its folder), each file written by the 8.3 name the page gives
-// it, from its run's cell (before a cell was read, by what it is), and the folders as the page's.
+// The names the user knows the paths of a conversion by: each file written by the 8.3 name the
+// page gives it, from its run's cell (before a cell was read, by what it is), and their folder as
+// the page's (the font is named by its own name already: it is read in its folder).
 std::vector<PageName> conversionNames(const PageResult& result, const PageRequest& request) {
   const auto fileName = [&](std::size_t run, ShortNameKind kind, std::string_view words) {
     if (run < result.runs.size() && result.runs[run].report.hasCell)
@@ -435,15 +411,9 @@ std::vector<PageName> conversionNames(const PageResult& result, const PageReques
     return std::string(words);
   };
   const bool singleByte = !result.runs.empty() && result.runs.front().report.singleByteCodes;
-  std::vector<PageName> names = {
-      {fullPathOf(request), fileName(0, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte, "the file")},
-      {halfPathOf(request), fileName(1, ShortNameKind::SingleByte, "the single-byte file")}};
-  for (const std::string& folder : {request.outputFolder, request.folder}) {
-    if (folder.empty()) continue;
-    names.push_back({folder + "/", ""});
-    names.push_back({folder, std::string(PAGE_FOLDER_WORDS)});
-  }
-  return names;
+  return {{fullPathOf(request), fileName(0, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte, "the file")},
+          {halfPathOf(request), fileName(1, ShortNameKind::SingleByte, "the single-byte file")},
+          {request.outputFolder, std::string(PAGE_FOLDER_WORDS)}};
 }
 
 // Why the page offers no file of a font that FreeType drew with results beyond its 32 bits.
@@ -516,7 +486,7 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
 // `size`, `baseline` (below 0: the rule's), `only` (the text is not needed: sharing never depends
 // on it) and `codes`.
 PageRequest shareRequest(const char* fontName, int size, int baseline, int only, const char* codes) {
-  PageRequest request{size, baseline, std::nullopt, std::nullopt, codingNamed(codes), fontName, "", ""};
+  PageRequest request{size, baseline, std::nullopt, std::nullopt, codingNamed(codes), fontName, ""};
   if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string()};
   return request;
 }
@@ -566,8 +536,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
                       charsetNamed(charset),
                       codingNamed(codes),
                       fontName,
-                      outputFolder,
-                      folder};
+                      outputFolder};
   if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string(text, static_cast<std::size_t>(textSize))};
   if (::chdir(folder) != 0) {
     predrawn = PredrawnGlyphs();

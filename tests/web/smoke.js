@@ -466,22 +466,31 @@ async function checkPageFolders() {
                                   '(33151 glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n') ||
             said.status !== 0, big.messages);
 
-  // The file cannot be written, or not even created: named as the page names it.
+  // A file that cannot be written (no room: ENOSPC for the files the worker writes, from the
+  // `first`th on), or not even created: named as the page names it.
   const MEMFS = kestrow.FS.lookupPath('/').node.mount.type;
   const {write} = MEMFS.ops_table.file.stream;
-  const inOutput = (stream) => stream.path.startsWith('/out/');
-  MEMFS.ops_table.file.stream.write = function (stream, ...rest) {
-    if (inOutput(stream)) throw new kestrow.FS.ErrnoError(51);  // ENOSPC
-    return write.call(this, stream, ...rest);
+  const withoutRoom = async (first, font) => {
+    const files = [];
+    MEMFS.ops_table.file.stream.write = function (stream, ...rest) {
+      if (stream.path.startsWith('/out/') && !files.includes(stream.path)) files.push(stream.path);
+      if (files.indexOf(stream.path) + 1 >= first) throw new kestrow.FS.ErrnoError(51);
+      return write.call(this, stream, ...rest);
+    };
+    try {
+      return await convert(font, {});
+    } finally {
+      MEMFS.ops_table.file.stream.write = write;
+    }
   };
-  let result;
-  try {
-    result = await convert(SHINONOME, {});
-  } finally {
-    MEMFS.ops_table.file.stream.write = write;
-  }
+  let result = await withoutRoom(1, SHINONOME);
   assert.strictEqual(result.messages,
                      messagesOf(native([SHINONOME, '/dev/full']).out).replace('/dev/full', 'SHNMK16Z.FNT'));
+  result = await withoutRoom(1, SHINONOME_SINGLE);
+  assert.strictEqual(result.messages,
+                     messagesOf(native([SHINONOME_SINGLE, '/dev/full']).out).replace('/dev/full', 'SHNM816H.FNT'));
+  result = await withoutRoom(2, IPA_GOTHIC);
+  assert.ok(result.messages.endsWith('\ncannot write IPAG16H.FNT: No space left on device\n'), result.messages);
   const {mknod} = MEMFS.ops_table.dir.node;
   MEMFS.ops_table.dir.node.mknod = function (parent, ...rest) {
     if (parent.name === 'out') throw new kestrow.FS.ErrnoError(63);  // EPERM
