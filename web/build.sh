@@ -166,6 +166,16 @@ check_freetype() {
   ((differs == 0)) || { echo "web/build.sh: the page's files may differ from the command line's" >&2; exit 1; }
 }
 
+# The page's FreeType counts the results beyond its 32 bits, each way it counts them, and nothing
+# else (web/check_freetype_counts.c): without that, the page could offer a file unlike the command
+# line's.
+check_freetype_counts() {
+  local check=$out/deps/check_freetype_counts
+  # shellcheck disable=SC2046  # pkg-config's flags are words
+  emcc -O2 "$root/web/check_freetype_counts.c" -o "$check.js" $(pkg-config --cflags --static --libs freetype2)
+  node --no-experimental-fetch "$check.js" || { echo "web/build.sh: the page's FreeType does not count what it cannot keep" >&2; exit 1; }
+}
+
 # What the prefix was built from: the sources, the patch and this script's FreeType flags. Built
 # from anything else, it is built again, and kestrow configured and linked again with it.
 prefix_recipe() {
@@ -199,5 +209,6 @@ fi
 build_dependencies
 prefix_recipe >"$prefix/recipe"
 check_freetype
+check_freetype_counts
 build_kestrow
 copy_site

@@ -134,14 +134,12 @@ std::string pageWords(std::string text, std::vector<PageName> names) {
 }
 
 // The names of files that the worker placed in its folders by their own names (`paths`; a name
-// alone is in the folder the page reads in): each by that name, its folder as the page's.
+// alone is in the folder the page reads in): each by that name.
 std::vector<PageName> placedFileNames(std::initializer_list<std::string_view> paths) {
   std::vector<PageName> names;
   for (const std::string_view path : paths) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash == 0) continue;
-    names.push_back({std::string(path), std::string(path.substr(slash + 1))});
-    names.push_back({std::string(path.substr(0, slash)), std::string(PAGE_FOLDER_WORDS)});
+    if (slash != std::string_view::npos) names.push_back({std::string(path), std::string(path.substr(slash + 1))});
   }
   return names;
 }
@@ -437,8 +435,8 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
   const ConversionReport& full = (made != result.runs.end() ? *made : result.runs.front()).report;
   bool ok = !full.problem;
   // Drawn with results beyond 32 bits: the converter's own messages may differ from the command
-  // line's as its files may, and only the page's words are shown.
-  if (ok && result.beyond32Bits) {
+  // line's as its files may (a refusal too), and only the page's words are shown.
+  if (result.beyond32Bits) {
     ok = false;
     messages = beyond32BitsWords(request);
   }
@@ -461,7 +459,7 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
   }
   const bool outline = full.outline;
   std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") +
-                     ",\"status\":" + (ok || full.problem ? std::to_string(full.status) : "null") +
+                     ",\"status\":" + (ok || (full.problem && !result.beyond32Bits) ? std::to_string(full.status) : "null") +
                      ",\"outline\":" + (outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +
                      ",\"baseline\":" + (ok && outline && full.baseline ? std::to_string(*full.baseline) : "null") +
                      ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +

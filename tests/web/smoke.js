@@ -446,14 +446,30 @@ async function checkCharacterBoundaries() {
 }
 
 // Whatever fails, the words the page shows name no folder of the worker's own: a file by the name
-// the page gives it, a folder as the page's memory.
+// the page gives it, a folder as the page's memory. kestrow's replies say so themselves: they are
+// checked here without the worker's last guard (pageWords, checked on its own first), and once
+// with it.
 async function checkPageFolders() {
-  // The worker's last guard, on words kestrow's replies never give.
   assert.deepStrictEqual(
       ['kestrow stopped: /out/full: x', 'no folder /input', 'read /files/A16Z.FNT', 'in /out: full', '/warm-up/a.ttf',
        'a/out/b /output'].map(pageWords),
       ['kestrow stopped: full: x', "no folder (the page's memory)", 'read A16Z.FNT', "in (the page's memory): full",
        'a.ttf', 'a/out/b /output']);
+  assert.deepStrictEqual(
+      toPage({type: 'x', messages: '/out/full', error: 'in /out', preview: {error: '/files/A.FNT: x'}, path: '/out/a'}),
+      {type: 'x', messages: 'full', error: "in (the page's memory)", preview: {error: 'A.FNT: x'}, path: '/out/a'});
+  const guard = globalThis.pageWords;
+  globalThis.pageWords = (text) => text;
+  try {
+    await checkReplyWords();
+  } finally {
+    globalThis.pageWords = guard;
+  }
+  const blank = await convert(path.join(scratch, 'blank.bdf'), {codes: 'unicode'});
+  assert.ok(!blank.ok && !PAGE_FOLDER.test(blank.messages), blank.messages);
+}
+
+async function checkReplyWords() {
 
   // 512 empty glyphs of 255x255, coded by code point: a file larger than kestrow-dump reads.
   const blank = drawFont('blank-bdf', 'blank.bdf');
@@ -512,6 +528,9 @@ async function checkPageFolders() {
   assert.ok(preview.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(preview.error), preview.error);
   const made = await header(result, 'full');
   assert.ok(made.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(made.error), made.error);
+  self.onmessage({data: {type: 'text-header', job: result.job, ask: 103, text: 'x'}});
+  const text = await reply((m) => m.type === 'text-header' && m.ask === 103);
+  assert.ok(text.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(text.error), text.error);
   console.log('no words name the worker\'s folders: ' + preview.error.split('\n')[0]);
 }
 

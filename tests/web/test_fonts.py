@@ -146,12 +146,14 @@ def make_beyond_font(path):
     """A glyph whose instructions compute a number beyond 32 bits (32767 cubed, over 64) and bring
     it back (divided by 32767, twice) to move a point: 512 pixels on the command line, whose
     FreeType has 64-bit numbers, a few 64ths of a pixel with 32 bits. The page's FreeType counts
-    that result and the page offers no file."""
+    that result and the page offers no file. The glyph is U+00A2's, the first code point of the
+    page's first share of glyphs, which the converting worker draws itself ahead of the conversion
+    (and must not hand it a glyph so drawn)."""
     from fontTools.pens.ttGlyphPen import TTGlyphPen
     pen = TTGlyphPen(None)
     pen.moveTo((100, 0)); pen.lineTo((100, 800)); pen.lineTo((900, 800)); pen.lineTo((900, 0)); pen.closePath()
     glyphs = {'.notdef': TTGlyphPen(None).glyph(), 'beyond': pen.glyph()}
-    builder = _builder(['.notdef', 'beyond'], glyphs, {0x4E00: 'beyond'}, 'Beyond')
+    builder = _builder(['.notdef', 'beyond'], glyphs, {0x00A2: 'beyond'}, 'Beyond')
     _hinted(builder, {'beyond': ['PUSHB[ ]', '0', 'PUSHW[ ]', '32767', '32767', '32767', 'MUL[ ]', 'MUL[ ]',
                                  'PUSHW[ ]', '32767', 'DIV[ ]', 'PUSHW[ ]', '32767', 'DIV[ ]', 'SHPIX[ ]']})
     builder.save(str(path))
