@@ -588,6 +588,30 @@ function unreadableMessage(file, error) {
     : `cannot read ${file.name} any more: it was changed since it was chosen; choose it again\n`;
 }
 
+// The page's own folders: where the worker mounts the font, writes the files and reads them back,
+// and the warm-up's fonts. No words the page shows name them: kestrow's replies name a file in one
+// by its own name and a folder as PAGE_FOLDER_WORDS (src/web/kestrow_web.cpp), and pageWords does
+// the same to any other words it is given (the file system's, a failure's).
+const PAGE_FOLDERS = [INPUT_DIR, OUTPUT_DIR, FILES_DIR, '/warm-up'];
+const PAGE_FOLDER_WORDS = "(the page's memory)";
+
+function pageWords(text) {
+  if (typeof text !== 'string') return text;
+  for (const folder of PAGE_FOLDERS) {
+    text = text.replace(new RegExp(`(^|[^\\w./-])${folder}(?:/|(?![\\w./-]))`, 'g'),
+                        (found, before) => before + (found.endsWith('/') ? '' : PAGE_FOLDER_WORDS));
+  }
+  return text;
+}
+
+// A message to the page, its words (messages, an error) as pageWords gives them.
+function toPage(message) {
+  const words = {...message};
+  for (const key of ['messages', 'error']) if (key in words) words[key] = pageWords(words[key]);
+  if (words.preview?.error !== undefined) words.preview = {...words.preview, error: pageWords(words.preview.error)};
+  return words;
+}
+
 // A 'result' message: what a convert gives, over what a failed one has.
 function resultMessage(job, result) {
   return {type: 'result', job, ok: false, outline: false, strikes: [], baseline: null, files: [], messages: '',
@@ -603,13 +627,13 @@ async function failed(request, error) {
     ? unreadableMessage(request.file, error)
     : /out of memory|bad_alloc|Cannot enlarge memory/i.test(words) ? 'out of memory\n' : 'kestrow stopped: ' + words + '\n';
   if (request.type === 'convert') {
-    postMessage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})}));
+    postMessage(toPage(resultMessage(request.job, {messages, ...(unreadable ? {unreadable: true} : {})})));
   } else if (request.type === 'share') {
     postMessage({type: 'share', job: request.job, error: messages.trim()});
   } else if (request.type === 'file' || request.type === 'header' || request.type === 'text-header') {
-    postMessage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()});
+    postMessage(toPage({type: request.type, job: request.job, kind: request.kind, ask: request.ask, error: messages.trim()}));
   } else {
-    postMessage({type: 'preview', job: request.job, preview: {error: messages.trim()}});
+    postMessage(toPage({type: 'preview', job: request.job, preview: {error: messages.trim()}}));
   }
   lastFiles = null;
   await start();
@@ -624,19 +648,19 @@ async function handle(request) {
       // How long each step took, and the WebAssembly memory at its peak (it only grows).
       const profile = {steps, memory: kestrow.HEAPU8.length};
       steps = null;
-      postMessage(resultMessage(request.job, {...result, profile}));
+      postMessage(toPage(resultMessage(request.job, {...result, profile})));
     } else if (request.type === 'share') {
       const started = performance.now();
       const bytes = await share(request);
       postMessage({type: 'share', job: request.job, bytes, millis: performance.now() - started}, [bytes.buffer]);
     } else if (request.type === 'preview') {
-      postMessage({type: 'preview', job: request.job, preview: await previewOf(wellFormed(request.text))});
+      postMessage(toPage({type: 'preview', job: request.job, preview: await previewOf(wellFormed(request.text))}));
     } else if (request.type === 'file') {
-      postMessage({type: 'file', job: request.job, kind: request.kind, ...fileFor(request)});
+      postMessage(toPage({type: 'file', job: request.job, kind: request.kind, ...fileFor(request)}));
     } else if (request.type === 'header') {
-      postMessage({type: 'header', job: request.job, kind: request.kind, ...await headerFor(request)});
+      postMessage(toPage({type: 'header', job: request.job, kind: request.kind, ...await headerFor(request)}));
     } else if (request.type === 'text-header') {
-      postMessage({type: 'text-header', job: request.job, ask: request.ask, ...await textHeaderFor(request)});
+      postMessage(toPage({type: 'text-header', job: request.job, ask: request.ask, ...await textHeaderFor(request)}));
     }
   } catch (error) {
     await failed(request, error);

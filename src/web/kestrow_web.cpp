@@ -49,6 +49,17 @@ EM_JS(void, postProgress, (double fraction), {
   if (Module['onProgress']) Module['onProgress'](fraction);
 });
 
+// FreeType's count of the results it could not keep: its longs have 32 bits here, where the
+// command line's FreeType has 64, and web/freetype-wasm.patch counts each result beyond 32 bits
+// (the page's FreeType is built with clang's signed-overflow and shift checks, whose handlers the
+// patch adds, and its own arithmetic that wraps on purpose counts too). A conversion that added to
+// it may have drawn glyphs the command line draws otherwise: the page offers no file of it.
+#ifdef KESTROW_FREETYPE
+extern "C" unsigned long kestrow_freetype_overflows;
+#else
+unsigned long kestrow_freetype_overflows = 0;  // no FreeType: no outline font is drawn
+#endif
+
 namespace {
 
 std::string jsonString(std::string_view text) {
@@ -98,6 +109,39 @@ std::string jsonCharacter(char32_t c) {
     utf8 += static_cast<char>(0x80 | (c & 0x3F));
   }
   return jsonString(utf8);
+}
+
+// What a message calls one of the page's own folders (the worker's: where it mounts the font, and
+// writes the files and reads them back), which the user never sees.
+constexpr std::string_view PAGE_FOLDER_WORDS = "(the page's memory)";
+
+// A path in the page's folders and the name the user knows it by.
+struct PageName {
+  std::string path;
+  std::string name;
+};
+
+// `text` with each path of `names` replaced by its name, the longest first (a file's path before
+// its folder's). The paths are the worker's own: no name the user gives holds a slash.
+std::string pageWords(std::string text, std::vector<PageName> names) {
+  std::sort(names.begin(), names.end(),
+            [](const PageName& a, const PageName& b) { return a.path.size() > b.path.size(); });
+  for (const PageName& name : names) {
+    for (std::size_t at = text.find(name.path); at != std::string::npos; at = text.find(name.path, at + name.name.size()))
+      text.replace(at, name.path.size(), name.name);
+  }
+  return text;
+}
+
+// The names of files that the worker placed in its folders by their own names (`paths`; a name
+// alone is in the folder the page reads in): each by that name.
+std::vector<PageName> placedFileNames(std::initializer_list<std::string_view> paths) {
+  std::vector<PageName> names;
+  for (const std::string_view path : paths) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos) names.push_back({std::string(path), std::string(path.substr(slash + 1))});
+  }
+  return names;
 }
 
 // Gathers everything printed into one string.
@@ -219,6 +263,8 @@ struct PageResult {
   bool fieldsInvalid = false;  // an outline font, and the size or baseline field holds no valid value
   std::vector<std::int32_t> strikes;  // with fieldsInvalid: the font's bitmap strikes, if it was read
   std::vector<PageRun> runs;  // the one whose file is double-byte (or a bitmap font's) first
+  // FreeType counted a result beyond its 32 bits (kestrow_freetype_overflows) while drawing the font.
+  bool beyond32Bits = false;
 };
 
 bool fieldsValid(const PageRequest& request) {
@@ -264,13 +310,18 @@ bool cutsToText(const PageRequest& request) {
   return request.only && (!request.charset || onlyGoesWith(*request.charset));
 }
 
+// Where the page's conversion writes the font's file (the double-byte one, or a bitmap font's only
+// one) and an outline font's single-byte file.
+std::string fullPathOf(const PageRequest& request) { return request.outputFolder + "/full"; }
+std::string halfPathOf(const PageRequest& request) { return request.outputFolder + "/half"; }
+
 // The page's conversion: a bitmap font's one file, or an outline font's pair. --only keeps
 // double-byte characters: a font of single-byte glyphs is converted whole, as an outline font's
 // single-byte file is.
 PageResult convertForPage(const PageRequest& request) {
   // "-" alone would be standard input; "./-" names the file, as on the command line in its folder.
   const std::string input = request.fontName == STANDARD_STREAM ? "./-" : request.fontName;
-  const std::string fullPath = request.outputFolder + "/full";
+  const std::string fullPath = fullPathOf(request);
   PageResult result;
   bool outline = formatOfFile(input) == FontFormat::Outline;
   if (outline && !fieldsValid(request)) {
@@ -304,7 +355,7 @@ PageResult convertForPage(const PageRequest& request) {
     Settings half = settingsFor(request, true, false);
     half.baseline = result.runs.front().report.baseline;
     half.singleByte = true;
-    result.runs.push_back(runFor(half, input, request.outputFolder + "/half"));
+    result.runs.push_back(runFor(half, input, halfPathOf(request)));
   }
   return result;
 }
@@ -348,45 +399,80 @@ std::string optionsJson(FontKind kind) {
          ",\"baseline\":" + goes(Option::Baseline) + "}";
 }
 
+// The names the user knows the paths of a conversion by: each file written by the 8.3 name the
+// page gives it, from its run's cell (before a cell was read, by what it is), and their folder as
+// the page's (the font is named by its own name already: it is read in its folder).
+std::vector<PageName> conversionNames(const PageResult& result, const PageRequest& request) {
+  const auto fileName = [&](std::size_t run, ShortNameKind kind, std::string_view words) {
+    if (run < result.runs.size() && result.runs[run].report.hasCell)
+      return shortNameStem(request.fontName, result.runs[run].report.cell.height, kind) + ".FNT";
+    return std::string(words);
+  };
+  const bool singleByte = !result.runs.empty() && result.runs.front().report.singleByteCodes;
+  return {{fullPathOf(request), fileName(0, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte, "the file")},
+          {halfPathOf(request), fileName(1, ShortNameKind::SingleByte, "the single-byte file")},
+          {request.outputFolder, std::string(PAGE_FOLDER_WORDS)}};
+}
+
+// Why the page offers no file of a font that FreeType drew with results beyond its 32 bits.
+std::string beyond32BitsWords(const PageRequest& request) {
+  return "cannot convert " + request.fontName +
+         " in the page: drawing it took numbers beyond the 32 bits of the page's FreeType (the command "
+         "line's has 64), so its files could differ from kestrow's; convert it with kestrow\n";
+}
+
 std::string pageResultJson(const PageResult& result, const PageRequest& request) {
   if (result.fieldsInvalid) {
     return "{\"ok\":false,\"status\":null,\"outline\":true,\"strikes\":" + jsonNumbers(result.strikes) +
            ",\"options\":" + optionsJson(FontKind::Outline) +
            ",\"baseline\":null,\"files\":[],\"messages\":\"\",\"fields\":\"invalid\"}";
   }
+  const std::vector<PageName> names = conversionNames(result, request);
   std::string messages;
   for (const PageRun& run : result.runs) messages += run.messages;
   // The double-byte run's report, or the single-byte one's when only that made a file.
   const auto made = std::find_if(result.runs.begin(), result.runs.end(), [](const PageRun& run) { return !run.report.problem; });
   const ConversionReport& full = (made != result.runs.end() ? *made : result.runs.front()).report;
-  const bool ok = !full.problem;
-  std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"status\":" + std::to_string(full.status) +
-                     ",\"outline\":" + (full.outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +
-                     ",\"baseline\":" + (ok && full.outline && full.baseline ? std::to_string(*full.baseline) : "null") +
-                     ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
-                     ",\"messages\":" + jsonString(messages);
-  const FontKind kind = full.outline            ? FontKind::Outline
-                        : full.singleByteCodes ? FontKind::SingleByteBitmap
-                                               : FontKind::BdfBitmap;
-  // A font refused before its kind was known (no font at all, often) leaves every field open.
-  if (full.outline || ok) json += ",\"options\":" + optionsJson(kind);
-  if (!ok) return json + ",\"files\":[]}";
-  // Whether the text cuts the files: --only goes with every font but a single-byte bitmap font,
-  // which is converted whole.
-  json += ",\"textCuts\":" + std::string(optionGoesWith(Option::Only, kind) ? "true" : "false");
-  // The double-byte file first.
+  bool ok = !full.problem;
+  // Drawn with results beyond 32 bits: the converter's own messages may differ from the command
+  // line's as its files may (a refusal too), and only the page's words are shown.
+  if (result.beyond32Bits) {
+    ok = false;
+    messages = beyond32BitsWords(request);
+  }
+  // The files, the double-byte one first, with what kestrow-dump reads back from them.
   std::string doubleByte, singleByte;
   std::int32_t firstHeight = 0;
   for (const PageRun& run : result.runs) {
-    if (run.report.problem) continue;
+    if (!ok || run.report.problem) continue;
     std::int32_t height = 0;
     bool single = false;
     std::string error;
     const std::string file = fileJson(run, request.fontName, height, single, error);
-    if (!error.empty()) return "{\"error\":" + jsonString(error) + "}";
+    if (!error.empty()) {
+      ok = false;
+      messages += error + "\n";
+      break;
+    }
     (single ? singleByte : doubleByte) = file;
     if (firstHeight == 0 || !single) firstHeight = height;
   }
+  const bool outline = full.outline;
+  std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") +
+                     ",\"status\":" + (ok || (full.problem && !result.beyond32Bits) ? std::to_string(full.status) : "null") +
+                     ",\"outline\":" + (outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +
+                     ",\"baseline\":" + (ok && outline && full.baseline ? std::to_string(*full.baseline) : "null") +
+                     ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
+                     ",\"messages\":" + jsonString(pageWords(messages, names));
+  const FontKind kind = outline                ? FontKind::Outline
+                        : full.singleByteCodes ? FontKind::SingleByteBitmap
+                                               : FontKind::BdfBitmap;
+  // A font refused before its kind was known (no font at all, often) leaves every field open.
+  if (outline || !full.problem) json += ",\"options\":" + optionsJson(kind);
+  if (!ok) return json + ",\"files\":[]}";
+  // Whether the text cuts the files: --only goes with every font but a single-byte bitmap font,
+  // which is converted whole.
+  json += ",\"textCuts\":" + std::string(optionGoesWith(Option::Only, kind) ? "true" : "false");
   const std::string files = doubleByte.empty() || singleByte.empty() ? doubleByte + singleByte
                                                                      : doubleByte + "," + singleByte;
   // The text's header is named as the files are, with T: IPAG16T.H beside IPAG16Z.FNT.
@@ -452,10 +538,13 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
   if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string(text, static_cast<std::size_t>(textSize))};
   if (::chdir(folder) != 0) {
     predrawn = PredrawnGlyphs();
-    reply = "{\"error\":" + jsonString(std::string("no folder ") + folder) + "}";
+    reply = "{\"error\":" + jsonString("no folder for " + request.fontName) + "}";
     return reply.c_str();
   }
-  reply = pageResultJson(convertForPage(request), request);
+  const unsigned long overflows = kestrow_freetype_overflows;
+  PageResult result = convertForPage(request);
+  result.beyond32Bits = kestrow_freetype_overflows != overflows;
+  reply = pageResultJson(result, request);
   ::chdir("/");
   predrawn = PredrawnGlyphs();  // drawn for this conversion only
   return reply.c_str();
@@ -488,11 +577,15 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const ch
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     FileBytes bytes;
+    const unsigned long overflows = kestrow_freetype_overflows;
     if (fd >= 0 && ::fstat(fd, &info) == 0 &&
         readBounded(fd, bytes, GZIP_MAX_OUTPUT, static_cast<std::size_t>(info.st_size)).error == 0)
       drawOutlineShare(bytes, settingsFor(request, true, cutsToText(request)), static_cast<std::uint32_t>(part),
                        static_cast<std::uint32_t>(parts), predrawn);
     if (fd >= 0) ::close(fd);
+    // Glyphs drawn with results beyond 32 bits are left to the conversion, which draws them again
+    // and counts them (a helper's count stays in its own module).
+    if (kestrow_freetype_overflows != overflows) predrawn = PredrawnGlyphs();
   }
   reply = std::string("{\"share\":") + (share ? "true" : "false") + ",\"glyphs\":" + std::to_string(predrawn.size()) + "}";
   return reply.c_str();
@@ -529,7 +622,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_header(const char* path) {
   if (runDump(parseDumpCommandLine(4, headerArgs), header, headerMessages) == DUMP_OK)
     reply = "{}";
   else
-    reply = "{\"error\":" + jsonString(headerMessages.text_) + "}";
+    reply = "{\"error\":" + jsonString(pageWords(headerMessages.text_, placedFileNames({path}))) + "}";
   return reply.c_str();
 }
 
@@ -545,10 +638,11 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_codes_header(const char* textPath, cons
     if (*path != '\0') args.push_back(path);
   HeaderSink header;
   StringSink messages;
+  const std::vector<PageName> names = placedFileNames({textPath, halfPath, fullPath});
   if (runDump(parseDumpCommandLine(static_cast<int>(args.size()), args.data()), header, messages) == DUMP_OK)
-    reply = "{\"messages\":" + jsonString(messages.text_) + "}";
+    reply = "{\"messages\":" + jsonString(pageWords(messages.text_, names)) + "}";
   else
-    reply = "{\"error\":" + jsonString(messages.text_) + "}";
+    reply = "{\"error\":" + jsonString(pageWords(messages.text_, names)) + "}";
   return reply.c_str();
 }
 
@@ -564,7 +658,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, int textSize,
   for (const auto& [path, font] : {std::pair{halfPath, &half}, std::pair{fullPath, &full}}) {
     if (*path == '\0') continue;
     if (const Status read = readFontxFile(path, *font); !read.isOk()) {
-      reply = "{\"error\":" + jsonString(read.message()) + "}";
+      reply = "{\"error\":" + jsonString(pageWords(read.message(), placedFileNames({halfPath, fullPath}))) + "}";
       return reply.c_str();
     }
   }
@@ -573,7 +667,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, int textSize,
   const Status drawn = previewText(drawnText, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr,
                                    preview, codingNamed(codes));
   if (!drawn.isOk()) {
-    reply = "{\"error\":" + jsonString(drawn.message()) + "}";
+    reply = "{\"error\":" + jsonString(pageWords(drawn.message(), placedFileNames({halfPath, fullPath}))) + "}";
     return reply.c_str();
   }
   previewPixels.resize(preview.picture.pixels.size());

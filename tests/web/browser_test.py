@@ -26,6 +26,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from test_fonts import make_bars_font, make_beyond_font, make_blank_bdf, make_slow_font  # noqa: E402
+
 SKIP = 77
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
@@ -45,6 +48,10 @@ RUNS = 3  # best of, on each side
 LIMIT_GZIPPED_BYTES = 1_500_000
 GOAL_READY_MILLIS = 1000  # printed beside the figure, never a failure
 GOAL_SLOWER_THAN_NATIVE = 2.0
+
+# A path in one of the worker's own folders (kestrow-worker.js: INPUT_DIR, OUTPUT_DIR, FILES_DIR
+# and the warm-up's), which the page never shows.
+PAGE_FOLDER = re.compile(r'(?:^|[^\w./-])/(?:input|out|files|warm-up)(?:/|(?![\w./-]))')
 
 failures = []
 
@@ -123,6 +130,7 @@ SHORT_NAMES = {
     ('ipag.ttf', 12): {'full': 'IPAG12Z', 'half': 'IPAG12H', 'text': 'IPAG12T'},
     ('-', 16): {'full': '16Z', 'text': '16T'},  # no letter or digit in the name: the height alone
     ('small.pcf.gz', 16): {'full': 'SMALL16Z', 'text': 'SMALL16T'},
+    ('back\\slash "quoted".pcf.gz', 16): {'full': 'BACKS16Z', 'text': 'BACKS16T'},
 }
 
 
@@ -261,7 +269,15 @@ class Page:
         millis = float(self.js('return document.body.dataset.millis'))
         round_trip = self.js("const m = performance.getEntriesByName('kestrow-conversion');"
                              'return m[m.length - 1].duration')
+        self.check_no_page_folders(Path(path).name)
         return self.state(), millis, round_trip
+
+    def check_no_page_folders(self, case):
+        """Nothing the page shows names a folder of its worker's own (where it mounts the font and
+        writes the files), whatever happened."""
+        shown = self.js('return document.body.innerText')
+        named = PAGE_FOLDER.search(shown)
+        check(named is None, f'{case}: the page names none of its own folders (it shows {named and named[0]!r})')
 
     def type_text(self, text):
         from selenium.webdriver.common.keys import Keys
@@ -771,42 +787,101 @@ def check_folders(page, work):
     page.set_only(False)
 
 
-def make_slow_font(path):
-    """A TrueType font whose every glyph is cheap to store and slow to draw: each of 6,000-odd
-    kanji is its own composite of a glyph of 50 bars, twice, which at the largest size takes the
-    converter minutes."""
-    from fontTools.fontBuilder import FontBuilder
-    from fontTools.pens.ttGlyphPen import TTGlyphPen
-    em = 1000
-    characters = []
-    for lead in [*range(0x88, 0xa0), *range(0xe0, 0xeb)]:
-        for trail in [*range(0x40, 0x7f), *range(0x80, 0xfd)]:
-            try:
-                characters.append(ord(bytes([lead, trail]).decode('cp932')))
-            except UnicodeDecodeError:
-                pass
-    names = ['.notdef', 'bars'] + [f'k{i}' for i in range(len(characters))]
-    glyphs = {'.notdef': TTGlyphPen(None).glyph()}
-    pen = TTGlyphPen(None)
-    for bar in range(50):
-        x = bar * 20
-        pen.moveTo((x, 0)); pen.lineTo((x, 800)); pen.lineTo((x + 6, 800)); pen.lineTo((x + 6, 0)); pen.closePath()
-    glyphs['bars'] = pen.glyph()
-    for i in range(len(characters)):
-        pen = TTGlyphPen(glyphs)
-        for copy in range(2):
-            pen.addComponent('bars', (1, 0, 0, 1, (copy * 7 + i) % 13, 0))
-        glyphs[f'k{i}'] = pen.glyph()
-    builder = FontBuilder(em, isTTF=True)
-    builder.setupGlyphOrder(names)
-    builder.setupCharacterMap({c: f'k{i}' for i, c in enumerate(characters)})
-    builder.setupGlyf(glyphs)
-    builder.setupHorizontalMetrics({name: (em, 0) for name in names})
-    builder.setupHorizontalHeader(ascent=880, descent=-120)
-    builder.setupNameTable({'familyName': 'Slow', 'styleName': 'Regular'})
-    builder.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
-    builder.setupPost()
-    builder.save(str(path))
+def native_file(args, options, font, name, folder):
+    """The command line's file of `font` with `options`, named `name` in `folder`."""
+    folder.mkdir(parents=True, exist_ok=True)
+    done, _ = run([args.kestrow, *options, str(font), name], folder)
+    check(done.returncode == 0, f'native kestrow {" ".join(options)} {Path(font).name} ended with status {done.returncode}')
+    return (folder / name).read_bytes() if done.returncode == 0 else b''
+
+
+def choose_codes(page, codes):
+    """The Codes choice, set without converting the font shown again (the next font is)."""
+    page.js("document.getElementById('codes').value = arguments[0]", codes)
+
+
+def check_drawn_as_command_line(args, page, work):
+    """Outline fonts the page once drew otherwise than the command line, its FreeType's longs
+    having 32 bits where the command line's have 64 (web/freetype-wasm.patch): the one glyph of 100
+    thin bars at 16 pixels, in both codings, and the slow font's 6,000-odd glyphs of them; and a
+    font whose drawing takes a number beyond 32 bits, which the page says it cannot convert as
+    the command line does, offering nothing."""
+    folder = work / 'drawn'
+    folder.mkdir()
+    bars, slow, beyond = folder / 'bars.ttf', folder / 'slow.ttf', folder / 'beyond.ttf'
+    make_bars_font(bars)
+    make_slow_font(slow)
+    make_beyond_font(beyond)
+    for font, codes_chosen in ((bars, ('sjis', 'unicode')), (slow, ('sjis',))):
+        for codes in codes_chosen:
+            case = f'{font.name} at {SIZE} pixels, {codes}'
+            choose_codes(page, codes)
+            state, _, _ = page.load_font(str(font))
+            check(state == 'done', f'{case}: converted (state {state})')
+            name = font.stem.upper() + f'{SIZE}Z.FNT'
+            got = page.download_all(folder / f'downloads-{font.stem}-{codes}', ids={'download-full'})
+            expected = native_file(args, ['--size', str(SIZE), *coded(codes)], font, name, folder / f'native-{codes}')
+            check(got.get('download-full', ('', b''))[1] == expected and expected,
+                  f'{case}: {name} equals the command line\'s byte for byte')
+    choose_codes(page, 'sjis')
+
+    state, _, _ = page.load_font(str(beyond))
+    native_file(args, ['--size', str(SIZE)], beyond, 'BEYOND16Z.FNT', folder / 'native-beyond')
+    check(state == 'failed' and not page.offered() and
+          page.messages() == 'cannot convert beyond.ttf in the page: drawing it took numbers beyond the 32 bits of the '
+                             "page's FreeType (the command line's has 64), so its files could differ from kestrow's; "
+                             'convert it with kestrow\n',
+          f'a font drawn with numbers beyond 32 bits: no file, and why (state {state}, {page.messages()!r})')
+
+
+def check_names_and_words(args, page, work):
+    """A name with a backslash and quotes, which the worker's replies (JSON) carry, converted and
+    refused as the command line does; the characters lacking listed at each boundary of UTF-8's
+    lengths; and a file too large for kestrow-dump to read back, named as the page names it."""
+    folder = work / 'names'
+    folder.mkdir()
+    font = folder / 'back\\slash "quoted".pcf.gz'
+    shutil.copy(SHINONOME, font)
+    state, _, _ = page.load_font(str(font))
+    check(state == 'done' and page.element('summary').text.startswith(f'{font.name}: BACKS16Z.FNT'),
+          f'a name with a backslash and quotes: converted (state {state}, {page.element("summary").text!r})')
+    expected, words = native_files(args, str(font), False, None, folder / 'native')
+    check_downloads(page, 'a name with a backslash and quotes', page.download_all(folder / 'downloads'), expected,
+                    words)
+    not_a_font = folder / 'not\\a "font".bdf'
+    not_a_font.write_text('hello\n')
+    native, _ = run([args.kestrow, not_a_font.name, 'x.fnt'], folder)
+    state, _, _ = page.load_font(str(not_a_font))
+    check(state == 'failed' and page.messages() == native.stdout.decode(),
+          f'a file that is no font, named with a backslash and quotes: the command line\'s words ({page.messages()!r})')
+
+    # Shinonome 16 alone lacks each of these: one, two, three and four bytes of UTF-8 on either
+    # side of each boundary.
+    page.load_font(SHINONOME)
+    text = '\u007f\u0080\u07ff\u0800\uffff\U00010000'
+    state = page.set_text("'\\u007f\\u0080\\u07ff\\u0800\\uffff\\u{10000}'")
+    expected, _ = native_files(args, SHINONOME, False, None, folder / 'native-boundaries', text=text)
+    _, lacking = native_picture(args, expected, text, folder / 'picture-boundaries')
+    listed = [f'{c} U+{ord(c):04X}' for c in text]
+    check(state == 'done' and lacking == list(text) and page.missing() == listed,
+          f'the characters lacking at each UTF-8 boundary listed {page.missing()!r}; kestrow-dump lacks {lacking!r}')
+    page.type_text(TEXT)
+
+    # 512 empty glyphs of 255x255, coded by code point: a file larger than kestrow-dump reads.
+    blank = folder / 'blank.bdf'
+    make_blank_bdf(blank)
+    native, _ = run([args.kestrow, '--codes', 'unicode', blank.name, 'BLAN255Z.FNT'], folder)
+    (folder / 'BLAN255Z.FNT').unlink(missing_ok=True)
+    choose_codes(page, 'unicode')
+    state, _, _ = page.load_font(str(blank))
+    shown = page.messages()
+    check(state == 'failed' and shown.startswith(page_messages_of(native.stdout.decode())) and
+          (native.returncode != 0 or shown.endswith('\nBLAN255Z.FNT: file size: the header and block table call for '
+                                                    '270513198 bytes (33151 glyphs of 8160 bytes), more than the '
+                                                    '268435456 bytes kestrow-dump reads\n')),
+          f'a file too large to read back: refused, named as the page names it (state {state}, {shown[-200:]!r})')
+    choose_codes(page, 'sjis')
+    page.load_font(IPA_GOTHIC)
 
 
 def check_new_font_stops_conversion(args, page, work):
@@ -914,6 +989,8 @@ def main():
         check_user_text(args, page, work)
         check_folders(page, work)
         check_not_a_font(args, page, work)
+        check_drawn_as_command_line(args, page, work)
+        check_names_and_words(args, page, work)
         late = server.requests[requests_at_ready:]
         check(not late, f'no request after the page was ready (the server saw {late})')
         # A converter started afresh loads its own code again (from the cache, or asking whether

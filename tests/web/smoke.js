@@ -129,6 +129,16 @@ async function workerMillis(first, fontPath, options) {
   return `${first.millis.toFixed(1)} ms (then ${best.toFixed(1)} ms)`;
 }
 
+// A font the page's tests draw (tests/web/test_fonts.py KIND), at `file` in the scratch folder.
+function drawFont(kind, file) {
+  const font = path.join(scratch, file);
+  execFileSync('/usr/bin/python3', [path.join(root, 'tests', 'web', 'test_fonts.py'), kind, font]);
+  return font;
+}
+
+// A path in one of the worker's own folders, which no words it gives the page may name.
+const PAGE_FOLDER = /(^|[^\w./-])\/(input|out|files|warm-up)(\/|(?![\w./-]))/;
+
 // `kestrow-dump --text` drawn as text, from the worker's pixels.
 function previewAsText(preview) {
   let text = '';
@@ -334,6 +344,12 @@ async function main() {
         ['--size', '16', '--baseline', String(result.baseline), '--single-byte', 'mac.ttf', 'x.fnt']).out));
     console.log('a font without double-byte characters: its single-byte file, and kestrow\'s refusal of the other');
   }
+  await checkDrawnAsOn64Bits();
+  await checkBeyond32Bits();
+  await checkNamesInJson();
+  await checkCharacterBoundaries();
+  await checkPageFolders();
+
   // A name that would read as an option, cut to 8.3; and the worker goes on after refusals.
   const odd = await convert(SHINONOME, {}, '--odd name.pcf.gz');
   assert.ok(odd.ok, odd.messages);
@@ -343,6 +359,179 @@ async function main() {
   // The files of an earlier conversion are gone: the worker says so.
   assert.ok((await header({job: odd.job - 1}, 'full')).error);
   console.log('the worker agrees with the native programs');
+}
+
+// Fonts that the page once drew otherwise than the command line, or refused, its FreeType's
+// longs having 32 bits where the command line's have 64 (web/freetype-wasm.patch): the one glyph
+// of 100 thin bars (the slow font's: drawn in the same bands), lines wider than 128 pixels at
+// sizes below 24 (their step's remainder computed in 64 bits), and a CFF font of 64 units per em
+// (its font matrix checked with a scale beyond 32 bits). In both codings, and all drawn in this
+// worker: the helper here gives no usable share.
+async function checkDrawnAsOn64Bits() {
+  for (const [kind, file, sizes] of [['bars', 'bars.ttf', [16]], ['wide', 'wide.ttf', [8, 16, 23]],
+                                     ['cff64', 'cff64.otf', [16]]]) {
+    const font = drawFont(kind, file);
+    for (const codes of ['sjis', 'unicode']) {
+      for (const size of sizes) {
+        const result = await convert(font, {codes, size});
+        assert.ok(result.ok, `${file} at ${size}, ${codes}: ${result.messages}`);
+        for (const made of result.files) {
+          const given = made.kind === 'half' ? ['--baseline', String(result.baseline), '--single-byte'] : [];
+          await checkFile(result, made, ['--size', String(size), ...given, ...coded(codes), font], codes);
+        }
+      }
+    }
+  }
+  console.log('drawn as the command line draws them: 100 thin bars, lines wider than 128 pixels, a CFF font of ' +
+              '64 units per em');
+}
+
+// A font whose drawing takes a number beyond 32 bits, which the command line keeps: the page says
+// why it offers no file (and nothing of its own run, which may differ too); the command line
+// converts it.
+async function checkBeyond32Bits() {
+  const font = drawFont('beyond', 'beyond.ttf');
+  const result = await convert(font, {});
+  const full = native(['--size', '16', 'beyond.ttf', 'x.fnt']);
+  assert.strictEqual(full.status, 0, full.out);
+  assert.deepStrictEqual([result.ok, result.files, result.outline], [false, [], true]);
+  assert.strictEqual(result.messages,
+                     'cannot convert beyond.ttf in the page: drawing it took numbers beyond the 32 bits of the ' +
+                     'page\'s FreeType (the command line\'s has 64), so its files could differ from kestrow\'s; ' +
+                     'convert it with kestrow\n');
+  // The worker goes on: the next font is converted.
+  assert.ok((await convert(SHINONOME, {})).ok);
+  console.log('a font beyond 32 bits: no file, and why');
+}
+
+// Names with a backslash and quotes, which the page's replies (JSON) carry: a font's files are the
+// command line's, and a file that is no font is refused in the command line's words, which name it.
+async function checkNamesInJson() {
+  const name = 'back\\slash "quoted".pcf.gz';
+  fs.copyFileSync(SHINONOME, path.join(scratch, name));
+  const result = await convert(SHINONOME, {}, name);
+  assert.ok(result.ok, result.messages);
+  assert.strictEqual(result.messages, messagesOf(native([name, 'x.fnt']).out));
+  assert.deepStrictEqual([result.files[0].name, result.textHeader.name], ['BACKS16Z.FNT', 'BACKS16T.H']);
+  await checkFile(result, result.files[0], [name]);
+  const notAFont = 'not\\a "font".bdf';
+  fs.writeFileSync(path.join(scratch, notAFont), 'hello\n');
+  const refused = await convert(path.join(scratch, notAFont), {});
+  const said = native([notAFont, 'x.fnt']);
+  assert.ok(!refused.ok && said.out.includes(notAFont), said.out);
+  assert.strictEqual(refused.messages, said.out);
+  console.log(`names with a backslash and quotes: ${name}, ${notAFont}`);
+}
+
+// The characters the files lack, listed by the preview, at each boundary of UTF-8's lengths: one,
+// two, three and four bytes.
+async function checkCharacterBoundaries() {
+  const result = await convert(SHINONOME, {});
+  const saved = await checkFile(result, result.files[0], [SHINONOME]);
+  const text = '\u007f\u0080\u07ff\u0800\uffff\u{10000}';
+  const lacking = [...text].filter((c) => {
+    try {
+      execFileSync(KESTROW_DUMP, ['--text', c, saved], {cwd: scratch});
+      return false;
+    } catch (e) {
+      return e.stdout.toString().includes('no glyph for 1 characters');
+    }
+  });
+  assert.deepStrictEqual(lacking, [...text], 'Shinonome 16 alone has none of these');
+  self.onmessage({data: {type: 'preview', job: 101, text}});
+  const drawn = await reply((m) => m.type === 'preview' && m.job === 101);
+  assert.deepStrictEqual(drawn.preview.missing, lacking);
+  console.log('the characters lacking listed at each UTF-8 length: ' +
+              lacking.map((c) => 'U+' + c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')).join(' '));
+}
+
+// Whatever fails, the words the page shows name no folder of the worker's own: a file by the name
+// the page gives it, a folder as the page's memory. kestrow's replies say so themselves: they are
+// checked here without the worker's last guard (pageWords, checked on its own first), and once
+// with it.
+async function checkPageFolders() {
+  assert.deepStrictEqual(
+      ['kestrow stopped: /out/full: x', 'no folder /input', 'read /files/A16Z.FNT', 'in /out: full', '/warm-up/a.ttf',
+       'a/out/b /output'].map(pageWords),
+      ['kestrow stopped: full: x', "no folder (the page's memory)", 'read A16Z.FNT', "in (the page's memory): full",
+       'a.ttf', 'a/out/b /output']);
+  assert.deepStrictEqual(
+      toPage({type: 'x', messages: '/out/full', error: 'in /out', preview: {error: '/files/A.FNT: x'}, path: '/out/a'}),
+      {type: 'x', messages: 'full', error: "in (the page's memory)", preview: {error: 'A.FNT: x'}, path: '/out/a'});
+  const guard = globalThis.pageWords;
+  globalThis.pageWords = (text) => text;
+  try {
+    await checkReplyWords();
+  } finally {
+    globalThis.pageWords = guard;
+  }
+  const blank = await convert(path.join(scratch, 'blank.bdf'), {codes: 'unicode'});
+  assert.ok(!blank.ok && !PAGE_FOLDER.test(blank.messages), blank.messages);
+}
+
+async function checkReplyWords() {
+
+  // 512 empty glyphs of 255x255, coded by code point: a file larger than kestrow-dump reads.
+  const blank = drawFont('blank-bdf', 'blank.bdf');
+  const said = native(['--codes', 'unicode', 'blank.bdf', 'BLAN255Z.FNT']);
+  fs.rmSync(path.join(scratch, 'BLAN255Z.FNT'), {force: true});
+  const big = await convert(blank, {codes: 'unicode'});
+  assert.ok(!big.ok && !PAGE_FOLDER.test(big.messages) && big.messages.startsWith(messagesOf(said.out)),
+            big.messages);
+  assert.ok(big.messages.endsWith('\nBLAN255Z.FNT: file size: the header and block table call for 270513198 bytes ' +
+                                  '(33151 glyphs of 8160 bytes), more than the 268435456 bytes kestrow-dump reads\n') ||
+            said.status !== 0, big.messages);
+
+  // A file that cannot be written (no room: ENOSPC for the files the worker writes, from the
+  // `first`th on), or not even created: named as the page names it.
+  const MEMFS = kestrow.FS.lookupPath('/').node.mount.type;
+  const {write} = MEMFS.ops_table.file.stream;
+  const withoutRoom = async (first, font) => {
+    const files = [];
+    MEMFS.ops_table.file.stream.write = function (stream, ...rest) {
+      if (stream.path.startsWith('/out/') && !files.includes(stream.path)) files.push(stream.path);
+      if (files.indexOf(stream.path) + 1 >= first) throw new kestrow.FS.ErrnoError(51);
+      return write.call(this, stream, ...rest);
+    };
+    try {
+      return await convert(font, {});
+    } finally {
+      MEMFS.ops_table.file.stream.write = write;
+    }
+  };
+  let result = await withoutRoom(1, SHINONOME);
+  assert.strictEqual(result.messages,
+                     messagesOf(native([SHINONOME, '/dev/full']).out).replace('/dev/full', 'SHNMK16Z.FNT'));
+  result = await withoutRoom(1, SHINONOME_SINGLE);
+  assert.strictEqual(result.messages,
+                     messagesOf(native([SHINONOME_SINGLE, '/dev/full']).out).replace('/dev/full', 'SHNM816H.FNT'));
+  result = await withoutRoom(2, IPA_GOTHIC);
+  assert.ok(result.messages.endsWith('\ncannot write IPAG16H.FNT: No space left on device\n'), result.messages);
+  const {mknod} = MEMFS.ops_table.dir.node;
+  MEMFS.ops_table.dir.node.mknod = function (parent, ...rest) {
+    if (parent.name === 'out') throw new kestrow.FS.ErrnoError(63);  // EPERM
+    return mknod.call(this, parent, ...rest);
+  };
+  try {
+    result = await convert(SHINONOME, {});
+  } finally {
+    MEMFS.ops_table.dir.node.mknod = mknod;
+  }
+  assert.ok(result.messages.endsWith('\ncannot write SHNMK16Z.FNT: cannot create a file in the folder ' +
+                                     "(the page's memory): Operation not permitted\n"), result.messages);
+
+  // Kept files that cannot be read back: the preview and the C header name them by their names.
+  result = await convert(SHINONOME, {});
+  lastFiles.full.bytes = new Uint8Array(40);
+  self.onmessage({data: {type: 'preview', job: 102, text: 'x'}});
+  const preview = (await reply((m) => m.type === 'preview' && m.job === 102)).preview;
+  assert.ok(preview.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(preview.error), preview.error);
+  const made = await header(result, 'full');
+  assert.ok(made.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(made.error), made.error);
+  self.onmessage({data: {type: 'text-header', job: result.job, ask: 103, text: 'x'}});
+  const text = await reply((m) => m.type === 'text-header' && m.ask === 103);
+  assert.ok(text.error.startsWith('SHNMK16Z.FNT: ') && !PAGE_FOLDER.test(text.error), text.error);
+  console.log('no words name the worker\'s folders: ' + preview.error.split('\n')[0]);
 }
 
 main().then(() => {
