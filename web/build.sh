@@ -20,9 +20,9 @@ export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 
 step() { echo "== $*"; }
 
-for tool in emcmake cmake pkg-config dpkg-source; do
+for tool in emcmake cmake make pkg-config dpkg-source patch; do
   if ! command -v $tool >/dev/null; then
-    echo "web/build.sh: $tool is missing (Debian: apt-get install emscripten cmake pkg-config dpkg-dev)" >&2
+    echo "web/build.sh: $tool is missing (Debian: apt-get install emscripten cmake make pkg-config dpkg-dev)" >&2
     exit 1
   fi
 done
@@ -150,10 +150,11 @@ build_freetype() {
 check_freetype() {
   local native=/usr/include/freetype2/freetype/config
   [[ -d $native ]] || return 0
-  local version header differs=0
+  local version fetched header differs=0
   version=$(freetype_version)
-  if [[ -n $version && $(cat "$sources/freetype.wanted") != "freetype=$version" ]]; then
-    echo "web/build.sh: the page's FreeType is not this machine's libfreetype6 $version" >&2
+  fetched=$(basename "$(compgen -G "$sources/freetype_*.dsc" | head -1)" .dsc)
+  if [[ -n $version && ${fetched#freetype_} != "${version#*:}" ]]; then
+    echo "web/build.sh: the page's FreeType is ${fetched#freetype_}, this machine's libfreetype6 $version" >&2
     differs=1
   fi
   for header in ftoption.h ftmodule.h ftconfig.h; do

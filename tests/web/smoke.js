@@ -387,18 +387,25 @@ async function checkDrawnAsOn64Bits() {
 }
 
 // A font whose drawing takes a number beyond 32 bits, which the command line keeps: the page says
-// why it offers no file (and nothing of its own run, which may differ too); the command line
-// converts it.
+// why it offers no file (and nothing of its own run, which may differ too), whether the converter
+// went on to make the files (the command line does) or refused the font (at a glyph FreeType
+// cannot draw, after). The glyph is in the share this worker draws ahead: a helper is asked for the
+// other (the stand-in, which gives nothing usable).
 async function checkBeyond32Bits() {
-  const font = drawFont('beyond', 'beyond.ttf');
-  const result = await convert(font, {});
-  const full = native(['--size', '16', 'beyond.ttf', 'x.fnt']);
-  assert.strictEqual(full.status, 0, full.out);
-  assert.deepStrictEqual([result.ok, result.files, result.outline], [false, [], true]);
-  assert.strictEqual(result.messages,
-                     'cannot convert beyond.ttf in the page: drawing it took numbers beyond the 32 bits of the ' +
-                     'page\'s FreeType (the command line\'s has 64), so its files could differ from kestrow\'s; ' +
-                     'convert it with kestrow\n');
+  if (helper === null) startHelper();
+  for (const [kind, status] of [['beyond', 0], ['beyond-broken', 1]]) {
+    const font = drawFont(kind, `${kind}.ttf`);
+    const asked = helperStandIn.asked;
+    const result = await convert(font, {});
+    assert.strictEqual(helperStandIn.asked, asked + 1, 'drawn in shares');
+    const full = native(['--size', '16', `${kind}.ttf`, 'x.fnt']);
+    assert.strictEqual(full.status, status, full.out);
+    assert.deepStrictEqual([result.ok, result.files, result.outline], [false, [], true]);
+    assert.strictEqual(result.messages,
+                       `cannot convert ${kind}.ttf in the page: drawing it took numbers beyond the 32 bits of the ` +
+                       'page\'s FreeType (the command line\'s has 64), so its files could differ from kestrow\'s; ' +
+                       'convert it with kestrow\n');
+  }
   // The worker goes on: the next font is converted.
   assert.ok((await convert(SHINONOME, {})).ok);
   console.log('a font beyond 32 bits: no file, and why');

@@ -2,7 +2,7 @@
 """Fonts the page's tests draw (browser_test.py imports this; smoke.js runs it): TrueType fonts made
 with fontTools and a BDF font, each a case where the page once parted from the command line.
 
-Usage: test_fonts.py KIND PATH, KIND one of: bars, slow, wide, cff64, beyond, blank-bdf
+Usage: test_fonts.py KIND PATH, KIND one of: bars, slow, wide, cff64, beyond, beyond-broken, blank-bdf
 """
 import sys
 
@@ -142,20 +142,32 @@ def make_cff64_font(path):
     builder.save(str(path))
 
 
-def make_beyond_font(path):
+def make_beyond_font(path, broken=False):
     """A glyph whose instructions compute a number beyond 32 bits (32767 cubed, over 64) and bring
     it back (divided by 32767, twice) to move a point: 512 pixels on the command line, whose
     FreeType has 64-bit numbers, a few 64ths of a pixel with 32 bits. The page's FreeType counts
     that result and the page offers no file. The glyph is U+00A2's, the first code point of the
     page's first share of glyphs, which the converting worker draws itself ahead of the conversion
-    (and must not hand it a glyph so drawn)."""
+    (and must not hand it a glyph so drawn). `broken`: U+00A3 too, a glyph whose instructions move
+    a point 2^25 pixels up, which FreeType cannot draw: the conversion is refused after it counted
+    that result, and the page says only why it offers no file."""
     from fontTools.pens.ttGlyphPen import TTGlyphPen
-    pen = TTGlyphPen(None)
-    pen.moveTo((100, 0)); pen.lineTo((100, 800)); pen.lineTo((900, 800)); pen.lineTo((900, 0)); pen.closePath()
-    glyphs = {'.notdef': TTGlyphPen(None).glyph(), 'beyond': pen.glyph()}
-    builder = _builder(['.notdef', 'beyond'], glyphs, {0x00A2: 'beyond'}, 'Beyond')
-    _hinted(builder, {'beyond': ['PUSHB[ ]', '0', 'PUSHW[ ]', '32767', '32767', '32767', 'MUL[ ]', 'MUL[ ]',
-                                 'PUSHW[ ]', '32767', 'DIV[ ]', 'PUSHW[ ]', '32767', 'DIV[ ]', 'SHPIX[ ]']})
+
+    def square():
+        pen = TTGlyphPen(None)
+        pen.moveTo((100, 0)); pen.lineTo((100, 800)); pen.lineTo((900, 800)); pen.lineTo((900, 0)); pen.closePath()
+        return pen.glyph()
+    glyphs = {'.notdef': TTGlyphPen(None).glyph(), 'beyond': square(), 'broken': square()}
+    names, characters = ['.notdef', 'beyond'], {0x00A2: 'beyond'}
+    programs = {'beyond': ['PUSHB[ ]', '0', 'PUSHW[ ]', '32767', '32767', '32767', 'MUL[ ]', 'MUL[ ]',
+                           'PUSHW[ ]', '32767', 'DIV[ ]', 'PUSHW[ ]', '32767', 'DIV[ ]', 'SHPIX[ ]']}
+    if broken:
+        names.append('broken')
+        characters[0x00A3] = 'broken'
+        programs['broken'] = ['SVTCA[0]', 'PUSHB[ ]', '0', 'PUSHW[ ]', '32767', '32767', 'MUL[ ]', 'PUSHW[ ]', '8192',
+                              'MUL[ ]', 'SHPIX[ ]']
+    builder = _builder(names, {name: glyphs[name] for name in names}, characters, 'Beyond')
+    _hinted(builder, programs)
     builder.save(str(path))
 
 
@@ -174,7 +186,8 @@ def make_blank_bdf(path):
 
 
 KINDS = {'bars': make_bars_font, 'slow': make_slow_font, 'wide': make_wide_font, 'cff64': make_cff64_font,
-         'beyond': make_beyond_font, 'blank-bdf': make_blank_bdf}
+         'beyond': make_beyond_font, 'beyond-broken': lambda path: make_beyond_font(path, broken=True),
+         'blank-bdf': make_blank_bdf}
 
 if __name__ == '__main__':
     if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
