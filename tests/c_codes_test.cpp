@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "base/utf8.h"
 #include "dump/dump_run.h"
 #include "test_support.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "job/job.h"
+#include "job/report_text.h"
 #include "test_fonts.h"
 #include "test_support.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "dump/dump_run.h"
 #include "fontx_files.h"
 #include "test_support.h"

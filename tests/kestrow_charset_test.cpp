@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "font_oracle.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "dump/dump_run.h"
 #include "font_oracle.h"
 #include "png_reading.h"

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "app/command_line.h"
+#include "job/job.h"
+#include "job/font_input.h"
+#include "job/report_text.h"
 #include "test_support.h"
 
 namespace {

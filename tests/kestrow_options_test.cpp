@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "test_support.h"
 
 namespace {

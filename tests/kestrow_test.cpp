@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "font_oracle.h"
 #include "test_fonts.h"
 #include "test_support.h"

@@ -21,10 +21,13 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"freetype", {"font", "base"}},
     {"fontx", {"font", "base"}},
     {"core", {"codes", "layout", "fontx", "font", "base"}},
-    {"app", {"core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
+    // One request turned into one result: the rules, the sources' reading, the files written.
+    {"job", {"core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
+    // The command line turns its arguments into a request and prints the result.
+    {"app", {"job", "core", "codes", "font", "base"}},
     {"dump", {"fontx", "codes", "font", "base"}},
     // The browser's entry point: the converter's run and kestrow-dump's pieces, on top of both.
-    {"web", {"app", "dump", "core", "bdf", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
+    {"web", {"job", "dump", "core", "input", "freetype", "codes", "layout", "fontx", "font", "base"}},
 };
 
 TEST(Layers, EveryIncludePointsDown) {

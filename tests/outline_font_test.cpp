@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "job/job.h"
+#include "job/report_text.h"
 #include "font_oracle.h"
 #include "test_support.h"
 

@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/run.h"
+#include "job/job.h"
+#include "job/font_input.h"
+#include "job/report_text.h"
 #include "core/outline_conversion.h"
 #include "core/predrawn_glyphs.h"
 #include "freetype/freetype_source.h"

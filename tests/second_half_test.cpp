@@ -3,7 +3,7 @@
 // events must be the same, whether the second part's glyphs were taken or dropped. Each case is
 // a small edit of a generated font of more than 8 MiB: a full JIS X 0208 grid of 64 x 64 glyphs
 // with random rows, its faults placed in the second half, in the first, or where the halves meet.
-#include "app/second_half.h"
+#include "job/second_half.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/font_input.h"
+#include "job/exit_status.h"
+#include "job/font_input.h"
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
 #include "input/font_format.h"

@@ -1,6 +1,6 @@
 // The rules of the settings: the ranges of the numbers, the settings that do not go together, and
 // which go with each kind of font, as both the command line and the page ask them.
-#include "core/settings.h"
+#include "job/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -65,11 +65,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       line.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
     }
-    if (name == "--place" || name == "--outline" || name == "--single-byte") {
+    if (name == "--place" || name == "--outline" || name == "--single-byte" || name == "--pair") {
       if (value)
         line.problem = std::string(name) + " takes no value";
       else
-        (name == "--place" ? settings.place : name == "--outline" ? settings.outline : settings.singleByte) = true;
+        (name == "--place"     ? settings.place
+         : name == "--outline" ? settings.outline
+         : name == "--pair"    ? settings.pair
+                               : settings.singleByte) = true;
       continue;
     }
     if (number) {
@@ -117,6 +120,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem = "--only - reads the text from standard input, so the font cannot come from there too";
   line.inputPath = args[at];
   line.outputPath = args[at + 1];
+  // Two files go to a folder; standard output holds one.
+  if (line.problem.empty() && settings.pair && line.outputPath == "-")
+    line.problem = "--pair writes two files into the folder <out>; - would be standard output";
   const auto after = args.begin() + static_cast<std::ptrdiff_t>(at + 2);
   if (std::any_of(after, args.end(), [](std::string_view a) { return a.size() > 2 && a.substr(0, 2) == "--"; }))
     for (auto a = after; a != args.end(); ++a) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/settings.h"
+#include "job/settings.h"
 
 struct CommandLine {
   enum class Action {

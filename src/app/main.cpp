@@ -6,7 +6,7 @@
 #include <new>
 
 #include "app/command_line.h"
-#include "app/exit_status.h"
+#include "job/exit_status.h"
 #include "app/run.h"
 #include "base/file_replacement.h"
 #include "base/standard_output.h"

@@ -8,20 +8,6 @@
 #include "font/font_name.h"
 #include "fontx/fontx_format.h"
 
-ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind) {
-  ConversionOptions options;
-  options.charset = settings.charset;
-  options.coding = settings.codes;
-  options.onlyCodes = onlyCodes;
-  options.place = settings.place;
-  if (kind == FontKind::Outline) {
-    options.charset = settings.singleByte ? Charset::SingleByte : Charset::Unicode;
-    options.place = true;
-    options.singleBytesAreLatin1 = true;  // its values are code points: 80..FF are U+0080..U+00FF
-  }
-  return options;
-}
-
 void Conversion::takeCell(const FontBox& cell) {
   font_.cell = cell;
   font_.hasCell = true;
@@ -161,7 +147,7 @@ GlyphPlace Conversion::beginGlyph(std::int32_t value) {
   ++font_.glyphsInInput;
   if (font_.unconvertedRegistry) return {GlyphPlace::Action::Stop, {}};
   // A code set holds double-byte codes: a single-byte font is not read any further.
-  if (options_.onlyCodes != nullptr && !onlyGoesWith(font_.charset)) {
+  if (options_.onlyCodes != nullptr && font_.charset == Charset::SingleByte) {
     font_.codeSetForSingleByte = true;
     return {GlyphPlace::Action::Stop, {}};
   }

@@ -16,7 +16,6 @@
 #include "codes/charset.h"
 #include "codes/device_codes.h"
 #include "core/conversion_events.h"
-#include "core/settings.h"
 #include "font/font_receiver.h"
 #include "font/font_types.h"
 #include "font/glyph_list.h"
@@ -44,11 +43,6 @@ struct CodeAlias {
   std::int32_t code;
   std::uint32_t glyph;
 };
-
-// What the conversion keeps of a font of `kind` for the settings: `onlyCodes` are the codes of
-// the --only text, when one is given. An outline font's values are code points (or single bytes,
-// for --single-byte), and its glyphs are placed by their boxes.
-ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind);
 
 // What the conversion knows of a font once its source has ended.
 //

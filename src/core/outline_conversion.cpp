@@ -279,11 +279,6 @@ std::vector<char32_t> baselineCandidates() {
   return points;
 }
 
-OutlineSettings outlineSettingsOf(const Settings& settings) {
-  return OutlineSettings{settings.size.value_or(0), settings.width, settings.baseline, settings.singleByte,
-                         settings.codes};
-}
-
 std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOffset + font.cell.height; }
 
 Status convertOutlineFont(GlyphDrawer& drawer, const OutlineSettings& settings, Conversion& conversion) {

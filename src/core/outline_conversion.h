@@ -7,7 +7,7 @@
 
 #include "base/status.h"
 #include "core/conversion.h"
-#include "core/settings.h"
+#include "codes/device_codes.h"
 #include "font/glyph_drawer.h"
 
 struct OutlineSettings {
@@ -19,9 +19,6 @@ struct OutlineSettings {
   // the font's map (below U+0100 for the single-byte file), each under itself.
   DeviceCoding coding = DeviceCoding::ShiftJis;
 };
-
-// The drawing settings of an outline font, which must be given a size.
-OutlineSettings outlineSettingsOf(const Settings& settings);
 
 // The rows above the baseline that the glyphs of a converted outline font stand on: the baseline
 // the rule chose, or the one asked for.

@@ -19,11 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
 #include "base/file_io.h"
 #include "codes/device_codes.h"
 #include "core/predrawn_glyphs.h"
-#include "core/settings.h"
+#include "job/font_input.h"
+#include "job/job.h"
+#include "job/report_text.h"
+#include "job/settings.h"
 #include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
 #include "dump/text_preview.h"
@@ -165,7 +167,7 @@ class HeaderSink : public MessageSink {
 // glyph's code line), and the run's one line follows; otherwise a font with many such lines would
 // get a count before each. The page is told how much of the input has been read at most every
 // PROGRESS_INTERVAL, so that a glyph costs no call out of WebAssembly.
-class WebEvents : public ConversionEvents {
+class WebEvents final : public JobEvents {
  public:
   void cellTaken(const FontBox& cell) override {
     endProgress();
@@ -184,16 +186,23 @@ class WebEvents : public ConversionEvents {
     lastPost_ = now;
     postProgress(static_cast<double>(bytes) / static_cast<double>(total));
   }
-
-  // The whole text, the report's lines after the reading's.
-  std::string text(const ConversionReport& report) {
+  // Each conversion's text, the report's lines after the reading's.
+  void conversionEnded(const ConversionReport& report) override {
     endProgress();
     StringSink closing;
     printReport(report, closing);
-    return text_ + closing.text_;
+    texts_.push_back(text_ + closing.text_);
+    text_.clear();
+    glyphs_ = 0;
   }
+  void conversionSetAside(std::size_t index) override { texts_[index].clear(); }
 
-  std::int64_t glyphs() const { return glyphs_; }
+  // What the conversions shown said, in order.
+  std::string text() const {
+    std::string all;
+    for (const std::string& text : texts_) all += text;
+    return all;
+  }
 
  private:
   static constexpr double PROGRESS_INTERVAL = 100;  // milliseconds
@@ -205,6 +214,7 @@ class WebEvents : public ConversionEvents {
   }
 
   std::string text_;
+  std::vector<std::string> texts_;
   std::int64_t glyphs_ = 0;
   bool inProgress_ = false;
   double lastPost_ = emscripten_get_now();
@@ -242,129 +252,10 @@ std::string jsonRange(const NumberSetting& setting) {
 // characters of the text".
 constexpr std::string_view TEXT_NAME = "the text";
 
-// What the page asks for, as the command line's settings would give it.
-struct PageRequest {
-  std::int32_t size;      // outside its range: the page's fields hold no valid size or baseline
-  std::int32_t baseline;  // below 0: the rule's
-  std::optional<OnlySetting> only;
-  std::optional<Charset> charset;
-  DeviceCoding coding;
-  std::string fontName;  // the chosen file's name, as the messages and the 8.3 names use it
-  std::string outputFolder;
-};
-
-// One run of the converter, with its messages as the page shows them.
-struct PageRun {
-  ConversionReport report;
-  std::string messages;
-};
-
-struct PageResult {
-  bool fieldsInvalid = false;  // an outline font, and the size or baseline field holds no valid value
-  std::vector<std::int32_t> strikes;  // with fieldsInvalid: the font's bitmap strikes, if it was read
-  std::vector<PageRun> runs;  // the one whose file is double-byte (or a bitmap font's) first
-  // FreeType counted a result beyond its 32 bits (kestrow_freetype_overflows) while drawing the font.
-  bool beyond32Bits = false;
-};
-
-bool fieldsValid(const PageRequest& request) {
-  return inRange(SIZE_SETTING, request.size) && (request.baseline < 0 || inRange(BASELINE_SETTING, request.baseline));
-}
-
-// The format the first bytes of the file announce; BDF when it cannot be read (the run says why).
-FontFormat formatOfFile(const std::string& path) {
-  std::uint8_t bytes[FORMAT_MAGIC_SIZE];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FontFormat::Bdf;
-  const ReadResult read = readFully(fd, bytes, sizeof bytes);
-  ::close(fd);
-  return formatOf(std::span<const std::uint8_t>(bytes, read.error == 0 ? read.size : 0));
-}
-
-// The settings the command line would be given: an outline font's size and baseline, a bitmap
-// font's character set; the text to cut to when `cut`.
-Settings settingsFor(const PageRequest& request, bool outline, bool cut) {
-  Settings settings;
-  settings.codes = request.coding;
-  if (cut) settings.only = request.only;
-  if (outline) {
-    settings.size = request.size;
-    if (request.baseline >= 0) settings.baseline = request.baseline;
-  } else {
-    settings.charset = request.charset;
-  }
-  return settings;
-}
-
-PageRun runFor(const Settings& settings, const std::string& input, const std::string& output) {
-  WebEvents events;
-  PageRun run;
-  run.report = runConversion(settings, input, output, events, predrawn.empty() ? nullptr : &predrawn);
-  run.messages = events.text(run.report);
-  return run;
-}
-
-// Whether --only cuts the font: it keeps double-byte characters, so a font read as single-byte is
-// converted whole.
-bool cutsToText(const PageRequest& request) {
-  return request.only && (!request.charset || onlyGoesWith(*request.charset));
-}
-
-// Where the page's conversion writes the font's file (the double-byte one, or a bitmap font's only
-// one) and an outline font's single-byte file.
-std::string fullPathOf(const PageRequest& request) { return request.outputFolder + "/full"; }
-std::string halfPathOf(const PageRequest& request) { return request.outputFolder + "/half"; }
-
-// The page's conversion: a bitmap font's one file, or an outline font's pair. --only keeps
-// double-byte characters: a font of single-byte glyphs is converted whole, as an outline font's
-// single-byte file is.
-PageResult convertForPage(const PageRequest& request) {
-  // "-" alone would be standard input; "./-" names the file, as on the command line in its folder.
-  const std::string input = request.fontName == STANDARD_STREAM ? "./-" : request.fontName;
-  const std::string fullPath = fullPathOf(request);
-  PageResult result;
-  bool outline = formatOfFile(input) == FontFormat::Outline;
-  if (outline && !fieldsValid(request)) {
-    result.fieldsInvalid = true;
-    return result;
-  }
-  const bool cut = cutsToText(request);
-  PageRun full = runFor(settingsFor(request, outline, cut), input, fullPath);
-  if (full.report.outline && !outline) {  // an outline font inside gzip data
-    if (!fieldsValid(request)) {
-      result.fieldsInvalid = true;
-      result.strikes = full.report.strikes;
-      return result;
-    }
-    outline = true;
-    full = runFor(settingsFor(request, true, cut), input, fullPath);
-  }
-  if (cut && full.report.problem && full.report.problem->option == Option::Only) {
-    PageRun whole = runFor(settingsFor(request, false, false), input, fullPath);
-    if (!whole.report.problem && whole.report.singleByteCodes) full = std::move(whole);
-  }
-  // A font whose map has none of a double-byte file's characters (a Latin font) still has its
-  // single-byte file to give; the refusal stays among the messages.
-  const bool noDoubleByteCharacters = full.report.outline && full.report.read && full.report.glyphsInInput == 0;
-  const bool pair = full.report.outline && (!full.report.problem || noDoubleByteCharacters);
-  result.runs.push_back(std::move(full));
-  if (pair) {
-    // The baseline the rule chose for the double-byte file is the one it chooses for the
-    // single-byte file: given, it spares measuring every glyph again. --only keeps double-byte
-    // characters, so the single-byte file is made whole.
-    Settings half = settingsFor(request, true, false);
-    half.baseline = result.runs.front().report.baseline;
-    half.singleByte = true;
-    result.runs.push_back(runFor(half, input, halfPathOf(request)));
-  }
-  return result;
-}
-
-// A written file as the page lists it, with the 8.3 names of the file and its C header, or
-// kestrow-dump's words when it cannot be read back.
-std::string fileJson(const PageRun& run, const std::string& fontName, std::int32_t& height, bool& singleByte,
-                     std::string& error) {
-  const std::string& path = run.report.files.front().path;
+// A written file as the page lists it, by the 8.3 name the job gave it, with the name of its C
+// header, or kestrow-dump's words when it cannot be read back.
+std::string fileJson(const ConversionReport& report, std::int32_t& height, bool& singleByte, std::string& error) {
+  const std::string& path = report.files.front().path;
   FontxContents font;
   if (const Status read = readFontxFile(path, font); !read.isOk()) {
     error = read.message();
@@ -372,8 +263,8 @@ std::string fileJson(const PageRun& run, const std::string& fontName, std::int32
   }
   height = font.cell.height;
   singleByte = font.codeKind == FontxCodeKind::SingleByte;
-  const std::string stem =
-      shortNameStem(fontName, font.cell.height, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::string stem = name.substr(0, name.find('.'));
   const std::string noteLines = deviceNotes(font);
   std::string notes;
   for (std::size_t at = 0; at < noteLines.size();) {
@@ -382,13 +273,13 @@ std::string fileJson(const PageRun& run, const std::string& fontName, std::int32
     at = end + 1;
   }
   std::string json = "{\"kind\":\"" + std::string(singleByte ? "half" : "full") + "\",\"path\":" + jsonString(path) +
-                     ",\"name\":" + jsonString(stem + ".FNT") + ",\"header\":{\"name\":" + jsonString(stem + ".H") +
+                     ",\"name\":" + jsonString(name) + ",\"header\":{\"name\":" + jsonString(stem + ".H") +
                      "},\"cell\":{\"width\":" + std::to_string(font.cell.width) +
                      ",\"height\":" + std::to_string(font.cell.height) + "},\"glyphs\":" +
                      std::to_string(font.glyphCount) + ",\"blocks\":" + std::to_string(singleByte ? 0 : font.blocks.size()) +
                      ",\"notes\":[" + notes + "]";
   // A single-byte file has 256 slots: the codes that hold a glyph, as kestrow counts them.
-  if (singleByte && run.report.singleByteCodes) json += ",\"codes\":" + std::to_string(*run.report.singleByteCodes);
+  if (singleByte && report.singleByteCodes) json += ",\"codes\":" + std::to_string(*report.singleByteCodes);
   return json + "}";
 }
 
@@ -399,56 +290,48 @@ std::string optionsJson(FontKind kind) {
          ",\"baseline\":" + goes(Option::Baseline) + "}";
 }
 
-// The names the user knows the paths of a conversion by: each file written by the 8.3 name the
-// page gives it, from its run's cell (before a cell was read, by what it is), and their folder as
-// the page's (the font is named by its own name already: it is read in its folder).
-std::vector<PageName> conversionNames(const PageResult& result, const PageRequest& request) {
-  const auto fileName = [&](std::size_t run, ShortNameKind kind, std::string_view words) {
-    if (run < result.runs.size() && result.runs[run].report.hasCell)
-      return shortNameStem(request.fontName, result.runs[run].report.cell.height, kind) + ".FNT";
-    return std::string(words);
-  };
-  const bool singleByte = !result.runs.empty() && result.runs.front().report.singleByteCodes;
-  return {{fullPathOf(request), fileName(0, singleByte ? ShortNameKind::SingleByte : ShortNameKind::DoubleByte, "the file")},
-          {halfPathOf(request), fileName(1, ShortNameKind::SingleByte, "the single-byte file")},
-          {request.outputFolder, std::string(PAGE_FOLDER_WORDS)}};
+// The names the user knows the page's paths by: a file the job wrote in the page's folder by its
+// own name, the folder itself as the page's (the font is named by its own name already: it is
+// read in its folder).
+std::vector<PageName> conversionNames(const JobRequest& request) {
+  return {{request.output + "/", ""}, {request.output, std::string(PAGE_FOLDER_WORDS)}};
 }
 
 // Why the page offers no file of a font that FreeType drew with results beyond its 32 bits.
-std::string beyond32BitsWords(const PageRequest& request) {
+std::string beyond32BitsWords(const JobRequest& request) {
   return "cannot convert " + request.fontName +
          " in the page: drawing it took numbers beyond the 32 bits of the page's FreeType (the command "
          "line's has 64), so its files could differ from kestrow's; convert it with kestrow\n";
 }
 
-std::string pageResultJson(const PageResult& result, const PageRequest& request) {
-  if (result.fieldsInvalid) {
+std::string pageResultJson(const JobResult& result, const JobRequest& request, std::string messages,
+                           bool beyond32Bits) {
+  if (result.sizeNotGiven) {
     return "{\"ok\":false,\"status\":null,\"outline\":true,\"strikes\":" + jsonNumbers(result.strikes) +
            ",\"options\":" + optionsJson(FontKind::Outline) +
            ",\"baseline\":null,\"files\":[],\"messages\":\"\",\"fields\":\"invalid\"}";
   }
-  const std::vector<PageName> names = conversionNames(result, request);
-  std::string messages;
-  for (const PageRun& run : result.runs) messages += run.messages;
-  // The double-byte run's report, or the single-byte one's when only that made a file.
-  const auto made = std::find_if(result.runs.begin(), result.runs.end(), [](const PageRun& run) { return !run.report.problem; });
-  const ConversionReport& full = (made != result.runs.end() ? *made : result.runs.front()).report;
+  const std::vector<PageName> names = conversionNames(request);
+  // The double-byte conversion's report, or the single-byte one's when only that made a file.
+  const auto made = std::find_if(result.conversions.begin(), result.conversions.end(),
+                                 [](const ConversionReport& report) { return !report.problem; });
+  const ConversionReport& full = made != result.conversions.end() ? *made : result.conversions.front();
   bool ok = !full.problem;
   // Drawn with results beyond 32 bits: the converter's own messages may differ from the command
   // line's as its files may (a refusal too), and only the page's words are shown.
-  if (result.beyond32Bits) {
+  if (beyond32Bits) {
     ok = false;
     messages = beyond32BitsWords(request);
   }
   // The files, the double-byte one first, with what kestrow-dump reads back from them.
   std::string doubleByte, singleByte;
   std::int32_t firstHeight = 0;
-  for (const PageRun& run : result.runs) {
-    if (!ok || run.report.problem) continue;
+  for (const ConversionReport& report : result.conversions) {
+    if (!ok || report.problem) continue;
     std::int32_t height = 0;
     bool single = false;
     std::string error;
-    const std::string file = fileJson(run, request.fontName, height, single, error);
+    const std::string file = fileJson(report, height, single, error);
     if (!error.empty()) {
       ok = false;
       messages += error + "\n";
@@ -459,10 +342,10 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
   }
   const bool outline = full.outline;
   std::string json = "{\"ok\":" + std::string(ok ? "true" : "false") +
-                     ",\"status\":" + (ok || (full.problem && !result.beyond32Bits) ? std::to_string(full.status) : "null") +
+                     ",\"status\":" + (ok || (full.problem && !beyond32Bits) ? std::to_string(full.status) : "null") +
                      ",\"outline\":" + (outline ? "true" : "false") + ",\"strikes\":" + jsonNumbers(full.strikes) +
                      ",\"baseline\":" + (ok && outline && full.baseline ? std::to_string(*full.baseline) : "null") +
-                     ",\"codes\":" + (request.coding == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
+                     ",\"codes\":" + (request.settings.codes == DeviceCoding::Unicode ? "\"unicode\"" : "\"sjis\"") +
                      ",\"messages\":" + jsonString(pageWords(messages, names));
   const FontKind kind = outline                ? FontKind::Outline
                         : full.singleByteCodes ? FontKind::SingleByteBitmap
@@ -480,20 +363,24 @@ std::string pageResultJson(const PageResult& result, const PageRequest& request)
   return json + ",\"files\":[" + files + "],\"textHeader\":{\"name\":" + jsonString(textHeader) + "}}";
 }
 
-// The page's request to share the drawing of the font `fontName` in `folder` with the fields
-// `size`, `baseline` (below 0: the rule's), `only` (the text is not needed: sharing never depends
-// on it) and `codes`.
-PageRequest shareRequest(const char* fontName, int size, int baseline, int only, const char* codes) {
-  PageRequest request{size, baseline, std::nullopt, std::nullopt, codingNamed(codes), fontName, ""};
-  if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string()};
+// The page's request for the font `input`, which messages call `fontName`, with its fields: `size`
+// (outside its range: the field holds no valid size), `baseline` (below 0: the rule's),
+// `only` with `text` (the text to cut to), `charset` ("jis", "unicode", "single" or empty: the
+// font's own) and `codes` ("unicode", else Shift_JIS); its files go to `outputFolder`.
+JobRequest pageRequest(std::string input, const char* fontName, int size, int baseline, int only,
+                       std::string_view text, const char* charset, const char* codes, const char* outputFolder) {
+  JobRequest request;
+  request.asThePage = true;
+  request.fontName = fontName;
+  request.input = std::move(input);
+  request.output = outputFolder;
+  Settings& settings = request.settings;
+  settings.size = size;
+  if (baseline >= 0) settings.baseline = baseline;
+  if (only != 0) settings.only = OnlySetting{std::string(TEXT_NAME), std::string(text)};
+  settings.charset = charsetNamed(charset);
+  settings.codes = codingNamed(codes);
   return request;
-}
-
-// Whether the page's conversion of the font draws its glyphs in shares first: an outline font
-// (not inside gzip data) with valid fields, whose conversion draws most of its glyphs (cut to a
-// text with a baseline given, it draws only the text's).
-bool drawnInShares(const std::string& path, const PageRequest& request) {
-  return fieldsValid(request) && !(request.only && request.baseline >= 0) && formatOfFile(path) == FontFormat::Outline;
 }
 
 }  // namespace
@@ -507,14 +394,9 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_limits() {
   return reply.c_str();
 }
 
-// Converts the font `fontName` in the folder `folder` as the page asks, into files in the folder
-// `outputFolder`; the messages name the font by `fontName`. `size` and `baseline` are the page's
-// fields: a size outside its range means the fields hold no valid value (an outline font is then
-// not converted; a bitmap font, which uses neither, is); a baseline below 0 leaves it to the rule.
-// `text` (`textSize` bytes of UTF-8) is what `only` cuts a double-byte font to; `charset` ("jis",
-// "unicode", "single" or empty) is how a bitmap font's codes are read, `codes` ("unicode" or
-// "sjis") how the files are coded. An outline font gives two files, the single-byte one drawn with
-// the baseline the double-byte one was. Answers the page's result:
+// Converts the font `fontName` in the folder `folder` as the page asks (see pageRequest), into
+// files named in the folder `outputFolder`; the messages name the font by `fontName`. Answers the
+// page's result:
 //   {ok, status, outline, strikes, options ({charset, size, baseline}: which fields go with the
 //   font's kind), baseline, codes, messages, files, textHeader, textCuts (whether
 //   --only cuts such a font: not a single-byte bitmap font)} or, for an outline
@@ -528,23 +410,20 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
   // permission bits at all: the usual one of a shell.
   ::umask(022);
   std::set_new_handler(throwOutOfMemory);
-  PageRequest request{size,
-                      baseline,
-                      std::nullopt,
-                      charsetNamed(charset),
-                      codingNamed(codes),
-                      fontName,
-                      outputFolder};
-  if (only != 0) request.only = OnlySetting{std::string(TEXT_NAME), std::string(text, static_cast<std::size_t>(textSize))};
+  // Read in its folder, the font is named by its own name in every message. "-" alone would be
+  // standard input; "./-" names the file, as on the command line in its folder.
+  const JobRequest request = pageRequest(std::string_view(fontName) == STANDARD_STREAM ? "./-" : fontName, fontName,
+                                         size, baseline, only, std::string_view(text, static_cast<std::size_t>(textSize)),
+                                         charset, codes, outputFolder);
   if (::chdir(folder) != 0) {
     predrawn = PredrawnGlyphs();
     reply = "{\"error\":" + jsonString("no folder for " + request.fontName) + "}";
     return reply.c_str();
   }
   const unsigned long overflows = kestrow_freetype_overflows;
-  PageResult result = convertForPage(request);
-  result.beyond32Bits = kestrow_freetype_overflows != overflows;
-  reply = pageResultJson(result, request);
+  WebEvents events;
+  const JobResult result = runJob(request, events, predrawn.empty() ? nullptr : &predrawn);
+  reply = pageResultJson(result, request, events.text(), kestrow_freetype_overflows != overflows);
   ::chdir("/");
   predrawn = PredrawnGlyphs();  // drawn for this conversion only
   return reply.c_str();
@@ -554,8 +433,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_convert_font(int size, int baseline, in
 // page's fields (see kestrow_draw_share; the font's first bytes are enough). Answers {share}.
 EMSCRIPTEN_KEEPALIVE const char* kestrow_shares_font(const char* folder, const char* fontName, int size, int baseline,
                                                      int only, const char* codes) {
-  const bool share =
-      drawnInShares(std::string(folder) + "/" + fontName, shareRequest(fontName, size, baseline, only, codes));
+  // The text is not needed: sharing never depends on it.
+  const bool share = drawnAhead(pageRequest(std::string(folder) + "/" + fontName, fontName, size, baseline, only, "", "", codes, "")).has_value();
   reply = std::string("{\"share\":") + (share ? "true" : "false") + "}";
   return reply.c_str();
 }
@@ -570,18 +449,17 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_draw_share(const char* folder, const ch
   std::set_new_handler(throwOutOfMemory);
   predrawn = PredrawnGlyphs();
   shareBytes.clear();
-  const std::string path = std::string(folder) + "/" + fontName;
-  const PageRequest request = shareRequest(fontName, size, baseline, only, codes);
-  const bool share = drawnInShares(path, request) && part >= 0 && part < parts;
+  const JobRequest request = pageRequest(std::string(folder) + "/" + fontName, fontName, size, baseline, only, "", "", codes, "");
+  const std::optional<Settings> drawing = drawnAhead(request);
+  const bool share = drawing && part >= 0 && part < parts;
   if (share) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(request.input.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     FileBytes bytes;
     const unsigned long overflows = kestrow_freetype_overflows;
     if (fd >= 0 && ::fstat(fd, &info) == 0 &&
         readBounded(fd, bytes, GZIP_MAX_OUTPUT, static_cast<std::size_t>(info.st_size)).error == 0)
-      drawOutlineShare(bytes, settingsFor(request, true, cutsToText(request)), static_cast<std::uint32_t>(part),
-                       static_cast<std::uint32_t>(parts), predrawn);
+      drawOutlineShare(bytes, *drawing, static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(parts), predrawn);
     if (fd >= 0) ::close(fd);
     // Glyphs drawn with results beyond 32 bits are left to the conversion, which draws them again
     // and counts them (a helper's count stays in its own module).

@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/font_input.h"
-#include "app/run.h"
+#include "job/exit_status.h"
+#include "job/font_input.h"
+#include "job/job.h"
+#include "job/report_text.h"
 #include "input/font_format.h"
 #include "layout/layouts.h"
 #include "fontx/fontx_format.h"

@@ -11,7 +11,7 @@
 #include "core/conversion.h"
 #include "core/conversion_events.h"
 #include "core/predrawn_glyphs.h"
-#include "core/settings.h"
+#include "job/settings.h"
 
 struct InputOutcome {
   enum class Kind {

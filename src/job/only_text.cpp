@@ -1,6 +1,6 @@
 // Reading the --only text: UTF-8, piece by piece, to the codes of its characters in the file's
 // coding.
-#include "app/only_text.h"
+#include "job/only_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>

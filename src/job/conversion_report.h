@@ -10,7 +10,7 @@
 #include "codes/charset.h"
 #include "codes/device_codes.h"
 #include "core/conversion.h"
-#include "core/settings.h"
+#include "job/settings.h"
 #include "font/font_types.h"
 #include "layout/layouts.h"
 

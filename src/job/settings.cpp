@@ -1,5 +1,5 @@
 // The rules of the settings: their ranges, which go together, and which go with each kind of font.
-#include "core/settings.h"
+#include "job/settings.h"
 
 #include <algorithm>
 
@@ -18,6 +18,7 @@ bool given(const Settings& settings, Option option) {
     case Option::Face: return settings.face.has_value();
     case Option::Outline: return settings.outline;
     case Option::SingleByte: return settings.singleByte;
+    case Option::Pair: return settings.pair;
   }
   return false;
 }
@@ -35,6 +36,7 @@ const char* optionName(Option option) {
     case Option::Face: return "--face";
     case Option::Outline: return "--outline";
     case Option::SingleByte: return "--single-byte";
+    case Option::Pair: return "--pair";
   }
   return "";
 }
@@ -43,9 +45,8 @@ bool isBitmap(FontKind kind) { return kind != FontKind::Outline; }
 
 // The order in which the options are checked against a font: the first that does not go with it
 // is the one the message names.
-constexpr Option CHECK_ORDER[] = {Option::Size, Option::Baseline, Option::Outline, Option::SingleByte,
-                                  Option::Face, Option::Width,    Option::Place,   Option::Charset,
-                                  Option::Only};
+constexpr Option CHECK_ORDER[] = {Option::Pair,  Option::Size,  Option::Baseline, Option::Outline, Option::SingleByte,
+                                  Option::Face,  Option::Width, Option::Place,    Option::Charset, Option::Only};
 
 std::string misuseMessage(Option option, FontKind kind, std::string_view input) {
   const std::string font(input);
@@ -101,6 +102,9 @@ std::optional<std::string> settingsProblem(const Settings& settings) {
     return "--only keeps double-byte characters: it does not go with --charset single";
   if (settings.only && settings.singleByte)
     return "--only keeps double-byte characters: it does not go with --single-byte";
+  // Each file of the pair takes its own width: the single-byte file's is half the double-byte's.
+  if (settings.pair && settings.singleByte) return "--pair makes both files: it does not go with --single-byte";
+  if (settings.pair && settings.width) return "--pair makes both files, each of its own width: it does not go with --width";
   return std::nullopt;
 }
 
@@ -120,6 +124,7 @@ bool optionGoesWith(Option option, FontKind kind) {
     case Option::Face:
     case Option::Outline:
     case Option::SingleByte:
+    case Option::Pair:
       return !isBitmap(kind);
   }
   return false;
@@ -142,4 +147,23 @@ std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::st
                                        : " (its bitmap strikes: " + sizesText(strikes) + ")"),
                   std::nullopt};
   return std::nullopt;
+}
+
+ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind) {
+  ConversionOptions options;
+  options.charset = settings.charset;
+  options.coding = settings.codes;
+  options.onlyCodes = onlyCodes;
+  options.place = settings.place;
+  if (kind == FontKind::Outline) {
+    options.charset = settings.singleByte ? Charset::SingleByte : Charset::Unicode;
+    options.place = true;
+    options.singleBytesAreLatin1 = true;  // its values are code points: 80..FF are U+0080..U+00FF
+  }
+  return options;
+}
+
+OutlineSettings outlineSettingsOf(const Settings& settings) {
+  return OutlineSettings{settings.size.value_or(0), settings.width, settings.baseline, settings.singleByte,
+                         settings.codes};
 }

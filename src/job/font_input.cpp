@@ -1,6 +1,6 @@
 // Telling the input's format by its first bytes, checking that the options go with it, and
 // handing it to the source that reads it.
-#include "app/font_input.h"
+#include "job/font_input.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/second_half.h"
+#include "job/second_half.h"
 #include "base/file_io.h"
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"

@@ -1,6 +1,6 @@
 // The second half of a large BDF file: where it starts, its reading, and its glyphs joining the
 // first's.
-#include "app/second_half.h"
+#include "job/second_half.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The report's facts of a converted font.
-#include "core/conversion_report.h"
+#include "job/conversion_report.h"
 
 void reportReadFont(const ConvertedFont& font, const FontLayout& layout, std::size_t blockCount,
                     ConversionReport& report) {

@@ -10,6 +10,8 @@
 
 #include "codes/charset.h"
 #include "codes/device_codes.h"
+#include "core/conversion.h"
+#include "core/outline_conversion.h"
 #include "fontx/fontx_format.h"
 
 // --only: the characters a font is cut to.
@@ -33,6 +35,7 @@ struct Settings {
   std::optional<std::int32_t> face;      // --face: the face of a collection, from 0
   bool outline = false;                  // --outline: drawn from outlines, bitmap strikes ignored
   bool singleByte = false;               // --single-byte: the single-byte companion file
+  bool pair = false;                     // --pair: both files, named in a folder
 };
 
 // The settings that take a whole number, each with its range.
@@ -83,7 +86,7 @@ enum class FontKind {
 };
 
 // Each option on its own, as a page lists them.
-enum class Option { Charset, Codes, Only, Name, Place, Size, Width, Baseline, Face, Outline, SingleByte };
+enum class Option { Charset, Codes, Only, Name, Place, Size, Width, Baseline, Face, Outline, SingleByte, Pair };
 
 // Whether the option goes with a font of `kind`: the bitmap options (--charset, --place) with
 // bitmap fonts, the drawing ones (--size and the rest) with outline fonts, --only with any font
@@ -106,3 +109,11 @@ struct Misuse {
 // OpenType bitmap font, .otb), so that --size can only choose a strike.
 std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
                                 std::span<const std::int32_t> strikes = {}, bool hasOutlines = true);
+
+// What the conversion keeps of a font of `kind` for the settings: `onlyCodes` are the codes of
+// the --only text, when one is given. An outline font's values are code points (or single bytes,
+// for --single-byte), and its glyphs are placed by their boxes.
+ConversionOptions conversionOptionsOf(const Settings& settings, const std::vector<bool>* onlyCodes, FontKind kind);
+
+// The drawing settings of an outline font, which must be given a size.
+OutlineSettings outlineSettingsOf(const Settings& settings);
