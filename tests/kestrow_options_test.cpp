@@ -2,6 +2,7 @@
 // values and the options that do not go together or with the font's kind, each with its message
 // and status, and nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -159,6 +160,57 @@ TEST(KestrowOptions, BadNumbersAndCombinationsAreUsageErrors) {
     const ProcessResult result = runProcess(argv);
     EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_EQ(result.out, "kestrow: " + c.problem + "\n" + USAGE);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `kestrow --pair` is the two commands a pair took before it, in one: the same files under the
+// page's names, and on standard output what each printed, one after the other.
+TEST(KestrowOptions, PairIsThePlainAndTheSingleByteConversionInOne) {
+  const std::string ipaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (!haveFile(ipaGothic)) GTEST_SKIP() << "needs Debian's fonts-ipafont-gothic";
+  TempDir dir;
+  ::mkdir(dir.file("out").c_str(), 0755);
+  const ProcessResult pair = runProcess({KESTROW, "--pair", "--size", "16", ipaGothic, "out/"}, {dir.path()});
+  const ProcessResult full = runProcess({KESTROW, "--size", "16", ipaGothic, "full.fnt"}, {dir.path()});
+  const ProcessResult half = runProcess({KESTROW, "--size", "16", "--single-byte", ipaGothic, "half.fnt"}, {dir.path()});
+  EXPECT_EQ(pair.status, EXIT_WRITTEN);
+  EXPECT_TRUE(pair.out == full.out + half.out);
+  EXPECT_EQ(pair.err, "");
+  EXPECT_EQ(folderEntries(dir.file("out")), (std::vector<std::string>{"IPAG16H.FNT", "IPAG16Z.FNT"}));
+  EXPECT_TRUE(readFileBytes(dir.file("out/IPAG16Z.FNT")) == readFileBytes(dir.file("full.fnt")));
+  EXPECT_TRUE(readFileBytes(dir.file("out/IPAG16H.FNT")) == readFileBytes(dir.file("half.fnt")));
+}
+
+// --pair with what cannot make two files: refused with the usage line, nothing written.
+TEST(KestrowOptions, PairIsRefusedWhereItCannotMakeTwoFiles) {
+  TempDir dir;
+  writeFileBytes(dir.file("in.bdf"), TINY_FONT);
+  const std::string tiny = std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.ttf";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+    bool onStandardError;
+  } cases[] = {
+      {{"--pair", "in.bdf", "."}, "kestrow: --pair is for outline fonts; in.bdf is read as a BDF bitmap font\n", false},
+      {{"--pair", "--size", "12", "--single-byte", tiny, "."},
+       "kestrow: --pair makes both files: it does not go with --single-byte\n", false},
+      {{"--pair", "--size", "12", "--width", "6", tiny, "."},
+       "kestrow: --pair makes both files, each of its own width: it does not go with --width\n", false},
+      {{"--pair", "--size", "12", tiny, "-"},
+       "kestrow: --pair writes two files into the folder <out>; - would be standard output\n", true},
+      {{"--pair=yes", tiny, "."}, "kestrow: --pair takes no value\n", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{KESTROW};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = runProcess(argv, {dir.path()});
+    EXPECT_EQ(result.status, EXIT_USAGE) << c.says;
+    EXPECT_EQ(c.onStandardError ? result.err : result.out, c.says + USAGE);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.bdf"}) << c.says;
   }
 }
 
