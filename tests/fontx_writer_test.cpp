@@ -1,5 +1,6 @@
 // The FONTX2 writer: exact bytes, reading them back, and failures as the output reports them.
 #include "fontx/fontx_writer.h"
+#include "base/file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "base/env.h"
 #include "base/status.h"
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT (each unless it is ignored) remove the temporary file
@@ -25,13 +26,13 @@ void removeTemporaryFileOnStopSignals();
 // A writer that must have a descriptor or a callback (libpng's png_set_write_fn, a FILE* from
 // fdopen on a dup of fd()) writes through write() where it can, so that failures are named, and
 // calls commit() only when everything went out.
-class OutputFile {
+class OutputFile final : public WritableFile {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes the temporary file unless it was committed; closes what open() opened.
-  ~OutputFile();
+  ~OutputFile() override;
 
   // Opens `path` for writing. A regular file, or a name that holds nothing yet (also the name at
   // the end of a chain of symbolic links, which stay links), gets a temporary file in its folder
@@ -48,15 +49,15 @@ class OutputFile {
   int fd() const { return fd_; }
 
   // Writes every byte, going on after a short write or an interruption.
-  Status write(std::span<const std::uint8_t> bytes);
+  Status write(std::span<const std::uint8_t> bytes) override;
   // Writes every byte of the pieces with writev(); `pieces` is used up in the doing.
-  Status writeGathered(iovec* pieces, int count);
+  Status writeGathered(iovec* pieces, int count) override;
 
   // Completes the file. A replacement is flushed to the disk, closed and renamed over its target
   // (links resolved), then its folder is flushed (best effort); a stop signal that came before the
   // rename removes the temporary file instead. A file opened in place is closed; a descriptor is
   // left as it is.
-  Status commit();
+  Status commit() override;
 
  private:
   Status fail(int errorNumber);

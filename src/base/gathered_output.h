@@ -1,4 +1,5 @@
-// A file's pieces sent to an OutputFile with writev(), many at a time, straight from where they lie.
+// A file's pieces sent to a WritableFile (writev() for a file on disk), many at a time, straight
+// from where they lie.
 #pragma once
 #include <sys/uio.h>
 
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/file_replacement.h"
+#include "base/env.h"
 #include "base/status.h"
 
 // Pieces that follow one another in memory go out as one, and large pieces are never copied.
@@ -16,7 +17,7 @@
 // After the first failure the rest is passed over; finish() reports it.
 class GatheredOutput {
  public:
-  explicit GatheredOutput(OutputFile& output) : output_(output) {}
+  explicit GatheredOutput(WritableFile& output) : output_(output) {}
   GatheredOutput(const GatheredOutput&) = delete;
   GatheredOutput& operator=(const GatheredOutput&) = delete;
 
@@ -51,7 +52,7 @@ class GatheredOutput {
   void addPiece(const std::uint8_t* data, std::size_t size, bool staged);
   bool drain();
 
-  OutputFile& output_;
+  WritableFile& output_;
   Status status_ = Status::ok();
   iovec pieces_[BATCH];
   int count_ = 0;

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> fontxHeaderAndTable(const FontxHeader& header, const B
 
 }  // namespace
 
-Status writeFontx(OutputFile& output, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs) {
+Status writeFontx(WritableFile& output, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs) {
   GatheredOutput out(output);
   const std::vector<std::uint8_t> fixedPart = fontxHeaderAndTable(header, layout.blocks);
   const std::vector<std::uint8_t> blank(glyphs.glyphSize(), 0);

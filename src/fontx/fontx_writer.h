@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/file_replacement.h"
+#include "base/env.h"
 #include "base/status.h"
 #include "font/font_types.h"
 #include "font/glyph_list.h"
@@ -14,4 +14,4 @@
 // (cellFitsFontx; for code kind 1 at most FONTX_MAX_BLOCKS blocks of 16-bit codes, one entry of
 // the order a code; for code kind 0, FONTX_SINGLE_BYTE_GLYPHS entries and no blocks) and the
 // list's glyph size be the cell's. The glyph bitmaps go out from where they lie, uncopied.
-Status writeFontx(OutputFile& output, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs);
+Status writeFontx(WritableFile& output, const FontxHeader& header, const FontLayout& layout, const GlyphList& glyphs);

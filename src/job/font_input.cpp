@@ -201,10 +201,11 @@ void drawOutlineShare(std::span<const std::uint8_t> bytes, const Settings& setti
 }
 
 InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,
-                           const std::vector<bool>* onlyCodes, ConversionEvents& events) {
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events,
+                           const PredrawnGlyphs* predrawn) {
   if (formatOf(bytes) != FontFormat::Bdf && bytes.size() > GZIP_MAX_OUTPUT)
     return cannotConvert(inputPath, tooLarge(), false);
-  const InputRequest request{inputPath, settings, onlyCodes, events};
+  const InputRequest request{inputPath, settings, onlyCodes, events, predrawn};
   events.inputRead(bytes.size(), bytes.size());
   return readFromMemory(bytes, request, false);
 }

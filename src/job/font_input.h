@@ -43,7 +43,8 @@ InputOutcome readInputFont(int fd, const std::string& inputPath, const Settings&
 void drawOutlineShare(std::span<const std::uint8_t> bytes, const Settings& settings, std::uint32_t part,
                       std::uint32_t parts, PredrawnGlyphs& glyphs);
 
-// The same for a font already in memory (the fuzz target's input), through the same format
+// The same for a font already in memory (the page's, the fuzz target's), through the same format
 // detection, option checks and sources.
 InputOutcome readInputFont(std::span<const std::uint8_t> bytes, const std::string& inputPath, const Settings& settings,
-                           const std::vector<bool>* onlyCodes, ConversionEvents& events);
+                           const std::vector<bool>* onlyCodes, ConversionEvents& events,
+                           const PredrawnGlyphs* predrawn = nullptr);

@@ -36,19 +36,13 @@ SubsetReport subsetOf(const ConvertedFont& font, const OnlyText& only) {
   return subset;
 }
 
-bool isStandardStream(const std::string& path) { return path == STANDARD_STREAM; }
-
-// The whole file at `outputPath`, replaced when complete, or written in place to standard output.
-Status writeOutput(const std::string& outputPath, const FontxHeader& header, const FontLayout& layout,
+// The whole file at `outputPath`, there once complete.
+Status writeOutput(Env& env, const std::string& outputPath, const FontxHeader& header, const FontLayout& layout,
                    const GlyphList& glyphs) {
-  OutputFile output;
-  if (isStandardStream(outputPath)) {
-    output.useDescriptor(STDOUT_FILENO, "standard output");
-  } else if (const Status opened = output.open(outputPath); !opened.isOk()) {
-    return opened;
-  }
-  if (const Status written = writeFontx(output, header, layout, glyphs); !written.isOk()) return written;
-  return output.commit();
+  std::unique_ptr<WritableFile> output;
+  if (const Status opened = env.newWritableFile(outputPath, output); !opened.isOk()) return opened;
+  if (const Status written = writeFontx(*output, header, layout, glyphs); !written.isOk()) return written;
+  return output->commit();
 }
 
 int statusOf(RunProblem::Kind kind) {
@@ -67,14 +61,15 @@ void fail(ConversionReport& report, RunProblem::Kind kind, std::string message, 
 }
 
 // The --only text, from memory or from its file.
-Status loadOnlyText(const OnlySetting& setting, DeviceCoding coding, OnlyText& only) {
+Status loadOnlyText(const OnlySetting& setting, DeviceCoding coding, OnlyText& only, Env& env) {
   if (setting.text) return onlyTextOf(*setting.text, setting.path, only, coding);
-  return readOnlyText(setting.path, only, coding);
+  return readOnlyText(setting.path, only, coding, env);
 }
 
 // Where a conversion writes its file: the path itself, or the folder where the file takes the 8.3
 // name the page gives it, from the font's name and the cell's height, once the cell is known.
 struct Destination {
+  Env& env;
   std::string path;
   bool named = false;
   std::string fontName;
@@ -96,21 +91,22 @@ ConversionReport convert(const Settings& settings, const std::string& inputPath,
   std::optional<OnlyText> only;
   if (settings.only) {
     only.emplace();
-    if (const Status read = loadOnlyText(*settings.only, settings.codes, *only); !read.isOk()) {
+    if (const Status read = loadOnlyText(*settings.only, settings.codes, *only, output.env); !read.isOk()) {
       fail(report, RunProblem::Kind::Refused, read.message());
       return report;
     }
   }
-  const bool fromStandardInput = isStandardStream(inputPath);
-  const int input = fromStandardInput ? STDIN_FILENO : ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (input < 0) {
-    const int error = errno;
+  ReadableFile input;
+  if (const int error = output.env.openReadable(inputPath, input); error != 0) {
     fail(report, RunProblem::Kind::Refused, posixError("cannot open " + inputPath, error).message());
     return report;
   }
-  InputOutcome outcome = readInputFont(input, inputPath, settings, only ? &only->codes : nullptr, events, predrawn);
+  const std::vector<bool>* onlyCodes = only ? &only->codes : nullptr;
+  InputOutcome outcome = input.inMemory()
+                             ? readInputFont(input.bytes(), inputPath, settings, onlyCodes, events, predrawn)
+                             : readInputFont(input.fd(), inputPath, settings, onlyCodes, events, predrawn);
   // Closed before the output is created, so input and output may be the same file.
-  if (!fromStandardInput) ::close(input);
+  input.close();
   report.outline = outcome.outline;
   report.strikes = std::move(outcome.strikes);
   report.bytesAfterGzip = outcome.bytesAfterGzip;
@@ -160,7 +156,7 @@ void finish(const ConvertedFont& font, const Settings& settings, const OnlyText*
   header.cell = font.cell;
   header.codeKind = font.charset == Charset::SingleByte ? FontxCodeKind::SingleByte : FontxCodeKind::DoubleByte;
   const std::string outputPath = output.pathFor(font);
-  const Status written = writeOutput(outputPath, header, layout, font.glyphs);
+  const Status written = writeOutput(output.env, outputPath, header, layout, font.glyphs);
   if (!written.isOk()) {
     fail(report, RunProblem::Kind::OutputFailed, written.message());
     return;
@@ -181,7 +177,7 @@ class Conversions {
   Conversions(const JobRequest& request, JobEvents& events) : request_(request), events_(events) {}
 
   ConversionReport run(const Settings& settings, const PredrawnGlyphs* predrawn = nullptr) {
-    const Destination output{request_.output, true, fontNameOf(request_)};
+    const Destination output{*request_.env, request_.output, true, fontNameOf(request_)};
     ConversionReport report = convert(settings, request_.input, output, events_, predrawn);
     events_.conversionEnded(report);
     ++ended_;
@@ -256,12 +252,12 @@ Settings pageSettingsFor(const Settings& form, bool outline, bool cut) {
 
 // The format the first bytes of the file announce; BDF when it cannot be read (the conversion
 // says why).
-FontFormat formatOfFile(const std::string& path) {
+FontFormat formatOfFile(Env& env, const std::string& path) {
+  ReadableFile file;
+  if (env.openReadable(path, file) != 0) return FontFormat::Bdf;
+  if (file.inMemory()) return formatOf(file.bytes().first(std::min(file.bytes().size(), FORMAT_MAGIC_SIZE)));
   std::uint8_t bytes[FORMAT_MAGIC_SIZE];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FontFormat::Bdf;
-  const ReadResult read = readFully(fd, bytes, sizeof bytes);
-  ::close(fd);
+  const ReadResult read = readFully(file.fd(), bytes, sizeof bytes);
   return formatOf(std::span<const std::uint8_t>(bytes, read.error == 0 ? read.size : 0));
 }
 
@@ -272,7 +268,7 @@ bool cutsToText(const Settings& form) { return form.only && (!form.charset || on
 JobResult runAsThePage(const JobRequest& request, JobEvents& events, const PredrawnGlyphs* predrawn) {
   const Settings& form = request.settings;
   JobResult result;
-  bool outline = formatOfFile(request.input) == FontFormat::Outline;
+  bool outline = formatOfFile(*request.env, request.input) == FontFormat::Outline;
   if (outline && !sizeGiven(form)) {
     result.sizeNotGiven = true;
     return result;
@@ -324,18 +320,18 @@ ConversionReport usageReport(std::string problem) {
 
 ConversionReport runConversion(const Settings& settings, const std::string& inputPath, const std::string& outputPath,
                                ConversionEvents& events, const PredrawnGlyphs* predrawn) {
-  return convert(settings, inputPath, Destination{outputPath, false, {}}, events, predrawn);
+  return convert(settings, inputPath, Destination{posixEnv(), outputPath, false, {}}, events, predrawn);
 }
 
 void finishConversion(const ConvertedFont& font, const Settings& settings, const OnlyText* only,
                       const std::string& inputPath, const std::string& outputPath, ConversionReport& report) {
-  finish(font, settings, only, inputPath, Destination{outputPath, false, {}}, report);
+  finish(font, settings, only, inputPath, Destination{posixEnv(), outputPath, false, {}}, report);
 }
 
 std::optional<Settings> drawnAhead(const JobRequest& request) {
   const Settings& form = request.settings;
   if (!request.asThePage || !sizeGiven(form) || (form.only && form.baseline) ||
-      formatOfFile(request.input) != FontFormat::Outline)
+      formatOfFile(*request.env, request.input) != FontFormat::Outline)
     return std::nullopt;
   return pageSettingsFor(form, true, cutsToText(form));
 }
@@ -343,7 +339,8 @@ std::optional<Settings> drawnAhead(const JobRequest& request) {
 JobResult runJob(const JobRequest& request, JobEvents& events, const PredrawnGlyphs* predrawn) {
   if (request.asThePage) return runAsThePage(request, events, predrawn);
   if (request.settings.pair) return runPair(request, events, predrawn);
-  ConversionReport report = runConversion(request.settings, request.input, request.output, events, predrawn);
+  ConversionReport report =
+      convert(request.settings, request.input, Destination{*request.env, request.output, false, {}}, events, predrawn);
   events.conversionEnded(report);
   std::vector<ConversionReport> reports;
   reports.push_back(std::move(report));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/env.h"
 #include "core/conversion.h"
 #include "core/conversion_events.h"
 #include "core/predrawn_glyphs.h"
@@ -33,6 +34,8 @@ struct JobRequest {
   // double-byte character; a single-byte bitmap font, which --only cannot cut, is converted whole.
   // The files are named in the folder `output` as the pair's are.
   bool asThePage = false;
+  // Where the files are read and written: the machine's, or files in memory.
+  Env* env = &posixEnv();
 };
 
 struct JobResult {

@@ -76,12 +76,15 @@ class OnlyTextBuilder {
 
 }  // namespace
 
-Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding) {
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return posixError("cannot read " + path, errno);
+Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding, Env& env) {
+  ReadableFile file;
+  if (const int error = env.openReadable(path, file); error != 0) return posixError("cannot read " + path, error);
   // What the messages call the text.
-  const std::string name = standardInput ? "standard input" : path;
+  const std::string name = path == "-" ? "standard input" : path;
+  if (file.inMemory())
+    return onlyTextOf(std::string_view(reinterpret_cast<const char*>(file.bytes().data()), file.bytes().size()), name,
+                      only, coding);
+  const int fd = file.fd();
   OnlyTextBuilder builder(name, only, coding);
   const std::unique_ptr<char[]> piece(new char[PIECE_SIZE]);
   Status status = Status::ok();
@@ -98,7 +101,6 @@ Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding
     status = builder.take(std::string_view(piece.get(), got.size));
     if (!status.isOk()) break;
   }
-  if (!standardInput) ::close(fd);
   return status;
 }
 

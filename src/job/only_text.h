@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/env.h"
 #include "base/status.h"
 #include "codes/device_codes.h"
 
@@ -21,11 +22,11 @@ struct OnlyText {
   std::vector<std::pair<char32_t, std::int32_t>> characters;
 };
 
-// Reads a UTF-8 text from the file `path` ("-": standard input) as a stream: memory stays small
-// however long the text, and a byte that begins no character ends the reading where it stands.
-// The message names the file and what is wrong.
-[[nodiscard]] Status readOnlyText(const std::string& path, OnlyText& only,
-                                  DeviceCoding coding = DeviceCoding::ShiftJis);
+// Reads a UTF-8 text from the file `path` of `env` ("-": standard input) as a stream: memory stays
+// small however long the text, and a byte that begins no character ends the reading where it
+// stands. The message names the file and what is wrong.
+[[nodiscard]] Status readOnlyText(const std::string& path, OnlyText& only, DeviceCoding coding = DeviceCoding::ShiftJis,
+                                  Env& env = posixEnv());
 
 // The same for a text in memory, as if read from the file `path`.
 [[nodiscard]] Status onlyTextOf(std::string_view text, const std::string& path, OnlyText& only,
