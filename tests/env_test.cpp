@@ -12,6 +12,7 @@
 #include "job/exit_status.h"
 #include "job/job.h"
 #include "job/report_text.h"
+#include "in_memory_kestrow.h"
 #include "test_support.h"
 
 namespace {
@@ -143,6 +144,34 @@ TEST(MemoryEnv, AMissingFontOrTextIsSaidAsOnDisk) {
     EXPECT_EQ(inMemory.said, onDisk.said);
     EXPECT_NE(onDisk.said.find(text ? "cannot read " : "cannot open "), std::string::npos) << onDisk.said;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The command line in memory says and writes what the process does, progress entries included.
+TEST(MemoryEnv, TheCommandLineInMemoryIsTheProcessWithoutItsStreams) {
+  TempDir dir;
+  const std::string font = readFileBytes(CORPUS + "tiny.ttf");
+  writeFileBytes(dir.file("f.ttf"), font);
+  MemoryEnv env;
+  addMemoryFile(env, "f.ttf", font);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--size", "12", "f.ttf", "out.fnt"}, {"--pair", "--size", "12", "f.ttf", "."},
+        {"--pair", "f.ttf", "."}, {"--size", "12", "none.ttf", "out.fnt"}, {"--size", "0", "f.ttf", "out.fnt"}}) {
+    std::vector<std::string> argv{KESTROW_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult process = runProcess(argv, {dir.path()});
+    const InMemoryRun memory = runKestrowInMemory(args, env);
+    EXPECT_EQ(memory.status, process.status) << args.back();
+    EXPECT_EQ(memory.out, process.out) << args.back();
+  }
+  EXPECT_TRUE(memoryFile(env, "out.fnt") == readFileBytes(dir.file("out.fnt")));
+  EXPECT_TRUE(memoryFile(env, "./F12Z.FNT") == readFileBytes(dir.file("F12Z.FNT")));
+  EXPECT_TRUE(memoryFile(env, "./F12H.FNT") == readFileBytes(dir.file("F12H.FNT")));
+  EXPECT_FALSE(memoryFile(env, "./F12H.FNT").empty());
+  EXPECT_FALSE(memoryFile(env, "out.fnt").empty());
 }
 
 }  // namespace

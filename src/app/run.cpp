@@ -76,7 +76,7 @@ bool outputIsStandardOutput(const std::string& outputPath) {
   return namesOpenFile(outputPath, STDOUT_FILENO);
 }
 
-int runConverter(const CommandLine& line, MessageSink& out) {
+int runConverter(const CommandLine& line, MessageSink& out, Env& env) {
   // Options after the paths would otherwise be dropped without a word, and the run go on as if
   // they had never been given.
   if (!line.ignoredOptions.empty())
@@ -101,5 +101,6 @@ int runConverter(const CommandLine& line, MessageSink& out) {
   request.settings = line.settings;
   request.input = line.inputPath;
   request.output = line.outputPath;
+  request.env = &env;
   return runJob(request, events).status;
 }

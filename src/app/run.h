@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "base/env.h"
 #include "base/message_sink.h"
 
 // True when the output path names the open file on standard output ("-", /dev/stdout, or the
@@ -11,5 +12,5 @@
 bool outputIsStandardOutput(const std::string& outputPath);
 
 // Runs kestrow as the command line asks and returns the process exit status; every message goes
-// to `out`.
-int runConverter(const CommandLine& line, MessageSink& out);
+// to `out`, the files are read and written in `env`.
+int runConverter(const CommandLine& line, MessageSink& out, Env& env = posixEnv());
