@@ -158,7 +158,9 @@ else
 fi
 # What fresh memory costs here, in 4 KiB pages (a browser page's) and 2 MiB pages (the command
 # line's large blocks): what the page's large conversions pay for every byte they touch first.
+echo '```'
 cc -O2 -o "$out/fresh_pages" bench/fresh_pages.c && "$out/fresh_pages" || echo "bench/fresh_pages.c could not be measured"
+echo '```'
 if $goalsOnly; then exit 0; fi
 echo
 
