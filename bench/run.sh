@@ -7,11 +7,15 @@
 # bitmap format), and with the output on tmpfs, where flushing it to the disk costs nothing. Then
 # Unicode fonts of as many glyphs, whole and cut to a text of 2,000 kanji, against the JIS font of
 # the same cell. Last, fonts read through FreeType: ipag.ttf at 16 and 64 pixels against otf2bdf,
-# shnmk16.pcf.gz against pcf2bdf. Prints Markdown tables.
+# shnmk16.pcf.gz against pcf2bdf. Prints Markdown tables, and writes them to bench/results.md
+# beneath a header that says when, on what machine (processor, cores and memory, from /proc) and
+# at which commit they were measured: the results file that the documents point to. A run that
+# fails leaves the last results file as it was.
 #
 #   bench/run.sh [runs]           (default 10 runs a command; medians are reported)
 #   bench/run.sh --goals [runs]   only the table of goals
 #   KESTROW=/path/to/kestrow bench/run.sh   measures another build of kestrow
+#   KESTROW_BENCH_RESULTS=FILE bench/run.sh   writes the results to FILE, not bench/results.md
 #
 # Needs: cmake and a C++ compiler, python3, hyperfine, xfonts-utils (bdftopcf), valgrind, time; for
 # the FreeType rows fonts-ipafont-gothic, otf2bdf, xfonts-shinonome and pcf2bdf; for the page's rows
@@ -27,6 +31,7 @@ fi
 runs=${1:-10}
 out=bench/out
 mkdir -p "$out"
+results=${KESTROW_BENCH_RESULTS:-bench/results.md}
 
 missing=()
 for tool in hyperfine bdftopcf valgrind /usr/bin/time; do
@@ -35,6 +40,40 @@ done
 if ((${#missing[@]})); then
   echo "missing: ${missing[*]} (apt-get install hyperfine xfonts-utils valgrind time)" >&2
   exit 1
+fi
+
+# The results file's header: the date, the machine and the commit measured.
+resultsHeader() {
+  local cpu memory commit
+  cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+  memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+  commit=$(git -c safe.directory="$PWD" rev-parse --short HEAD 2>/dev/null || echo unknown)
+  if [[ $commit != unknown && -n $(git -c safe.directory="$PWD" status --porcelain --untracked-files=no) ]]; then
+    commit="$commit, with changes not committed"
+  fi
+  echo "# Benchmark results"
+  echo
+  echo "Written by \`bench/run.sh\`, which says what each table measures; each run replaces this file."
+  echo
+  echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "- machine: ${cpu:-unknown processor}, $(nproc) cores, $memory of memory"
+  echo "- load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "- commit: $commit"
+  echo "- kestrow measured: ${KESTROW:-build/kestrow, built from that commit}"
+  if $goalsOnly; then echo "- command: \`bench/run.sh --goals $runs\`"; else echo "- command: \`bench/run.sh $runs\`"; fi
+  echo
+}
+
+# The run records itself: the script runs again beneath the header, its output shown and written
+# beside the results file, which it replaces once the run is complete.
+if [[ -z ${KESTROW_BENCH_RECORDING:-} ]]; then
+  partial=$(mktemp "$results.XXXXXX")
+  trap 'rm -f "$partial"' EXIT
+  { resultsHeader; KESTROW_BENCH_RECORDING=1 bash bench/run.sh "$@"; } | tee "$partial"
+  chmod 644 "$partial"
+  mv "$partial" "$results"
+  echo "written to $results"
+  exit 0
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -119,7 +158,9 @@ else
 fi
 # What fresh memory costs here, in 4 KiB pages (a browser page's) and 2 MiB pages (the command
 # line's large blocks): what the page's large conversions pay for every byte they touch first.
+echo '```'
 cc -O2 -o "$out/fresh_pages" bench/fresh_pages.c && "$out/fresh_pages" || echo "bench/fresh_pages.c could not be measured"
+echo '```'
 if $goalsOnly; then exit 0; fi
 echo
 

@@ -32,6 +32,8 @@ foreach(program IN LISTS KESTROW_PROGRAMS)
 endforeach()
 install(FILES README.md packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents README.md links to, in docs/ beside it as in the sources, so that its links hold.
+install(FILES docs/manual.md docs/design.md docs/fontx2.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The font of `kestrow --help`'s first example and the program that draws a text as firmware
 # does, where Debian keeps a package's examples.
 install(FILES examples/sample.bdf examples/draw_text.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -58,7 +60,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     WORLD_READ WORLD_EXECUTE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR "")
-# A Debian package holds no copies of the libraries Debian ships (see README, "Install").
+# A Debian package holds no copies of the libraries Debian ships (see docs/manual.md, "Install").
 set(KESTROW_STATIC_LINK OFF)
 if((KESTROW_STATIC OR KESTROW_STATIC_DUMP) AND NOT KESTROW_SANITIZE AND NOT KESTROW_FUZZ)
   set(KESTROW_STATIC_LINK ON)

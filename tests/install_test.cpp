@@ -33,6 +33,8 @@ TEST(Install, PutsProgramsAndPagesUnderThePrefix) {
   for (const char* file : {"bin/kestrow", "bin/kestrow-dump", "share/man/man1/kestrow.1.gz",
                            "share/man/man1/kestrow-dump.1.gz", "share/bash-completion/completions/kestrow",
                            "share/bash-completion/completions/kestrow-dump", "share/doc/kestrow/README.md",
+                           "share/doc/kestrow/docs/manual.md", "share/doc/kestrow/docs/design.md",
+                           "share/doc/kestrow/docs/fontx2.md",
                            "share/doc/kestrow/copyright", "share/doc/kestrow/changelog.gz",
                            "share/doc/kestrow/examples/sample.bdf"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;

@@ -117,7 +117,7 @@ TEST(RealFontCodes, ShinonomeEveryCellUnderTheCodePointsOfBothCodecs) {
   expectNothingElse(unicode, check.codePoints, "shnmk16");
   EXPECT_EQ(bitmapAt(unicode, 0x301C), bitmapAt(sjis, 0x8160));
   EXPECT_EQ(bitmapAt(unicode, 0xFF5E), bitmapAt(sjis, 0x8160));
-  // Code points scatter what Shift_JIS keeps together: the number README gives.
+  // Code points scatter what Shift_JIS keeps together: the number docs/manual.md gives.
   EXPECT_NE(messages.find("\nfilled 3867 gaps with 10699 blank glyphs to stay within 255 blocks\n"), std::string::npos)
       << messages.substr(messages.size() - 300);
   EXPECT_EQ(unicode.glyphCount, 17584u);

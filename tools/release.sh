@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release binary, build-release/kestrow-<version>-linux-x86_64.tar.gz: kestrow and
 # kestrow-dump linked fully statically (glibc, libstdc++, FreeType, brotli, libpng, zlib), so they
-# run on any x86-64 Linux with nothing else installed, with their man pages, README.md, LICENSE,
-# CREDITS, the sample font examples/sample.bdf and the firmware example examples/draw_text.c. Needs Debian's cmake g++ pkg-config
+# run on any x86-64 Linux with nothing else installed, with their man pages, README.md and the
+# documents it links to in docs/, LICENSE, CREDITS, the sample font examples/sample.bdf and the
+# firmware example examples/draw_text.c. Needs Debian's cmake g++ pkg-config
 # libfreetype-dev libbrotli-dev libpng-dev zlib1g-dev. The build folder may be given:
 # bash tools/release.sh [BUILD].
 set -euo pipefail
@@ -36,6 +37,9 @@ install -m 755 -d "$stage/$name"
 install -m 755 -s "$build/kestrow" "$build/kestrow-dump" "$stage/$name/"
 install -m 644 "$build/man/kestrow.1" "$build/man/kestrow-dump.1" "$source_dir/README.md" \
   "$source_dir/LICENSE" "$source_dir/CREDITS" "$stage/$name/"
+# The documents in docs/ beside README.md, as in the sources, so that its links hold.
+install -m 755 -d "$stage/$name/docs"
+install -m 644 "$source_dir/docs/manual.md" "$source_dir/docs/design.md" "$source_dir/docs/fontx2.md" "$stage/$name/docs/"
 # Where `kestrow --help`'s first example finds it, run in the tarball's folder.
 install -m 755 -d "$stage/$name/examples"
 install -m 644 "$source_dir/examples/sample.bdf" "$source_dir/examples/draw_text.c" "$stage/$name/examples/"

@@ -17,8 +17,8 @@ deb=$build/kestrow_${version}_amd64.deb
 [[ -f $deb ]] || fail "no $deb"
 echo "built $deb"
 
-# lintian, every tag shown. No warning is kept: any warning or error fails the test (see README,
-# "Install"); info and pedantic tags are printed only.
+# lintian, every tag shown. No warning is kept: any warning or error fails the test (see
+# docs/manual.md, "Install"); info and pedantic tags are printed only.
 lintian_status=0
 lintian --pedantic --display-info --display-experimental "$deb" > "$scratch/lintian.txt" 2>&1 || lintian_status=$?
 lintian_output=$(grep -v '^running with root privileges is not recommended!$' "$scratch/lintian.txt" || true)
@@ -59,6 +59,9 @@ expected="/usr/bin/kestrow 755
 /usr/share/doc/kestrow/README.md 644
 /usr/share/doc/kestrow/changelog.gz 644
 /usr/share/doc/kestrow/copyright 644
+/usr/share/doc/kestrow/docs/design.md 644
+/usr/share/doc/kestrow/docs/fontx2.md 644
+/usr/share/doc/kestrow/docs/manual.md 644
 /usr/share/doc/kestrow/examples/draw_text.c 644
 /usr/share/doc/kestrow/examples/sample.bdf 644
 /usr/share/man/man1/kestrow-dump.1.gz 644
@@ -69,9 +72,12 @@ installed=$(cd "$root" && find usr -type f -printf '/%p %m\n' | sort)
    "$(cut -d' ' -f1 <<< "$expected")" ]] || fail "dpkg -L lists other files"
 echo "installed: every file where it belongs"
 
-# The documents: README as in the source, the copyright with kestrow's licence and FreeType's
-# credit, Debian's changelog of this version.
+# The documents: README and docs/ as in the source, the copyright with kestrow's licence and
+# FreeType's credit, Debian's changelog of this version.
 cmp -s "$root/usr/share/doc/kestrow/README.md" "$source_dir/README.md" || fail "README.md differs"
+for document in manual design fontx2; do
+  cmp -s "$root/usr/share/doc/kestrow/docs/$document.md" "$source_dir/docs/$document.md" || fail "docs/$document.md differs"
+done
 grep -q '^Copyright: 2026 the kestrow developers$' "$root/usr/share/doc/kestrow/copyright" || fail "copyright: kestrow"
 # FreeType's credit in the words its licence gives, and its site in that one form, wherever named.
 credit='Portions of this software are copyright © 2022 The FreeType Project (www.freetype.org). All rights reserved.'
@@ -162,12 +168,12 @@ expect_completion "sjis unicode" kestrow-dump --codes ""
 expect_completion "" kestrow-dump --c-codes ""
 expect_completion "$(cd "$fonts" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" kestrow-dump --c-codes name ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --c-codes name notes.txt ""
-# README names the fonts completed, each suffix as the completion has it.
-readme_suffixes=$(grep -A1 'fonts as kestrow.s input' "$source_dir/README.md" | tr '\n' ' ' | sed -n 's/.*input (`\([^`]*\)`.*/\1/p' |
+# The manual names the fonts completed, each suffix as the completion has it.
+manual_suffixes=$(grep -A1 'fonts as kestrow.s input' "$source_dir/docs/manual.md" | tr '\n' ' ' | sed -n 's/.*input (`\([^`]*\)`.*/\1/p' |
   tr ' ' '\n' | sed -n 's/^\*//p' | sort)
 completed_suffixes=$(sed -n 's/.*_kestrow_files "$word" \(\.bdf .*\)/\1/p' "$root/usr/share/bash-completion/completions/kestrow" |
   tr ' ' '\n' | sort)
-[[ -n $readme_suffixes && $readme_suffixes == "$completed_suffixes" ]] ||
-  fail "README's fonts completed: $(echo $readme_suffixes); the completion's: $(echo $completed_suffixes)"
+[[ -n $manual_suffixes && $manual_suffixes == "$completed_suffixes" ]] ||
+  fail "docs/manual.md's fonts completed: $(echo $manual_suffixes); the completion's: $(echo $completed_suffixes)"
 echo "completion: --charset's and --codes' values, the options of --help, fonts, texts and FONTX2 files"
 echo "package test passed"

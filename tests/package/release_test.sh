@@ -26,6 +26,10 @@ expected="$name/
 $name/CREDITS
 $name/LICENSE
 $name/README.md
+$name/docs/
+$name/docs/design.md
+$name/docs/fontx2.md
+$name/docs/manual.md
 $name/examples/
 $name/examples/draw_text.c
 $name/examples/sample.bdf
@@ -37,7 +41,7 @@ $name/kestrow.1"
 # Folders and files open to all, the programs executable, whatever the umask of whoever made it:
 # made again under umask 077, the tarball is the same to the byte.
 modes=$(tar -tvzf "$tarball" | awk '{print $1}' | sort | uniq -c | awk '{print $2 "x" $1}' | tr '\n' ' ')
-[[ $modes == "-rw-r--r--x7 -rwxr-xr-xx2 drwxr-xr-xx2 " ]] || fail "the tarball's modes: $modes"
+[[ $modes == "-rw-r--r--x10 -rwxr-xr-xx2 drwxr-xr-xx3 " ]] || fail "the tarball's modes: $modes"
 first=$(sha256sum < "$tarball")
 (umask 077 && bash "$source_dir/tools/release.sh" "$build" > "$work/release-umask.log" 2>&1) || fail "release.sh under umask 077"
 [[ $(sha256sum < "$tarball") == "$first" ]] || fail "under umask 077 the tarball differs"
