@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/run.h"
+#include "core/baseline.h"
 #include "core/outline_conversion.h"
 #include "core/predrawn_glyphs.h"
-#include "freetype/freetype_source.h"
+#include "freetype/outline_drawer.h"
 #include "test_support.h"
 
 namespace {
