@@ -1,9 +1,12 @@
-// The baseline rule: the most glyphs inside the cell, then nearest the ascent, then the lower.
+// The baseline rule: the most glyphs inside the cell, then nearest the ascent, then the lower; and
+// the glyphs it is measured over, against glibc's iconv.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/baseline.h"
+#include "font_oracle.h"
 
 namespace {
 
@@ -32,6 +35,25 @@ TEST(Baseline, ChoosesWhereMostGlyphsFitThenNearestTheAscentThenTheLower) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(chooseBaseline(c.glyphs, c.height, c.ascent), c.baseline) << c.height << " " << c.ascent;
+}
+
+// Every code point with a two-byte CP932 code as iconv gives it, in code point order, then the
+// single-byte file's: ASCII's printable characters and the half-width katakana (A1..DF).
+TEST(Baseline, IsMeasuredOverEveryCodePointEitherShiftJisFileCouldHold) {
+  std::vector<char32_t> doubleBytes, singleBytes;
+  for (long point = 0; point <= 0xFFFF; ++point) {
+    const std::string bytes = cp932BytesFromIconv(point);
+    if (bytes.size() == 2) doubleBytes.push_back(static_cast<char32_t>(point));
+    const bool katakana =
+        bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0xA1 && static_cast<unsigned char>(bytes[0]) <= 0xDF;
+    if ((point >= 0x20 && point <= 0x7E) || katakana) singleBytes.push_back(static_cast<char32_t>(point));
+  }
+  ASSERT_EQ(singleBytes.size(), 95u + 63u);
+  EXPECT_EQ(shiftJisCodePoints(false), doubleBytes);
+  EXPECT_EQ(shiftJisCodePoints(true), singleBytes);
+  std::vector<char32_t> both = doubleBytes;
+  both.insert(both.end(), singleBytes.begin(), singleBytes.end());
+  EXPECT_EQ(baselineCandidates(), both);
 }
 
 }  // namespace

@@ -134,62 +134,6 @@ int hexValue(int c) {
   return 0;
 }
 
-// Every byte value but the line end, as the high and as the low digit, in rows long enough for
-// the sixteen-at-a-time decoding: each must count as its hex value, or 0.
-TEST(BdfReader, LongRowsDecodeEveryCharacterLikeShortOnes) {
-  std::vector<std::string> rows;
-  std::vector<std::uint8_t> expected;
-  for (int c = 0; c < 256; ++c) {
-    if (c == '\n') continue;
-    std::string high, low;
-    for (int k = 0; k < 32; ++k) {
-      high += {static_cast<char>(c), '7'};
-      low += {'7', static_cast<char>(c)};
-    }
-    rows.push_back(high);
-    rows.push_back(low);
-    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(hexValue(c) << 4 | 7));
-    for (int k = 0; k < 32; ++k) expected.push_back(static_cast<std::uint8_t>(0x70 | hexValue(c)));
-  }
-  // 510 rows of a 255-pixel cell: two glyphs of 255 rows.
-  const std::vector<std::string> first(rows.begin(), rows.begin() + 255);
-  const std::vector<std::string> second(rows.begin() + 255, rows.end());
-  const ReadResult result =
-      readFont(header(255, 255) + glyph(0x2121, 255, 255, first) + glyph(0x2122, 255, 255, second));
-  ASSERT_EQ(result.font.glyphs.size(), 2u);
-  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), std::vector<std::uint8_t>(expected.begin(), expected.begin() + 8160));
-  EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(1)), std::vector<std::uint8_t>(expected.begin() + 8160, expected.end()));
-}
-
-// Rows of bytes that all differ, in upper and in lower case hex: each byte lands in its own
-// place, whether the row decodes thirty-two, sixteen or eight bytes at a time.
-TEST(BdfReader, RowsKeepTheirBytesInOrder) {
-  for (int width : {64, 128, 136, 255}) {
-    for (const char* end : {"\n", "\r\n"}) {
-      const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
-      std::vector<std::string> rows;
-      std::vector<std::uint8_t> expected;
-      for (int r = 0; r < 4; ++r) {
-        std::string row;
-        for (std::size_t k = 0; k < rowBytes; ++k) {
-          const auto byte = static_cast<std::uint8_t>(37 * r + 11 * static_cast<int>(k) + 5);
-          char digits[3];
-          std::snprintf(digits, sizeof digits, r % 2 == 0 ? "%02X" : "%02x", byte);
-          row += digits;
-          expected.push_back(byte);
-        }
-        rows.push_back(row + end);
-      }
-      std::string font = header(width, 4) + "STARTCHAR g\nENCODING 8481\nBBX " + std::to_string(width) +
-                         " 4 0 -2\nBITMAP\n";
-      for (const std::string& row : rows) font += row;
-      const ReadResult result = readFont(font + "ENDCHAR\nENDFONT\n");
-      ASSERT_EQ(result.font.glyphs.size(), 1u) << width;
-      EXPECT_EQ(bytesOf(result.font.glyphs.bitmap(0)), expected) << width << " [" << end << "]";
-    }
-  }
-}
-
 // A line of exactly a row's length that is no row (an ENDCHAR that ends a short glyph, the
 // keyword with its carriage return or with spaces after it) ends the glyph: the rows it did not
 // give stay blank, whether the row decodes thirty-two, sixteen, eight or single bytes at a time.

@@ -11,12 +11,13 @@
 #include <tuple>
 #include <vector>
 
-#include "job/job.h"
+#include "core/baseline.h"
 #include "job/font_input.h"
+#include "job/job.h"
 #include "job/report_text.h"
 #include "core/outline_conversion.h"
 #include "core/predrawn_glyphs.h"
-#include "freetype/freetype_source.h"
+#include "freetype/outline_drawer.h"
 #include "test_support.h"
 
 namespace {

@@ -94,6 +94,8 @@ Status chooseTarget(const std::string& path, Target& target) {
 
 }  // namespace
 
+void removeTemporaryFileOnStopSignals() { handleStopSignals(); }
+
 OutputFile::~OutputFile() { abandon(); }
 
 Status OutputFile::open(const std::string& path) {

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include "base/file_replacement.h"
-
 namespace {
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -32,7 +30,7 @@ void onStopSignal(int signalNumber) {
 
 }  // namespace
 
-void removeTemporaryFileOnStopSignals() {
+void handleStopSignals() {
   for (int s : STOP_SIGNALS) {
     struct sigaction current {};
     if (sigaction(s, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Sets the handler on each stop signal that is not ignored (removeTemporaryFileOnStopSignals()).
+void handleStopSignals();
+
 // Blocks the stop signals for its lifetime, so that the temporary file and the handler's record
 // of it change together.
 class StopSignalsBlocked {

@@ -1,9 +1,12 @@
-// Choosing the baseline by counting, for each candidate, the glyphs whose ink fits the cell.
+// The glyphs the baseline is measured over, and choosing it by counting, for each candidate
+// baseline, the glyphs whose ink fits the cell.
 #include "core/baseline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "codes/unicode_table.h"
 
 std::int32_t chooseBaseline(std::span<const InkRows> glyphs, std::int32_t height, double ascent) {
   // With B rows above the baseline, a row r above it lands on cell row B - 1 - r: a glyph fits
@@ -29,4 +32,22 @@ std::int32_t chooseBaseline(std::span<const InkRows> glyphs, std::int32_t height
     }
   }
   return best;
+}
+
+std::vector<char32_t> shiftJisCodePoints(bool singleByte) {
+  std::vector<char32_t> points;
+  if (singleByte) {
+    for (char32_t c = 0x20; c <= 0x7E; ++c) points.push_back(c);
+    for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) points.push_back(c);
+  } else {
+    for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS) points.push_back(entry.codePoint);
+  }
+  return points;
+}
+
+std::vector<char32_t> baselineCandidates() {
+  std::vector<char32_t> points = shiftJisCodePoints(false);
+  const std::vector<char32_t> singleBytes = shiftJisCodePoints(true);
+  points.insert(points.end(), singleBytes.begin(), singleBytes.end());
+  return points;
 }

@@ -20,24 +20,11 @@
 
 namespace {
 
-// Every code point a Shift_JIS file of either kind could hold, in code point order: the two-byte
-// CP932 ones, or the single-byte ones.
-std::vector<char32_t> codePointsOf(bool singleByte) {
-  std::vector<char32_t> points;
-  if (singleByte) {
-    for (char32_t c = 0x20; c <= 0x7E; ++c) points.push_back(c);
-    for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) points.push_back(c);
-  } else {
-    for (const UnicodeToShiftJis& entry : UNICODE_TO_SHIFT_JIS) points.push_back(entry.codePoint);
-  }
-  return points;
-}
-
 constexpr char32_t SINGLE_BYTE_END = 0x100;
 
 // The code points the file holds where the font maps them, in code point order.
 std::vector<char32_t> filePointsOf(const GlyphDrawer& drawer, const OutlineSettings& settings) {
-  if (settings.coding == DeviceCoding::ShiftJis) return codePointsOf(settings.singleByte);
+  if (settings.coding == DeviceCoding::ShiftJis) return shiftJisCodePoints(settings.singleByte);
   if (!settings.singleByte) return drawer.codePoints();
   std::vector<char32_t> points(SINGLE_BYTE_END);
   for (char32_t c = 0; c < SINGLE_BYTE_END; ++c) points[c] = c;
@@ -271,13 +258,6 @@ FontBox outlineCell(std::int32_t width, std::int32_t height, std::int32_t baseli
 }
 
 }  // namespace
-
-std::vector<char32_t> baselineCandidates() {
-  std::vector<char32_t> points = codePointsOf(false);
-  const std::vector<char32_t> singleBytes = codePointsOf(true);
-  points.insert(points.end(), singleBytes.begin(), singleBytes.end());
-  return points;
-}
 
 std::int32_t outlineBaselineOf(const ConvertedFont& font) { return font.cell.yOffset + font.cell.height; }
 

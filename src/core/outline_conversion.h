@@ -24,10 +24,6 @@ struct OutlineSettings {
 // the rule chose, or the one asked for.
 std::int32_t outlineBaselineOf(const ConvertedFont& font);
 
-// The code points the baseline is measured over, in the order they are drawn: every one either
-// Shift_JIS file could hold, the double-byte file's first.
-std::vector<char32_t> baselineCandidates();
-
 // Feeds the font to `conversion`, whose options must read values as Unicode code points (the
 // double-byte file) or single bytes (--single-byte), in the settings' coding, and place glyphs by
 // their boxes. The glyphs are the code points of the file's kind and coding that the font maps,

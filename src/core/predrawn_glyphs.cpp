@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/outline_conversion.h"
+#include "core/baseline.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The FreeType source in a kestrow built without FreeType: it reads nothing and says why.
-#include "freetype/freetype_source.h"
+// The FreeType sources in a kestrow built without FreeType: they read nothing and say why.
+#include "freetype/outline_drawer.h"
+#include "freetype/pcf_source.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "bdf/bdf_reader.h"
 #include "bdf/line_source.h"
 #include "core/outline_conversion.h"
-#include "freetype/freetype_source.h"
+#include "freetype/outline_drawer.h"
+#include "freetype/pcf_source.h"
 #include "input/font_format.h"
 #include "input/gzip.h"
 

@@ -31,7 +31,7 @@
 #include "dump/text_preview.h"
 #include "fontx/fontx_reader.h"
 #include "fontx/short_names.h"
-#include "freetype/freetype_source.h"
+#include "freetype/outline_drawer.h"
 #include "input/font_format.h"
 #include "input/gzip.h"
 

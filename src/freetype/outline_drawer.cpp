@@ -1,112 +1,19 @@
-// Reading fonts through FreeType: the library, faces from memory, PCF bitmap fonts, and outline
-// fonts drawn at a pixel size.
-#include "freetype/freetype_source.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BDF_H
-#include FT_BITMAP_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
+// Drawing an outline font's glyphs through FreeType: the face opened at a pixel size, each glyph
+// taken from a strike of that size or drawn 1-bit from its outline.
+#include "freetype/outline_drawer.h"
 
 #include <algorithm>
-#include <limits>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "base/hex.h"
+#include "freetype/freetype_face.h"
+#include "freetype/sfnt_strikes.h"
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 namespace {
-
-// FreeType's own words for its error codes, from its error list.
-std::string freetypeReason(FT_Error error) {
-#undef FTERRORS_H_
-#define FT_ERRORDEF(e, v, s) {v, s},
-#define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
-  struct Entry {
-    int code;
-    const char* message;
-  };
-  static const Entry ENTRIES[] =
-#include FT_ERRORS_H
-      ;
-  for (const Entry& entry : ENTRIES)
-    if (entry.message != nullptr && entry.code == error) return entry.message;
-  return "FreeType error " + std::to_string(error);
-}
-
-struct LibraryRelease {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceRelease {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryRelease>;
-using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceRelease>;
-
-// A face of the font in memory; the library outlives it (declared first, released last).
-struct OpenFace {
-  Library library;
-  Face face;
-};
-
-Status openFace(std::span<const std::uint8_t> bytes, FT_Long index, OpenFace& open) {
-  FT_Library library = nullptr;
-  if (const FT_Error error = FT_Init_FreeType(&library))
-    return Status::error("FreeType cannot start: " + freetypeReason(error));
-  open.library.reset(library);
-  FT_Face face = nullptr;
-  if (const FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face))
-    return Status::error("FreeType cannot read it: " + freetypeReason(error));
-  open.face.reset(face);
-  return Status::ok();
-}
-
-// A BDF property of string type (an atom), as FreeType gives PCF properties.
-std::optional<std::string> stringProperty(FT_Face face, const char* name) {
-  BDF_PropertyRec property{};
-  if (FT_Get_BDF_Property(face, name, &property) != 0 || property.type != BDF_PROPERTY_TYPE_ATOM)
-    return std::nullopt;
-  return std::string(property.u.atom != nullptr ? property.u.atom : "");
-}
-
-// A glyph's box from FreeType's metrics of a bitmap glyph: the bitmap's size, its left bearing,
-// and its descent as the y offset.
-GlyphBox boxOfSlot(const FT_GlyphSlot slot) {
-  const auto pixels = [](FT_Pos value) { return static_cast<std::int32_t>(value >> 6); };
-  const std::int32_t width = pixels(slot->metrics.width);
-  const std::int32_t height = pixels(slot->metrics.height);
-  const std::int32_t left = pixels(slot->metrics.horiBearingX);
-  const std::int32_t ascent = pixels(slot->metrics.horiBearingY);
-  return GlyphBox{width, height, left, ascent - height};
-}
-
-// Copies a 1-bit bitmap into `out`, `outRowBytes` a row: as much of each row and as many rows as
-// fit, the rest left as it is (zero).
-void copyRows(const FT_Bitmap& bitmap, std::span<std::uint8_t> out, std::size_t outRowBytes) {
-  if (outRowBytes == 0 || bitmap.buffer == nullptr) return;
-  const std::size_t rowBytesIn = (std::size_t{bitmap.width} + 7) / 8;
-  const std::size_t count = std::min(rowBytesIn, outRowBytes);
-  const std::size_t rows = std::min<std::size_t>(bitmap.rows, out.size() / outRowBytes);
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::uint8_t* in = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    std::copy(in, in + count, out.data() + row * outRowBytes);
-  }
-}
-
-// Hands a 1-bit bitmap to a receiver that places the glyph by its box, row by row.
-void handRows(const FT_Bitmap& bitmap, FontReceiver& receiver) {
-  if (bitmap.buffer == nullptr) return;
-  const std::size_t rowBytesIn = (std::size_t{bitmap.width} + 7) / 8;
-  for (unsigned row = 0; row < bitmap.rows; ++row)
-    receiver.takeGlyphRow(static_cast<std::int32_t>(row),
-                          {bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch, rowBytesIn});
-}
 
 // Opens face `index`, after checking that the font has it: FreeType's own error for a face out
 // of range does not say how many there are.
@@ -132,64 +39,6 @@ struct Converted {
   FT_Library library_;
 };
 
-// The bitmap location table of an sfnt font's strikes, as FreeType reads them: CBLC, else EBLC,
-// else Apple's bloc (all of one layout); empty when it has none of them (sbix, say).
-std::vector<std::uint8_t> bitmapLocations(FT_Face face) {
-  for (const FT_ULong tag : {TTAG_CBLC, TTAG_EBLC, TTAG_bloc}) {
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) continue;
-    std::vector<std::uint8_t> table(length);
-    if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) == 0) return table;
-  }
-  return {};
-}
-
-// A big-endian number of `bytes` bytes at `at` in the table; 0 past its end.
-std::uint32_t bigEndianAt(std::span<const std::uint8_t> table, std::size_t at, int bytes) {
-  if (at > table.size() || table.size() - at < static_cast<std::size_t>(bytes)) return 0;
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = value << 8 | table[at + static_cast<std::size_t>(i)];
-  return value;
-}
-
-// Whether strike `strike` of a bitmap location table has a bitmap for the glyph, found as
-// FreeType finds it: the first index subtable whose range holds the glyph, which in formats 1 and
-// 3 gives it an image of some length (two equal offsets: none), and in formats 4 and 5 lists it.
-// The header is the version and the strike count; each strike's record is 48 bytes, its first
-// field the offset of its subtables' array, its third their count; an array entry is the first and
-// last glyph and the subtable's offset from the array.
-bool strikeHasBitmap(std::span<const std::uint8_t> table, std::size_t strike, FT_UInt glyph) {
-  constexpr std::size_t HEADER = 8, STRIKE_RECORD = 48, ARRAY_ENTRY = 8, SUBTABLE_HEADER = 8;
-  const std::size_t record = HEADER + strike * STRIKE_RECORD;
-  const std::size_t array = bigEndianAt(table, record, 4);
-  const std::size_t subtables = std::min<std::size_t>(bigEndianAt(table, record + 8, 4), table.size() / ARRAY_ENTRY);
-  for (std::size_t i = 0; i < subtables; ++i) {
-    const std::size_t entry = array + i * ARRAY_ENTRY;
-    const FT_UInt first = bigEndianAt(table, entry, 2), last = bigEndianAt(table, entry + 2, 2);
-    if (glyph < first || glyph > last) continue;
-    const std::size_t subtable = array + bigEndianAt(table, entry + 4, 4);
-    const std::size_t data = subtable + SUBTABLE_HEADER;
-    const std::size_t k = glyph - first;
-    switch (bigEndianAt(table, subtable, 2)) {
-      case 1:
-        return bigEndianAt(table, data + 4 * k, 4) != bigEndianAt(table, data + 4 * k + 4, 4);
-      case 3:
-        return bigEndianAt(table, data + 2 * k, 2) != bigEndianAt(table, data + 2 * k + 2, 2);
-      case 4:  // a count, then (glyph, offset) pairs
-        for (std::size_t n = 0, count = bigEndianAt(table, data, 4); n < count && data + 4 + 4 * n < table.size(); ++n)
-          if (bigEndianAt(table, data + 4 + 4 * n, 2) == glyph) return true;
-        return false;
-      case 5:  // the image size and big metrics (12 bytes), a count, then the glyphs
-        for (std::size_t n = 0, count = bigEndianAt(table, data + 12, 4); n < count && data + 16 + 2 * n < table.size(); ++n)
-          if (bigEndianAt(table, data + 16 + 2 * n, 2) == glyph) return true;
-        return false;
-      default:  // 2: every glyph of the range, of one size
-        return true;
-    }
-  }
-  return false;
-}
-
 // How an outline font was opened, to open it again.
 struct OutlineOpening {
   std::span<const std::uint8_t> bytes;
@@ -206,7 +55,8 @@ class OutlineDrawer final : public GlyphDrawer {
       : open_(std::move(open)), strike_(strike), strikeIndex_(strikeIndex), ascent_(ascent), opening_(opening) {
     // Without outlines, FreeType gives a glyph the strike lacks as an empty bitmap, like a blank
     // glyph's: the strike's own index tells them apart.
-    if (strike_ && !FT_IS_SCALABLE(open_.face.get())) locations_ = bitmapLocations(open_.face.get());
+    if (strike_ && !FT_IS_SCALABLE(open_.face.get()))
+      locations_ = bitmapLocations([this](std::uint32_t tag) { return sfntTable(open_.face.get(), tag); });
   }
 
   // A face of its own in a library of its own: FreeType objects are not shared between threads.
@@ -366,7 +216,6 @@ std::int32_t strikePixels(const FT_Bitmap_Size& strike) {
   return strike.y_ppem != 0 ? static_cast<std::int32_t>((strike.y_ppem + 32) >> 6) : strike.height;
 }
 
-
 std::vector<std::int32_t> strikesOf(FT_Face face) {
   std::vector<std::int32_t> sizes;
   for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) sizes.push_back(strikePixels(face->available_sizes[i]));
@@ -415,56 +264,3 @@ Status openOutlineFont(std::span<const std::uint8_t> bytes, std::int32_t face, s
   return Status::ok();
 }
 
-Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver) {
-  OpenFace open;
-  if (Status opened = openFace(bytes, 0, open); !opened.isOk()) return opened;
-  FT_Face face = open.face.get();
-  if (face->num_fixed_sizes < 1) return Status::error("FreeType finds no bitmap in it");
-  if (const FT_Error error = FT_Select_Size(face, 0))
-    return Status::error("FreeType cannot read its bitmaps: " + freetypeReason(error));
-  // A font whose encodings FreeType does not map to Unicode (JIS X 0208, for one) has a single
-  // character map of raw encodings, which FreeType leaves unselected.
-  if (face->charmap == nullptr && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
-
-  // The cell, as pcf2bdf writes FONTBOUNDINGBOX: around every glyph's metrics.
-  std::int32_t minLeft = std::numeric_limits<std::int32_t>::max(), maxRight = std::numeric_limits<std::int32_t>::min();
-  std::int32_t maxAscent = std::numeric_limits<std::int32_t>::min(), maxDescent = std::numeric_limits<std::int32_t>::min();
-  for (FT_Long index = 0; index < face->num_glyphs; ++index) {
-    if (const FT_Error error = FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_BITMAP_METRICS_ONLY))
-      return Status::error("FreeType cannot read glyph " + std::to_string(index) + ": " + freetypeReason(error));
-    const GlyphBox box = boxOfSlot(face->glyph);
-    minLeft = std::min(minLeft, box.xOffset);
-    maxRight = std::max(maxRight, box.xOffset + box.width);
-    maxAscent = std::max(maxAscent, box.yOffset + box.height);
-    maxDescent = std::max(maxDescent, -box.yOffset);
-  }
-  const FontBox cell = face->num_glyphs > 0 ? FontBox{maxRight - minLeft, maxAscent + maxDescent, minLeft, -maxDescent}
-                                            : FontBox{};
-  receiver.takeCell(cell);
-  const std::pair<CharsetProperty, const char*> properties[] = {{CharsetProperty::Registry, "CHARSET_REGISTRY"},
-                                                                 {CharsetProperty::Encoding, "CHARSET_ENCODING"},
-                                                                 {CharsetProperty::FontName, "FONT"}};
-  for (const auto& [property, name] : properties)
-    if (const std::optional<std::string> value = stringProperty(face, name)) receiver.takeCharsetProperty(property, *value);
-
-  const auto cellRowBytes = static_cast<std::size_t>(rowBytes(cell));
-  std::int32_t glyphs = 0;
-  FT_UInt index = 0;
-  for (FT_ULong value = FT_Get_First_Char(face, &index); index != 0; value = FT_Get_Next_Char(face, value, &index)) {
-    ++glyphs;
-    const GlyphPlace place = receiver.beginGlyph(static_cast<std::int32_t>(value));
-    if (place.action == GlyphPlace::Action::Stop) return Status::ok();
-    if (place.action == GlyphPlace::Action::LeaveOut) continue;
-    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT))
-      return Status::error("FreeType cannot read glyph " + std::to_string(index) + ": " + freetypeReason(error));
-    const FT_GlyphSlot slot = face->glyph;
-    const GlyphBox box = boxOfSlot(slot);
-    if (receiver.takeGlyphBox(box))
-      handRows(slot->bitmap, receiver);
-    else
-      copyRows(slot->bitmap, place.rows, cellRowBytes);
-    receiver.endGlyph();
-  }
-  receiver.endFont(FontEnd{false, false, glyphs});
-  return Status::ok();
-}

@@ -1,5 +1,6 @@
-// A font source for the fonts FreeType reads: PCF bitmap fonts, and outline fonts (TrueType,
-// OpenType, collections, WOFF) drawn at a pixel size. The only place that includes FreeType.
+// The outline font source: outline fonts (TrueType, OpenType, collections, WOFF) read through
+// FreeType, their glyphs drawn 1-bit at a pixel size, from a bitmap strike of that size or the
+// outlines.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,20 +8,12 @@
 #include <vector>
 
 #include "base/status.h"
-#include "font/font_receiver.h"
 #include "font/glyph_drawer.h"
-
-// Reads a PCF font from its bytes and reports it as its BDF form would be read (as pcf2bdf
-// writes it): the cell is the box around every glyph's metrics; the CHARSET_REGISTRY,
-// CHARSET_ENCODING and FONT properties it has; the glyphs in the order of their encodings, each
-// with its own box and its rows. Fails with FreeType's reason when FreeType cannot read the font.
-// Built without FreeType, every function here fails with a message saying so.
-Status readPcfFont(std::span<const std::uint8_t> bytes, FontReceiver& receiver);
 
 // The pixel sizes of the bitmap strikes of face `face` of an outline font, in the font's order.
 // Fails when FreeType cannot read the font, or it has no such face.
 // `hasOutlines`, when given, says whether the face has outlines besides (an OpenType bitmap font
-// has none).
+// has none). Built without FreeType, it and openOutlineFont() fail with a message saying so.
 Status outlineStrikes(std::span<const std::uint8_t> bytes, std::int32_t face, std::vector<std::int32_t>& sizes,
                       bool* hasOutlines = nullptr);
 
