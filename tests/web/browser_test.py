@@ -207,7 +207,7 @@ def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=Non
         only = ['--only', 'the text']
     name = None if outline else short_name(font, size, 'full') + '.FNT'
     said = native_run(args, page_options(outline, only, size, baseline, codes), font, folder, name)
-    check(said.status == 0 and said.files, f'native {said.command} ended with status {said.status}')
+    check(said.files, f'native {said.command} made no file (status {said.status})')
     files = {}
     for name, data in said.files.items():
         kind = kind_of(data)
@@ -501,10 +501,11 @@ def check_font(args, page, font, outline, work):
     return min(page_millis), page_millis[0], min(trips), best_native
 
 
-def check_downloads(page, case, got, native, ids=None):
+def check_downloads(page, case, got, native, ids=None, status=None):
     """Every file downloaded (of `ids`, when given) equals the command line's (native_files);
     kestrow-dump's words for the text's header (the characters the files lack) stand beside its
-    link, once it was followed; the page ends as kestrow's run did, in its words."""
+    link, once it was followed; the page ends as kestrow's run did (see check_as_native), in its
+    words."""
     for id, (name, data) in native.files.items():
         if ids is not None and id not in ids:
             continue
@@ -514,15 +515,17 @@ def check_downloads(page, case, got, native, ids=None):
         shown = page.element('text-header-words').text
         check(shown == native.words,
               f'{case}: beside the text\'s C header {shown!r}; kestrow-dump --c-codes says {native.words!r}')
-    check_as_native(page, case, native.said)
+    check_as_native(page, case, native.said, status)
 
 
-def check_as_native(page, case, said):
-    """The page ends as kestrow's run `said` (native_run's) does: done where kestrow exits with 0,
-    failed otherwise (the page shows no status of its own); its messages are kestrow's standard
-    output as the page words it (page_messages_of); kestrow writes nothing on standard error."""
+def check_as_native(page, case, said, status=None):
+    """The page ends as kestrow's run `said` (native_run's) does: done where kestrow exits with 0
+    (or `status`, where the page's status parts from kestrow's on purpose), failed otherwise (the
+    page shows no status of its own); its messages are kestrow's standard output as the page
+    words it (page_messages_of); kestrow writes nothing on standard error."""
     state = page.state()
-    check((state == 'done') == (said.status == 0),
+    status = said.status if status is None else status
+    check((state == 'done') == (status == 0),
           f'{case}: the page is {state}; {said.command} ended with status {said.status}')
     shown, expected = page.messages(), page_messages_of(said.stdout)
     check(shown == expected, f'{case}: the messages are {said.command}\'s (the page shows {shown[-300:]!r}; '
@@ -860,7 +863,11 @@ def check_drawn_as_command_line(args, page, work):
     having 32 bits where the command line's have 64 (web/freetype-wasm.patch): the one glyph of 100
     thin bars at 16 pixels, in both codings, and the slow font's 6,000-odd glyphs of them; and a
     font whose drawing takes a number beyond 32 bits, which the page says it cannot convert as
-    the command line does, offering nothing."""
+    the command line does, offering nothing.
+    None of them has a single-byte character: here the page and kestrow --pair part. --pair writes
+    the double-byte file, then refuses the single-byte one and ends with that refusal's status;
+    the page offers the double-byte file alone, done (its status is that file's, 0), and shows the
+    refusal among kestrow's words."""
     folder = work / 'drawn'
     folder.mkdir()
     bars, slow, beyond = folder / 'bars.ttf', folder / 'slow.ttf', folder / 'beyond.ttf'
@@ -876,17 +883,20 @@ def check_drawn_as_command_line(args, page, work):
             native = native_files(args, str(font), True, None, folder / f'native-{font.stem}-{codes}', codes=codes)
             check(page.offered() == {id: name for id, (name, _) in native.files.items()},
                   f'{case}: files offered {page.offered()}')
-            files = {'download-full', 'download-half'}
+            made = [id for id in native.files if not id.endswith('-h')]
+            check(native.said.status != 0 and made == ['download-full'],
+                  f'{case}: {native.said.command} writes the double-byte file alone (status {native.said.status})')
+            files = {'download-full'}
             got = page.download_all(folder / f'downloads-{font.stem}-{codes}', ids=files)
-            check_downloads(page, case, got, native, ids=files)
+            check_downloads(page, case, got, native, ids=files, status=0)
     choose_codes(page, 'sjis')
 
-    # Here the page and kestrow part on purpose: kestrow --pair makes the files, the page offers
-    # none and says why, in its own words.
+    # kestrow --pair writes the double-byte file (and refuses the single-byte one), the page
+    # offers none and says why, in its own words.
     state, _, _ = page.load_font(str(beyond))
     said = native_run(args, page_options(True, []), beyond, folder / 'native-beyond')
-    check(said.status == 0 and said.files,
-          f'{said.command} makes the files (status {said.status}, {sorted(said.files)})')
+    check([kind_of(data) for data in said.files.values()] == ['full'],
+          f'{said.command} writes the double-byte file (status {said.status}, {sorted(said.files)})')
     check(state == 'failed' and not page.offered() and
           page.messages() == 'cannot convert beyond.ttf in the page: drawing it took numbers beyond the 32 bits of the '
                              "page's FreeType (the command line's has 64), so its files could differ from kestrow's; "

@@ -137,10 +137,11 @@ function messagesOf(nativeOut) {
   });
 }
 
-// The page's result ends as kestrow's run `said` did: its status, and kestrow's standard output
-// as the page words it (messagesOf); kestrow writes nothing on standard error.
-function checkSaid(result, said) {
-  assert.strictEqual(result.status, said.status, `the page's status, against ${said.command}'s`);
+// The page's result ends as kestrow's run `said` did: its status (or `status`, where the page's
+// parts from kestrow's on purpose), and kestrow's standard output as the page words it
+// (messagesOf); kestrow writes nothing on standard error.
+function checkSaid(result, said, status = said.status) {
+  assert.strictEqual(result.status, status, `the page's status, against ${said.command}'s ${said.status}`);
   assert.strictEqual(result.messages, messagesOf(said.out), `the page's messages, against ${said.command}'s`);
   assert.strictEqual(said.err, '', `${said.command} on standard error`);
 }
@@ -232,11 +233,11 @@ async function checkPlainFile(result, file, args, codes = 'sjis') {
 }
 
 // An outline font's files against `kestrow --pair` (nativePair's `pair`): the same names, each
-// file byte for byte; the page's status and messages are the run's. Answers where the files are
-// saved, by kind ({full, half}).
-async function checkPair(result, pair, codes = 'sjis') {
-  assert.strictEqual(pair.status, 0, pair.command);
-  checkSaid(result, pair);
+// file byte for byte; the page's status (or `status`: see checkSaid) and messages are the run's.
+// Answers where the files are saved, by kind ({full, half}).
+async function checkPair(result, pair, codes = 'sjis', status = pair.status) {
+  assert.ok(Object.keys(pair.files).length > 0, `${pair.command} made no file: ${pair.out}`);
+  checkSaid(result, pair, status);
   assert.deepStrictEqual(result.files.map((f) => f.name).sort(), Object.keys(pair.files).sort(),
                          `the page's files, against ${pair.command}'s`);
   const saved = {};
@@ -434,15 +435,23 @@ async function main() {
 // sizes below 24 (their step's remainder computed in 64 bits), and a CFF font of 64 units per em
 // (its font matrix checked with a scale beyond 32 bits). In both codings, and all drawn in this
 // worker: the helper here gives no usable share.
+// The bars and the wide lines have no single-byte character: here the page and kestrow --pair
+// part. --pair writes the double-byte file, then refuses the single-byte one and ends with that
+// refusal's status; the page offers the double-byte file alone, with its status, 0, and shows the
+// refusal among kestrow's words.
 async function checkDrawnAsOn64Bits() {
-  for (const [kind, file, sizes] of [['bars', 'bars.ttf', [16]], ['wide', 'wide.ttf', [8, 16, 23]],
-                                     ['cff64', 'cff64.otf', [16]]]) {
+  for (const [kind, file, sizes, singleByte] of [['bars', 'bars.ttf', [16], false],
+                                                 ['wide', 'wide.ttf', [8, 16, 23], false],
+                                                 ['cff64', 'cff64.otf', [16], true]]) {
     const font = drawFont(kind, file);
     for (const codes of ['sjis', 'unicode']) {
       for (const size of sizes) {
         const result = await convert(font, {codes, size});
         assert.ok(result.ok, `${file} at ${size}, ${codes}: ${result.messages}`);
-        await checkPair(result, nativePair(['--size', String(size), ...coded(codes)], font), codes);
+        assert.deepStrictEqual(result.files.map((f) => f.kind), singleByte ? ['full', 'half'] : ['full']);
+        const pair = nativePair(['--size', String(size), ...coded(codes)], font);
+        assert.strictEqual(pair.status === 0, singleByte, pair.out);
+        await checkPair(result, pair, codes, 0);
       }
     }
   }
@@ -452,19 +461,21 @@ async function checkDrawnAsOn64Bits() {
 
 // A font whose drawing takes a number beyond 32 bits, which the command line keeps: the page says
 // why it offers no file (and nothing of its own run, which may differ too), whether the converter
-// went on to make the files (the command line does) or refused the font (at a glyph FreeType
-// cannot draw, after). The glyph is in the share this worker draws ahead: a helper is asked for the
-// other (the stand-in, which gives nothing usable).
+// went on to make the double-byte file (the command line does) or refused the font (at a glyph
+// FreeType cannot draw, after). The glyph is in the share this worker draws ahead: a helper is
+// asked for the other (the stand-in, which gives nothing usable).
+// Here the page and kestrow --pair part on purpose. --pair writes beyond.ttf's double-byte file
+// (and then refuses its single-byte one: it has no single-byte character), and none of
+// beyond-broken.ttf's; both end with status 1.
 async function checkBeyond32Bits() {
   if (helper === null) startHelper();
-  for (const [kind, status] of [['beyond', 0], ['beyond-broken', 1]]) {
+  for (const [kind, made] of [['beyond', 1], ['beyond-broken', 0]]) {
     const font = drawFont(kind, `${kind}.ttf`);
     const asked = helperStandIn.asked;
     const result = await convert(font, {});
     assert.strictEqual(helperStandIn.asked, asked + 1, 'drawn in shares');
-    // Here the page and kestrow part on purpose: kestrow --pair ends as it does on 64 bits.
     const pair = nativePair(['--size', '16'], font);
-    assert.strictEqual(pair.status, status, pair.out);
+    assert.deepStrictEqual([pair.status, Object.keys(pair.files).length], [1, made], pair.out);
     assert.deepStrictEqual([result.ok, result.files, result.outline], [false, [], true]);
     assert.strictEqual(result.messages,
                        `cannot convert ${kind}.ttf in the page: drawing it took numbers beyond the 32 bits of the ` +
