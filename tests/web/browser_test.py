@@ -2,10 +2,11 @@
 """The page in a real browser (headless Chromium): real fonts converted in the page (whole, cut to
 the text, at another size and baseline, in both codings), every file it offers (the FONTX2 files,
 their C headers and the text's --c-codes header) compared byte for byte with the native command
-line's, the preview's pixels with kestrow-dump --text, the missing characters, the converter's own words for a file that is no
-font, and no request to the server once the page is ready. Prints what it measures (conversion
-time against the native command line, the page's gzipped size, the time to ready) and holds the
-page to the limits the product promises.
+line's (an outline font's pair with one kestrow --pair run), the page's outcome and messages with
+that run's, the preview's pixels with kestrow-dump --text, the missing characters, the converter's
+own words for a file that is no font, and no request to the server once the page is ready. Prints
+what it measures (conversion time against the native command line, the page's gzipped size, the
+time to ready) and holds the page to the limits the product promises.
 
 Usage: browser_test.py --site build-web/site --kestrow build/kestrow --dump build/kestrow-dump
 Exits 77 (ctest's skip) naming what is missing. KESTROW_SCREENSHOT=PATH saves the page with
@@ -25,6 +26,7 @@ import tempfile
 import threading
 import time
 from pathlib import Path
+from types import SimpleNamespace
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from test_fonts import make_bars_font, make_beyond_font, make_blank_bdf, make_slow_font  # noqa: E402
@@ -121,13 +123,12 @@ def start_server(site):
 
 # --- The native command line, the oracle -------------------------------------------------------
 
-# The 8.3 names (without their extensions) the page gives the files of the fonts checked here, by
-# kind: Z the double-byte file, H the single-byte one, T the text's C header. Examples of the
-# converter's naming rule (shortNameStem, whose own test has the table of cases), not the rule.
+# The 8.3 names (without their extensions) the page gives a bitmap font's file and the text's C
+# header: Z the double-byte file, T the header. Examples of the converter's naming rule
+# (shortNameStem, whose own test has the table of cases), not the rule. An outline font's files
+# are named by kestrow --pair, which names them as the page does.
 SHORT_NAMES = {
     ('shnmk16.pcf.gz', 16): {'full': 'SHNMK16Z', 'text': 'SHNMK16T'},
-    ('ipag.ttf', 16): {'full': 'IPAG16Z', 'half': 'IPAG16H', 'text': 'IPAG16T'},
-    ('ipag.ttf', 12): {'full': 'IPAG12Z', 'half': 'IPAG12H', 'text': 'IPAG12T'},
     ('-', 16): {'full': '16Z', 'text': '16T'},  # no letter or digit in the name: the height alone
     ('small.pcf.gz', 16): {'full': 'SMALL16Z', 'text': 'SMALL16T'},
     ('back\\slash "quoted".pcf.gz', 16): {'full': 'BACKS16Z', 'text': 'BACKS16T'},
@@ -136,10 +137,6 @@ SHORT_NAMES = {
 
 def short_name(font, height, kind):
     return SHORT_NAMES[(Path(font).name, height)][kind]
-
-
-def file_name_83(font, height, kind):
-    return short_name(font, height, kind) + '.FNT'
 
 
 def array_name(name):
@@ -160,37 +157,70 @@ def coded(codes):
     return ['--codes', 'unicode'] if codes == 'unicode' else []
 
 
-def native_commands(args, font, outline, only, size=SIZE, baseline=None, codes='sjis'):
-    """{kind: command} that make the page's files; `only` the --only option or []."""
+def page_options(outline, only, size=SIZE, baseline=None, codes='sjis'):
+    """kestrow's options for the page's choices (`only` the --only option or []): an outline
+    font's pair at its size (and its baseline when one is given), in one run; a bitmap font's one
+    file."""
     if not outline:
-        return {'full': [args.kestrow, *coded(codes), *only, font]}
-    chosen = ['--size', str(size)] + (['--baseline', str(baseline)] if baseline is not None else [])
-    # --only keeps double-byte characters: the single-byte file is made whole.
-    return {'full': [args.kestrow, *chosen, *coded(codes), *only, font],
-            'half': [args.kestrow, *chosen, '--single-byte', *coded(codes), font]}
+        return [*coded(codes), *only]
+    return ['--pair', '--size', str(size), *(['--baseline', str(baseline)] if baseline is not None else []),
+            *coded(codes), *only]
+
+
+def kind_of(data):
+    """A FONTX2 file's kind as the page's links name it, by the header's code flag (byte 16):
+    half for a single-byte file, full for a double-byte one."""
+    return 'half' if data[16] == 0 else 'full'
+
+
+def native_run(args, options, font, folder, name=None):
+    """kestrow OPTIONS FONT OUT in `folder`, the font there under its own name as the page reads
+    it in its folder, so that kestrow's words name it as the page's do (./- for a font named -,
+    which names the file, as the page does). OUT is the folder made/ (made empty first) for
+    --pair, else the file `name` in it. {status, stdout, stderr, command (for the checks' words),
+    files ({name: bytes} of what made/ holds)}."""
+    folder.mkdir(parents=True, exist_ok=True)
+    placed = folder / Path(font).name
+    if not placed.is_symlink() and not placed.exists():
+        placed.symlink_to(Path(font).resolve())
+    made = folder / 'made'
+    shutil.rmtree(made, ignore_errors=True)
+    made.mkdir()
+    out = 'made' if name is None else f'made/{name}'
+    done, _ = run([args.kestrow, *options, './-' if placed.name == '-' else placed.name, out], folder)
+    return SimpleNamespace(status=done.returncode, stdout=done.stdout.decode(), stderr=done.stderr.decode(),
+                           command=' '.join(['kestrow', *options, placed.name]),
+                           files={path.name: path.read_bytes() for path in sorted(made.iterdir())})
 
 
 def native_files(args, font, outline, only_text, folder, size=SIZE, baseline=None, codes='sjis', text=TEXT):
-    """{download id: (name, bytes)} as the command line makes them for the page's choices
-    (only_text None: whole files), the text's --c-codes header for `text` among them; and
-    kestrow-dump's words for that header (its `no glyph for` line, or nothing)."""
+    """The command line's run for the page's choices (only_text None: whole files): for an outline
+    font one kestrow --pair, for a bitmap font kestrow into the name the page gives its file.
+    {said (native_run's), files ({download id: (name, bytes)}, the text's --c-codes header for
+    `text` among them), words (kestrow-dump's for that header: its `no glyph for` line, or
+    nothing)}."""
     folder.mkdir(parents=True, exist_ok=True)
     only = []
     if only_text is not None:
-        (folder / 'text.txt').write_text(only_text, encoding='utf-8')
-        only = ['--only', 'text.txt']
+        # The name the page's messages give the text it cuts to.
+        (folder / 'the text').write_text(only_text, encoding='utf-8')
+        only = ['--only', 'the text']
+    name = None if outline else short_name(font, size, 'full') + '.FNT'
+    said = native_run(args, page_options(outline, only, size, baseline, codes), font, folder, name)
+    check(said.files, f'native {said.command} made no file (status {said.status})')
     files = {}
-    for kind, command in native_commands(args, font, outline, only, size, baseline, codes).items():
-        name = file_name_83(font, size, kind)
-        done, _ = run([*command, name], folder)
-        check(done.returncode == 0, f'native {" ".join(command)} ended with status {done.returncode}')
-        files[f'download-{kind}'] = (name, (folder / name).read_bytes())
-        header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder,
+    for name, data in said.files.items():
+        kind = kind_of(data)
+        files[f'download-{kind}'] = (name, data)
+        header = subprocess.run([args.dump, '--c-array', array_name(name), name], cwd=folder / 'made',
                                 capture_output=True, check=True).stdout
         files[f'download-{kind}-h'] = (name[:-4] + '.H', header)
-    header, words = native_text_header(args, files, text, folder, codes)
-    files['download-text-h'] = (short_name(font, size, 'text') + '.H', header)
-    return files, words
+    header, words = native_text_header(args, files, text, folder / 'made', codes)
+    # The page names the text's header as it names the files, with T: IPAG16T.H beside IPAG16Z.FNT.
+    full_name = files.get('download-full', ('Z.FNT', b''))[0]
+    text_stem = full_name[:-len('Z.FNT')] + 'T' if outline else short_name(font, size, 'text')
+    files['download-text-h'] = (text_stem + '.H', header)
+    return SimpleNamespace(said=said, files=files, words=words)
 
 
 def native_text_header(args, files, text, folder, codes):
@@ -205,10 +235,13 @@ def native_text_header(args, files, text, folder, codes):
 
 
 def native_millis(args, font, outline, folder):
-    """Wall time (ms) of each whole file's conversion on the command line."""
+    """Wall time (ms) of the command line's run that makes the page's whole files, by what it
+    makes: the pair (one kestrow --pair) or the one file."""
     folder.mkdir(parents=True, exist_ok=True)
-    return {kind: run([*command, file_name_83(font, SIZE, kind)], folder)[1]
-            for kind, command in native_commands(args, font, outline, []).items()}
+    (folder / 'made').mkdir(exist_ok=True)
+    out = 'made' if outline else 'made/' + short_name(font, SIZE, 'full') + '.FNT'
+    took = run([args.kestrow, *page_options(outline, []), font, out], folder)[1]
+    return {'kestrow --pair' if outline else 'kestrow': took}
 
 
 def native_picture(args, files, text, folder, codes='sjis'):
@@ -435,8 +468,8 @@ def check_font(args, page, font, outline, work):
 
     if outline:
         # The single-byte file's glyphs as kestrow counts them (its single-byte:N line), of 256 slots.
-        done, _ = run([*native_commands(args, font, True, [])['half'], 'counted.fnt'], work)
-        codes = re.search(r'\nsingle-byte:(\d+)\n', done.stdout.decode())
+        said = native_run(args, page_options(True, []), font, work / f'counted-{label}')
+        codes = re.search(r'\nsingle-byte:(\d+)\n', said.stdout)
         shown = page.js("return document.querySelector('#row-half .glyphs').textContent")
         check(codes and shown == f'{codes[1]} of 256',
               f'{label}: the single-byte file shows {shown!r} glyphs; kestrow says single-byte:{codes and codes[1]}')
@@ -446,12 +479,13 @@ def check_font(args, page, font, outline, work):
         state = page.type_text(TEXT)
         check(state == 'done', f'{label}: the text drawn (state {state})')
         case = f'{label}, only {"on" if only else "off"}'
-        expected, words = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
+        native = native_files(args, font, outline, TEXT if only else None, work / f'native-{label}-{only}')
+        expected = native.files
         shown = page.offered()
         check(shown == {id: name for id, (name, _) in expected.items()},
               f'{case}: files offered {shown}, the command line makes {sorted(n for n, _ in expected.values())}')
         got = page.download_all(work / f'downloads-{label}-{only}')
-        check_downloads(page, case, got, expected, words)
+        check_downloads(page, case, got, native)
         rows, native_missing = native_picture(args, expected, TEXT, work / f'picture-{label}-{only}')
         picture = page.picture()
         check(rows and picture == rows, f'{case}: the preview is kestrow-dump --text\'s picture '
@@ -467,14 +501,36 @@ def check_font(args, page, font, outline, work):
     return min(page_millis), page_millis[0], min(trips), best_native
 
 
-def check_downloads(page, case, got, expected, words):
-    """Every file downloaded equals the command line's; kestrow-dump's words for the text's header
-    (the characters the files lack) stand beside its link."""
-    for id, (name, data) in expected.items():
+def check_downloads(page, case, got, native, ids=None, status=None):
+    """Every file downloaded (of `ids`, when given) equals the command line's (native_files);
+    kestrow-dump's words for the text's header (the characters the files lack) stand beside its
+    link, once it was followed; the page ends as kestrow's run did (see check_as_native), in its
+    words."""
+    for id, (name, data) in native.files.items():
+        if ids is not None and id not in ids:
+            continue
         check(got.get(id, ('', b''))[1] == data, f'{case}: {name} equals the command line\'s byte for byte '
                                                  f'({len(got.get(id, ("", b""))[1])} bytes downloaded, {len(data)} native)')
-    shown = page.element('text-header-words').text
-    check(shown == words, f'{case}: beside the text\'s C header {shown!r}; kestrow-dump --c-codes says {words!r}')
+    if ids is None or 'download-text-h' in ids:
+        shown = page.element('text-header-words').text
+        check(shown == native.words,
+              f'{case}: beside the text\'s C header {shown!r}; kestrow-dump --c-codes says {native.words!r}')
+    check_as_native(page, case, native.said, status)
+
+
+def check_as_native(page, case, said, status=None):
+    """The page ends as kestrow's run `said` (native_run's) does: done where kestrow exits with 0
+    (or `status`, where the page's status parts from kestrow's on purpose), failed otherwise (the
+    page shows no status of its own); its messages are kestrow's standard output as the page
+    words it (page_messages_of); kestrow writes nothing on standard error."""
+    state = page.state()
+    status = said.status if status is None else status
+    check((state == 'done') == (status == 0),
+          f'{case}: the page is {state}; {said.command} ended with status {said.status}')
+    shown, expected = page.messages(), page_messages_of(said.stdout)
+    check(shown == expected, f'{case}: the messages are {said.command}\'s (the page shows {shown[-300:]!r}; '
+                             f'kestrow says, as the page words it, {expected[-300:]!r})')
+    check(said.stderr == '', f'{case}: {said.command} wrote nothing on standard error ({said.stderr!r})')
 
 
 def check_codes(args, page, work):
@@ -493,11 +549,11 @@ def check_codes(args, page, work):
 
     def compare(font, outline, codes, text, case, ids=None):
         folder = work / re.sub(r'\W', '-', case)
-        expected, words = native_files(args, font, outline, None, folder / 'native', codes=codes, text=text)
+        native = native_files(args, font, outline, None, folder / 'native', codes=codes, text=text)
+        expected = native.files
         check(page.offered() == {id: name for id, (name, _) in expected.items()},
               f'{case}: files offered {page.offered()}')
-        asked = {id: file for id, file in expected.items() if ids is None or id in ids}
-        check_downloads(page, case, page.download_all(folder / 'downloads', ids), asked, words)
+        check_downloads(page, case, page.download_all(folder / 'downloads', ids), native, ids)
         rows, missing = native_picture(args, expected, text, folder / 'picture', codes)
         check(rows and page.picture() == rows, f'{case}: the preview is kestrow-dump --codes {codes} --text\'s picture')
         check(page.missing() == [f'{c} U+{ord(c):04X}' for c in missing],
@@ -539,8 +595,8 @@ def check_choices(args, page, work):
     case = 'ipag.ttf at 12 pixels, baseline 10'
     check(state == 'done', f'{case}: converted (state {state})')
     check('as asked' in page.element('baseline-note').text, f'{case}: the note says the baseline is as asked')
-    expected, words = native_files(args, IPA_GOTHIC, True, None, work / 'native-choices', size=12, baseline=10)
-    check_downloads(page, case, page.download_all(work / 'downloads-choices'), expected, words)
+    native = native_files(args, IPA_GOTHIC, True, None, work / 'native-choices', size=12, baseline=10)
+    check_downloads(page, case, page.download_all(work / 'downloads-choices'), native)
     state = type_into('baseline', '')
     check(state == 'done' and 'chosen by the rule' in page.element('baseline-note').text,
           'ipag.ttf at 12 pixels: the baseline emptied goes back to the rule')
@@ -548,13 +604,14 @@ def check_choices(args, page, work):
 
 
 def page_messages_of(native_out):
-    """The native messages as the page shows them: each run of progress entries (with the `error :`
-    lines among them, kept before it without their leading newline) replaced by one count line."""
-    entries = 0
+    """kestrow's standard output as the page shows it (WebEvents): each run of per-glyph progress
+    entries (a code in hex, sixteen spaces and a carriage return) becomes one line, "converted N
+    glyphs", N the run's entries; the `error :` lines among them are kept before that line, each
+    without the newline before it; nothing else changes. Each conversion's glyphs make one run
+    (its cell line comes first, and nothing else is printed while they are read), so N counts the
+    glyphs of one conversion, as the page counts them for each: two runs for --pair's two files."""
     def replace(run):
-        nonlocal entries
-        entries += run[0].count('\r')
-        return ''.join(re.findall(r'error : [^\n]*\n', run[0])) + f'converted {entries} glyphs\n'
+        return ''.join(re.findall(r'error : [^\n]*\n', run[0])) + f'converted {run[0].count(chr(13))} glyphs\n'
     return re.sub(r'(?:[0-9a-f]+ {16}\r(?:\nerror : [^\n]*\n)*)+', replace, native_out)
 
 
@@ -587,7 +644,8 @@ def check_edge_cases(args, page, work):
     # it as U+FFFD, both.
     page.set_only(True)
     state = page.set_text("'漢' + String.fromCharCode(0xD83D) + '字'")
-    expected, _ = native_files(args, IPA_GOTHIC, True, '漢\ufffd字', work / 'native-surrogate', text='漢\ufffd字')
+    native = native_files(args, IPA_GOTHIC, True, '漢\ufffd字', work / 'native-surrogate', text='漢\ufffd字')
+    expected = native.files
     got = page.download_all(work / 'downloads-surrogate')
     check(state == 'done' and got.get('download-full', ('', b''))[1] == expected['download-full'][1],
           'a lone surrogate: the file cut as kestrow --only cuts a text with U+FFFD for it')
@@ -595,60 +653,67 @@ def check_edge_cases(args, page, work):
           'a lone surrogate: the text\'s C header made as kestrow-dump --c-codes makes it with U+FFFD for it')
     rows, _ = native_picture(args, expected, '漢\ufffd字', work / 'picture-surrogate')
     check(page.picture() == rows, 'a lone surrogate: the preview is kestrow-dump --text\'s with U+FFFD for it')
+    check_as_native(page, 'a lone surrogate', native.said)
     page.set_only(False)
     page.type_text(TEXT)
     check(not page.element('charset').is_enabled(), 'the character set disabled for an outline font')
 
     # The size emptied with an outline font shown: nothing stale offered; then a bitmap font is
-    # converted whatever the size field holds.
+    # converted whatever the size field holds. Here the page and kestrow --pair part: kestrow
+    # without --size refuses the font in its usage words, the page converts nothing and says why
+    # in its own summary, with no converter's words.
     page.js("const f = document.getElementById('size'); f.value = ''; f.dispatchEvent(new Event('input'))")
     state = page.wait_settled()
     check(state == 'failed' and not page.offered() and page.ink('preview') is None
           and 'pixel size' in page.element('summary').text,
           f'the size emptied: failed, no files and no preview left (state {state}, {page.offered()})')
+    said = native_run(args, ['--pair'], IPA_GOTHIC, work / 'native-no-size')
+    check(page.messages() == '' and said.status != 0 and not said.files,
+          f'the size emptied: no converter\'s words ({page.messages()!r}); {said.command} refuses the font too '
+          f'(status {said.status}, files {sorted(said.files)})')
     state, _, _ = page.load_font(SHINONOME)
     check(state == 'done' and page.offered().get('download-full') == 'SHNMK16Z.FNT',
           f'a bitmap font chosen with the size emptied: converted (state {state}, {page.offered()})')
     page.js("document.getElementById('size').value = '16'")
 
-    # A single-byte bitmap font with "Keep only": converted whole.
+    # A single-byte bitmap font with "Keep only": converted whole, as kestrow converts it without
+    # --only (which keeps double-byte characters); the page's first try, with the text, is not shown.
     page.set_only(True)
     state, _, _ = page.load_font(SHINONOME_SINGLE)
-    folder = work / 'native-single'
-    folder.mkdir()
-    run([args.kestrow, SHINONOME_SINGLE, 'SHNM816H.FNT'], folder)
+    said = native_run(args, [], SHINONOME_SINGLE, work / 'native-single', 'SHNM816H.FNT')
     got = page.download_all(work / 'downloads-single')
-    check(state == 'done' and got.get('download-half', ('', b''))[1] == (folder / 'SHNM816H.FNT').read_bytes()
+    check(state == 'done' and got.get('download-half', ('', b''))[1] == said.files.get('SHNM816H.FNT')
           and 'whole' in page.element('only-note').text,
           f'a single-byte font with only on: the whole file, as the command line makes it (state {state})')
+    check_as_native(page, 'a single-byte font with only on', said)
     page.set_only(False)
 
     # A font of another character set: the converter's advice can be followed on the page.
     state, _, _ = page.load_font(JIS_X_0212)
     check(state == 'failed' and '--charset' in page.messages() and page.element('charset').is_enabled(),
           f'jksp16.pcf.gz: refused with the advice, the character set offered (state {state})')
+    check_as_native(page, 'jksp16.pcf.gz', native_run(args, [], JIS_X_0212, work / 'native-jksp16', 'JKSP16Z.FNT'))
     from selenium.webdriver.support.ui import Select
     before = page.conversions()
     Select(page.element('charset')).select_by_value('jis')
     page.wait(lambda: page.conversions() > before and page.state() in ('done', 'failed'), 'jksp16.pcf.gz as JIS X 0208')
-    folder = work / 'native-charset'
-    folder.mkdir()
-    run([args.kestrow, '--charset', 'jis', JIS_X_0212, 'JKSP16Z.FNT'], folder)
+    said = native_run(args, ['--charset', 'jis'], JIS_X_0212, work / 'native-charset', 'JKSP16Z.FNT')
     got = page.download_all(work / 'downloads-charset')
-    check(got.get('download-full', ('', b''))[1] == (folder / 'JKSP16Z.FNT').read_bytes(),
+    check(got.get('download-full', ('', b''))[1] == said.files.get('JKSP16Z.FNT'),
           'jksp16.pcf.gz with the character set JIS X 0208: the command line\'s --charset jis file')
+    check_as_native(page, 'jksp16.pcf.gz as JIS X 0208', said)
 
     # A bitmap-only sfnt without a 16-pixel strike: its strikes offered beside the converter's words.
     check('.otb' in page.element('font-file').get_attribute('accept'), 'the picker takes .otb')
     otb = work / 'shnm12.otb'
     subprocess.run([FONTTOSFNT, '-o', str(otb), SHINONOME_12], check=True, capture_output=True)
-    native, _ = run([args.kestrow, '--size', '16', str(otb), 'x.fnt'], work)
     state, _, _ = page.load_font(str(otb))
     strikes = page.js("return [...document.querySelectorAll('#size-list option')].filter(o => o.label)"
                       ".map(o => o.value)")
-    check(state == 'failed' and strikes == ['12'] and '12' in page.element('size-note').text
-          and native.stdout.decode().strip().splitlines()[-1].replace(str(otb), otb.name) in page.messages(),
-          f'a bitmap-only sfnt at 16 pixels: its strikes {strikes} offered with the converter\'s message')
+    check(state == 'failed' and strikes == ['12'] and '12' in page.element('size-note').text,
+          f'a bitmap-only sfnt at 16 pixels: its strikes {strikes} offered (state {state})')
+    check_as_native(page, 'a bitmap-only sfnt at 16 pixels',
+                    native_run(args, page_options(True, []), otb, work / 'native-otb'))
 
     # A font file named -: the file, not standard input; its files and C headers (the arrays
     # named with an f before the height) as the command line makes them.
@@ -658,25 +723,26 @@ def check_edge_cases(args, page, work):
     state, _, _ = page.load_font(str(dash / '-'))
     check(state == 'done' and page.offered().get('download-full') == '16Z.FNT',
           f'a font file named -: converted (state {state}, {page.offered()})')
-    expected, words = native_files(args, str(dash / '-'), False, None, work / 'native-dash')
-    check_downloads(page, 'a font file named -', page.download_all(work / 'downloads-dash'), expected, words)
+    native = native_files(args, str(dash / '-'), False, None, work / 'native-dash')
+    check_downloads(page, 'a font file named -', page.download_all(work / 'downloads-dash'), native)
 
     # "Keep only" on with a bitmap font: a new text cuts its double-byte file again.
     page.set_only(True)
     text = 'ひらがな 漢字'
     state = page.type_text(text)
-    expected, words = native_files(args, str(dash / '-'), False, text, work / 'native-dash-cut', text=text)
-    check_downloads(page, 'a bitmap font cut to a new text', page.download_all(work / 'downloads-dash-cut'),
-                    expected, words)
+    native = native_files(args, str(dash / '-'), False, text, work / 'native-dash-cut', text=text)
+    check_downloads(page, 'a bitmap font cut to a new text', page.download_all(work / 'downloads-dash-cut'), native)
     page.set_only(False)
     page.type_text(TEXT)
 
     # unifont: the error lines among its glyphs as the command line prints them, one count line.
     if os.path.isfile(UNIFONT):
-        native, _ = run([args.kestrow, UNIFONT, 'x.fnt'], work)
+        said = native_run(args, [], UNIFONT, work / 'native-unifont', 'x.fnt')
         state, _, _ = page.load_font(UNIFONT)
-        check(state == 'done' and page.messages() == page_messages_of(native.stdout.decode()),
-              'unifont.pcf.gz: the messages are the command line\'s with one count line for the glyphs')
+        check(state == 'done' and 'error : ' in said.stdout,
+              f'unifont.pcf.gz: converted, with error lines (state {state})')
+        # The messages: the command line's with one count line for the glyphs.
+        check_as_native(page, 'unifont.pcf.gz', said)
     else:
         print(f'not checked: the messages of {UNIFONT} (Debian: xfonts-unifont)')
 
@@ -740,11 +806,11 @@ def check_user_text(args, page, work):
     page.set_only(True)
     state = page.set_text("'漢\\u0000字'")
     text = '漢\0字'
-    expected, words = native_files(args, IPA_GOTHIC, True, text, work / 'native-nul', text=text)
+    native = native_files(args, IPA_GOTHIC, True, text, work / 'native-nul', text=text)
     check(state == 'done', f'a NUL in the text: converted (state {state})')
-    check_downloads(page, 'a NUL in the text', page.download_all(work / 'downloads-nul'), expected, words)
+    check_downloads(page, 'a NUL in the text', page.download_all(work / 'downloads-nul'), native)
     picture = page.picture()
-    sides = [native_picture(args, expected, side, work / f'picture-nul-{i}')[0] for i, side in enumerate('漢字')]
+    sides = [native_picture(args, native.files, side, work / f'picture-nul-{i}')[0] for i, side in enumerate('漢字')]
     width = len(sides[0][0])
     check(len(picture) == len(sides[0]) and all(row[:width] == left and row[-width:] == right and
                                                 len(row) == 2 * width + SIZE // 2
@@ -787,14 +853,6 @@ def check_folders(page, work):
     page.set_only(False)
 
 
-def native_file(args, options, font, name, folder):
-    """The command line's file of `font` with `options`, named `name` in `folder`."""
-    folder.mkdir(parents=True, exist_ok=True)
-    done, _ = run([args.kestrow, *options, str(font), name], folder)
-    check(done.returncode == 0, f'native kestrow {" ".join(options)} {Path(font).name} ended with status {done.returncode}')
-    return (folder / name).read_bytes() if done.returncode == 0 else b''
-
-
 def choose_codes(page, codes):
     """The Codes choice, set without converting the font shown again (the next font is)."""
     page.js("document.getElementById('codes').value = arguments[0]", codes)
@@ -805,7 +863,11 @@ def check_drawn_as_command_line(args, page, work):
     having 32 bits where the command line's have 64 (web/freetype-wasm.patch): the one glyph of 100
     thin bars at 16 pixels, in both codings, and the slow font's 6,000-odd glyphs of them; and a
     font whose drawing takes a number beyond 32 bits, which the page says it cannot convert as
-    the command line does, offering nothing."""
+    the command line does, offering nothing.
+    None of them has a single-byte character: here the page and kestrow --pair part. --pair writes
+    the double-byte file, then refuses the single-byte one and ends with that refusal's status;
+    the page offers the double-byte file alone, done (its status is that file's, 0), and shows the
+    refusal among kestrow's words."""
     folder = work / 'drawn'
     folder.mkdir()
     bars, slow, beyond = folder / 'bars.ttf', folder / 'slow.ttf', folder / 'beyond.ttf'
@@ -818,15 +880,23 @@ def check_drawn_as_command_line(args, page, work):
             choose_codes(page, codes)
             state, _, _ = page.load_font(str(font))
             check(state == 'done', f'{case}: converted (state {state})')
-            name = font.stem.upper() + f'{SIZE}Z.FNT'
-            got = page.download_all(folder / f'downloads-{font.stem}-{codes}', ids={'download-full'})
-            expected = native_file(args, ['--size', str(SIZE), *coded(codes)], font, name, folder / f'native-{codes}')
-            check(got.get('download-full', ('', b''))[1] == expected and expected,
-                  f'{case}: {name} equals the command line\'s byte for byte')
+            native = native_files(args, str(font), True, None, folder / f'native-{font.stem}-{codes}', codes=codes)
+            check(page.offered() == {id: name for id, (name, _) in native.files.items()},
+                  f'{case}: files offered {page.offered()}')
+            made = [id for id in native.files if not id.endswith('-h')]
+            check(native.said.status != 0 and made == ['download-full'],
+                  f'{case}: {native.said.command} writes the double-byte file alone (status {native.said.status})')
+            files = {'download-full'}
+            got = page.download_all(folder / f'downloads-{font.stem}-{codes}', ids=files)
+            check_downloads(page, case, got, native, ids=files, status=0)
     choose_codes(page, 'sjis')
 
+    # kestrow --pair writes the double-byte file (and refuses the single-byte one), the page
+    # offers none and says why, in its own words.
     state, _, _ = page.load_font(str(beyond))
-    native_file(args, ['--size', str(SIZE)], beyond, 'BEYOND16Z.FNT', folder / 'native-beyond')
+    said = native_run(args, page_options(True, []), beyond, folder / 'native-beyond')
+    check([kind_of(data) for data in said.files.values()] == ['full'],
+          f'{said.command} writes the double-byte file (status {said.status}, {sorted(said.files)})')
     check(state == 'failed' and not page.offered() and
           page.messages() == 'cannot convert beyond.ttf in the page: drawing it took numbers beyond the 32 bits of the '
                              "page's FreeType (the command line's has 64), so its files could differ from kestrow's; "
@@ -845,23 +915,23 @@ def check_names_and_words(args, page, work):
     state, _, _ = page.load_font(str(font))
     check(state == 'done' and page.element('summary').text.startswith(f'{font.name}: BACKS16Z.FNT'),
           f'a name with a backslash and quotes: converted (state {state}, {page.element("summary").text!r})')
-    expected, words = native_files(args, str(font), False, None, folder / 'native')
-    check_downloads(page, 'a name with a backslash and quotes', page.download_all(folder / 'downloads'), expected,
-                    words)
+    native = native_files(args, str(font), False, None, folder / 'native')
+    check_downloads(page, 'a name with a backslash and quotes', page.download_all(folder / 'downloads'), native)
     not_a_font = folder / 'not\\a "font".bdf'
     not_a_font.write_text('hello\n')
-    native, _ = run([args.kestrow, not_a_font.name, 'x.fnt'], folder)
+    said = native_run(args, [], not_a_font, folder / 'native-not-a-font', 'x.fnt')
     state, _, _ = page.load_font(str(not_a_font))
-    check(state == 'failed' and page.messages() == native.stdout.decode(),
-          f'a file that is no font, named with a backslash and quotes: the command line\'s words ({page.messages()!r})')
+    check(state == 'failed' and not_a_font.name in page.messages(),
+          f'a file that is no font, named with a backslash and quotes: refused, named ({page.messages()!r})')
+    check_as_native(page, 'a file that is no font, named with a backslash and quotes', said)
 
     # Shinonome 16 alone lacks each of these: one, two, three and four bytes of UTF-8 on either
     # side of each boundary.
     page.load_font(SHINONOME)
     text = '\u007f\u0080\u07ff\u0800\uffff\U00010000'
     state = page.set_text("'\\u007f\\u0080\\u07ff\\u0800\\uffff\\u{10000}'")
-    expected, _ = native_files(args, SHINONOME, False, None, folder / 'native-boundaries', text=text)
-    _, lacking = native_picture(args, expected, text, folder / 'picture-boundaries')
+    native = native_files(args, SHINONOME, False, None, folder / 'native-boundaries', text=text)
+    _, lacking = native_picture(args, native.files, text, folder / 'picture-boundaries')
     listed = [f'{c} U+{ord(c):04X}' for c in text]
     check(state == 'done' and lacking == list(text) and page.missing() == listed,
           f'the characters lacking at each UTF-8 boundary listed {page.missing()!r}; kestrow-dump lacks {lacking!r}')
@@ -916,10 +986,9 @@ def check_new_font_stops_conversion(args, page, work):
     check(state == 'done' and summary.startswith('small.pcf.gz: '),
           f'a font chosen while another is converted: converted without waiting ({state}, {summary!r})')
     if state == 'done':
-        expected, words = native_files(args, str(small), False, None, folder / 'native',
-                                       text=page.element('text').get_attribute('value'))
-        check_downloads(page, 'small.pcf.gz chosen during slow.ttf', page.download_all(folder / 'downloads'),
-                        expected, words)
+        native = native_files(args, str(small), False, None, folder / 'native',
+                              text=page.element('text').get_attribute('value'))
+        check_downloads(page, 'small.pcf.gz chosen during slow.ttf', page.download_all(folder / 'downloads'), native)
     shown = page.js('return window.summaries')
     check(not any(s.startswith('slow.ttf:') or 'slow.ttf was not' in s for s in shown),
           f'nothing of the font given up is shown ({[s for s in shown if "slow" in s]})')
@@ -1006,7 +1075,7 @@ def main():
 
     print('\n== figures (best of %d runs each; the first in the page also, as a person meets it)' % RUNS)
     for name, (page_millis, first_millis, round_trip, native_millis) in figures.items():
-        native = sum(native_millis.values())  # the best of each file's runs
+        native = sum(native_millis.values())  # the best of the runs
         ratio = page_millis / native
         print(f'{name} at {SIZE} pixels: in the page {page_millis:.1f} ms (the worker\'s millis; the first '
               f'conversion {first_millis:.1f} ms, {first_millis / native:.2f}x native), '

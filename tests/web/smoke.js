@@ -1,13 +1,14 @@
 // Runs the browser's worker (build-web/site/kestrow-worker.js and kestrow.wasm) in Node and checks
 // it against the native programs: every file it makes equals the native kestrow's output byte for
-// byte, in both codings, its preview equals `kestrow-dump --text`, its C headers kestrow-dump's
+// byte (an outline font's pair that of one `kestrow --pair` run), in both codings, its status and
+// messages are that run's, its preview equals `kestrow-dump --text`, its C headers kestrow-dump's
 // --c-array and --c-codes, and fonts kestrow refuses give its own words.
 // Prints the worker's conversion times beside the native command line's.
 //
 //   node --no-experimental-fetch tests/web/smoke.js [build-web/site] [build]
 'use strict';
 const assert = require('assert');
-const {execFileSync} = require('child_process');
+const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -84,38 +85,73 @@ async function convert(fontPath, options, name = path.basename(fontPath)) {
   return reply((m) => m.type === 'result' && m.job === job);
 }
 
+// kestrow ARGS in the scratch folder: {status, out, err} (its standard output and error), and the
+// command, for the checks' words.
 function native(args) {
-  try {
-    return {status: 0, out: execFileSync(KESTROW, args, {cwd: scratch, maxBuffer: 1 << 30}).toString()};
-  } catch (e) {
-    return {status: e.status, out: e.stdout.toString()};
-  }
+  const run = spawnSync(KESTROW, args, {cwd: scratch, maxBuffer: 1 << 30});
+  return {status: run.status, out: run.stdout.toString(), err: run.stderr.toString(),
+          command: ['kestrow', ...args].join(' ')};
 }
 
+// The font `fontPath` in the scratch folder under its own name, as the worker reads it in its
+// folder, so that kestrow's words name it as the page's do: that name.
+function placed(fontPath) {
+  const name = path.basename(fontPath);
+  const there = path.join(scratch, name);
+  if (path.resolve(fontPath) !== there && !fs.existsSync(there)) fs.symlinkSync(path.resolve(fontPath), there);
+  return name;
+}
+
+// A bitmap font's one file: kestrow ARGS (the font among them) into native.fnt; native's answer
+// with the file's bytes (null when none was made).
 function nativeFile(args) {
   const out = path.join(scratch, 'native.fnt');
   fs.rmSync(out, {force: true});
   const run = native([...args, out]);
-  return {...run, bytes: run.status === 0 ? fs.readFileSync(out) : null};
+  return {...run, command: ['kestrow', ...args].join(' '), bytes: fs.existsSync(out) ? fs.readFileSync(out) : null};
 }
 
-// The native messages as the worker gives them: each run of per-glyph progress entries replaced
-// by the line "converted N glyphs" (N the entries so far), the `error :` lines among them kept
-// before it (each without the newline that ends a glyph's code line), and nothing else changed.
+// An outline font's files as the page makes them: one `kestrow --pair ARGS FONT FOLDER` run, the
+// font placed; native's answer with `files`, {name: bytes} of what it wrote in its own new folder.
+let pairs = 0;
+function nativePair(args, fontPath) {
+  const folder = path.join(scratch, `pair-${++pairs}`);
+  fs.mkdirSync(folder);
+  const run = native(['--pair', ...args, placed(fontPath), folder]);
+  const files = {};
+  for (const name of fs.readdirSync(folder)) files[name] = fs.readFileSync(path.join(folder, name));
+  return {...run, command: ['kestrow', '--pair', ...args, path.basename(fontPath)].join(' '), files};
+}
+
+// kestrow's standard output as the page shows it (WebEvents): each run of per-glyph progress
+// entries (a code in hex, sixteen spaces and a carriage return) becomes one line, "converted N
+// glyphs", N the run's entries; the `error :` lines among them are kept before that line, each
+// without the newline before it (which ends a glyph's code line); nothing else changes. Each
+// conversion's glyphs make one run (its cell line comes first, and nothing else is printed while
+// they are read), so N counts one conversion's glyphs, as the page counts them for each: two runs
+// for --pair's two files.
 function messagesOf(nativeOut) {
-  let entries = 0;
   return nativeOut.replace(/(?:[0-9a-f]+ {16}\r(?:\nerror : [^\n]*\n)*)+/g, (run) => {
-    entries += run.split('\r').length - 1;
     const errors = run.match(/error : [^\n]*\n/g) || [];
-    return `${errors.join('')}converted ${entries} glyphs\n`;
+    return `${errors.join('')}converted ${run.split('\r').length - 1} glyphs\n`;
   });
 }
 
-function nativeMillis(args) {
+// The page's result ends as kestrow's run `said` did: its status (or `status`, where the page's
+// parts from kestrow's on purpose), and kestrow's standard output as the page words it
+// (messagesOf); kestrow writes nothing on standard error.
+function checkSaid(result, said, status = said.status) {
+  assert.strictEqual(result.status, status, `the page's status, against ${said.command}'s ${said.status}`);
+  assert.strictEqual(result.messages, messagesOf(said.out), `the page's messages, against ${said.command}'s`);
+  assert.strictEqual(said.err, '', `${said.command} on standard error`);
+}
+
+// The best of five runs of kestrow ARGS OUT (a file, or --pair's folder).
+function nativeMillis(args, out = path.join(scratch, 'timed.fnt')) {
   let best = Infinity;
   for (let i = 0; i < 5; ++i) {
     const started = process.hrtime.bigint();
-    native([...args, path.join(scratch, 'timed.fnt')]);
+    native([...args, out]);
     best = Math.min(best, Number(process.hrtime.bigint() - started) / 1e6);
   }
   return best;
@@ -160,13 +196,16 @@ const header = (result, kind) => ask('header', result, kind);
 // The option a convert's `codes` stands for: none for Shift_JIS, kestrow's default.
 const coded = (codes) => (codes === 'unicode' ? ['--codes', 'unicode'] : []);
 
-async function checkFile(result, file, nativeArgs, codes = 'sjis') {
-  const expected = nativeFile(nativeArgs);
-  assert.strictEqual(expected.status, 0, `native kestrow ${nativeArgs.join(' ')}`);
+// A file the page offers against `expected`, the bytes that `command` made: downloaded as the
+// page asks for it, of the kind its header's code flag (byte 16) says, with kestrow-dump's notes
+// and C header. Answers where it is saved in the scratch folder.
+async function checkFile(result, file, expected, command, codes = 'sjis') {
+  assert.ok(expected, `${command} made no ${file.name}`);
   const downloaded = await ask('file', result, file.kind);
   assert.strictEqual(downloaded.name, file.name);
   const bytes = Buffer.from(await downloaded.blob.arrayBuffer());
-  assert.ok(bytes.equals(expected.bytes), `${file.name} differs from kestrow ${nativeArgs.join(' ')}`);
+  assert.ok(bytes.equals(expected), `${file.name} differs from ${command}'s`);
+  assert.strictEqual(bytes[16], file.kind === 'half' ? 0 : 1, `${file.name}: its kind, ${file.kind}`);
   assert.strictEqual(file.size, bytes.length);
   const saved = path.join(scratch, file.name);
   fs.writeFileSync(saved, bytes);
@@ -181,6 +220,30 @@ async function checkFile(result, file, nativeArgs, codes = 'sjis') {
   assert.strictEqual(made.name, file.header.name);
   assert.ok(Buffer.from(await made.blob.arrayBuffer()).equals(expectedHeader),
             `${file.header.name} differs from kestrow-dump --c-array`);
+  return saved;
+}
+
+// A bitmap font's one file against plain kestrow ARGS, and the page's status and messages against
+// that run's. Answers where the file is saved.
+async function checkPlainFile(result, file, args, codes = 'sjis') {
+  const said = nativeFile(args);
+  assert.strictEqual(said.status, 0, said.command);
+  checkSaid(result, said);
+  return checkFile(result, file, said.bytes, said.command, codes);
+}
+
+// An outline font's files against `kestrow --pair` (nativePair's `pair`): the same names, each
+// file byte for byte; the page's status (or `status`: see checkSaid) and messages are the run's.
+// Answers where the files are saved, by kind ({full, half}).
+async function checkPair(result, pair, codes = 'sjis', status = pair.status) {
+  assert.ok(Object.keys(pair.files).length > 0, `${pair.command} made no file: ${pair.out}`);
+  checkSaid(result, pair, status);
+  assert.deepStrictEqual(result.files.map((f) => f.name).sort(), Object.keys(pair.files).sort(),
+                         `the page's files, against ${pair.command}'s`);
+  const saved = {};
+  for (const file of result.files) {
+    saved[file.kind] = await checkFile(result, file, pair.files[file.name], pair.command, codes);
+  }
   return saved;
 }
 
@@ -227,24 +290,23 @@ async function main() {
     assert.deepStrictEqual([result.outline, result.strikes, result.baseline], [false, [], null]);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNMK16Z.FNT']);
     assert.deepStrictEqual([result.codes, result.textHeader.name], [codes, 'SHNMK16T.H']);
-    const args = [...coded(codes), ...(only ? ['--only', 'the text'] : []), SHINONOME];
-    const saved = await checkFile(result, result.files[0], args, codes);
+    const args = [...coded(codes), ...(only ? ['--only', 'the text'] : []), placed(SHINONOME)];
+    const saved = await checkPlainFile(result, result.files[0], args, codes);
     checkPreview(result, [saved], codes);
     await checkTextHeader(result, [saved], codes);
-    assert.strictEqual(result.messages, messagesOf(native([...args, path.join(scratch, 'x.fnt')]).out));
     console.log(`shnmk16.pcf.gz ${args.slice(0, -1).join(' ')}: ${result.files[0].glyphs} glyphs, ` +
                 `${await workerMillis(result, SHINONOME, {only, codes})} in the worker, ${nativeMillis(args).toFixed(1)} ms native`);
   }
 
   // A single-byte font with the text on, its character set the font's own or given as single:
   // converted whole (the text keeps double-byte characters), the file the command line makes
-  // without --only.
+  // without --only, and its words alone (the page's first try, with the text, is not shown).
   for (const charset of [null, 'single']) {
     const result = await convert(SHINONOME_SINGLE, {only: true, charset});
     assert.ok(result.ok, `${charset}: ${result.messages}`);
     assert.strictEqual(result.textCuts, false);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['SHNM816H.FNT']);
-    await checkFile(result, result.files[0], [...(charset ? ['--charset', charset] : []), SHINONOME_SINGLE]);
+    await checkPlainFile(result, result.files[0], [...(charset ? ['--charset', charset] : []), placed(SHINONOME_SINGLE)]);
   }
 
   // The wide BDF font the warm-up reads (warm-up/wide.bdf.gz in kestrow.wasm): a clean font, every
@@ -258,40 +320,39 @@ async function main() {
     const result = await convert(wide, {});
     assert.ok(result.ok, result.messages);
     assert.deepStrictEqual(result.files.map((f) => [f.name, f.glyphs]), [['WIDE255Z.FNT', 16]]);
-    await checkFile(result, result.files[0], [wide]);
-    const said = native([wide, path.join(scratch, 'x.fnt')]);
+    await checkPlainFile(result, result.files[0], [placed(wide)]);
+    const said = native([placed(wide), path.join(scratch, 'x.fnt')]);
     assert.deepStrictEqual([said.status, said.out.replace(/[0-9a-f]+ {16}\r/g, '')], [0, '255x255\n\ntable:1\n']);
-    assert.strictEqual(result.messages, messagesOf(said.out));
   }
 
-  // IPA Gothic at 16: the pair, by the rule and with a baseline given.
+  // IPA Gothic at 16: the pair, by the rule and with a baseline given, as kestrow --pair makes it
+  // with the page's options.
   for (const [only, baseline, codes] of [[false, null, 'sjis'], [true, null, 'sjis'], [false, 12, 'sjis'],
                                          [false, null, 'unicode'], [true, 12, 'unicode']]) {
     const result = await convert(IPA_GOTHIC, {only, baseline, codes});
     assert.ok(result.ok, result.messages);
     assert.strictEqual(result.outline, true);
-    assert.deepStrictEqual(result.files.map((f) => f.name), ['IPAG16Z.FNT', 'IPAG16H.FNT']);
+    // The double-byte file first.
+    assert.deepStrictEqual(result.files.map((f) => f.kind), ['full', 'half']);
     const given = baseline === null ? [] : ['--baseline', String(baseline)];
-    const fullArgs = ['--size', '16', ...given, ...coded(codes), ...(only ? ['--only', 'the text'] : []), IPA_GOTHIC];
-    const full = await checkFile(result, result.files[0], fullArgs, codes);
-    const half = await checkFile(result, result.files[1],
-                                 ['--size', '16', ...given, '--single-byte', ...coded(codes), IPA_GOTHIC], codes);
+    const args = ['--size', '16', ...given, ...coded(codes), ...(only ? ['--only', 'the text'] : [])];
+    const pair = nativePair(args, IPA_GOTHIC);
+    const {full, half} = await checkPair(result, pair, codes);
     checkPreview(result, [half, full], codes);
     await checkTextHeader(result, [half, full], codes);
     assert.deepStrictEqual(result.preview.missing, ['𠀋']);
-    const halfArgs = ['--size', '16', '--baseline', String(result.baseline), '--single-byte', ...coded(codes), IPA_GOTHIC];
-    const halfOut = native([...halfArgs, path.join(scratch, 'x.fnt')]).out;
-    assert.strictEqual(result.messages, messagesOf(native([...fullArgs, path.join(scratch, 'x.fnt')]).out) +
-                                        messagesOf(halfOut));
-    // The single-byte file's glyphs as kestrow counts them, beside its 256 slots.
+    // The single-byte file's glyphs as kestrow counts them (the pair's second report), beside its
+    // 256 slots.
     assert.deepStrictEqual([result.files[1].codes, result.files[1].glyphs],
-                           [Number(/\nsingle-byte:([0-9]+)\n/.exec(halfOut)[1]), 256]);
+                           [Number(/\nsingle-byte:([0-9]+)\n/.exec(pair.out)[1]), 256]);
     assert.strictEqual(result.files[0].codes, undefined);
     if (baseline !== null) assert.strictEqual(result.baseline, baseline);
-    console.log(`ipag.ttf ${fullArgs.slice(0, -1).join(' ')}: ` +
+    const timed = path.join(scratch, 'timed');
+    fs.mkdirSync(timed, {recursive: true});
+    console.log(`ipag.ttf ${args.join(' ')}: ` +
                 `baseline ${result.baseline}, ${await workerMillis(result, IPA_GOTHIC, {only, baseline, codes})} in the worker ` +
                 `(both files), ` +
-                `${nativeMillis(fullArgs).toFixed(1)} ms native (the double-byte file)`);
+                `${nativeMillis(['--pair', ...args, IPA_GOTHIC], timed).toFixed(1)} ms native (both files, kestrow --pair)`);
   }
 
   assert.ok(helperStandIn.asked >= 5, 'the worker asks its helper for half of an outline font');
@@ -300,7 +361,7 @@ async function main() {
   {
     const asked = helperStandIn.asked;
     const result = await convert(IPA_GOTHIC, {});
-    await checkFile(result, result.files[0], ['--size', '16', IPA_GOTHIC]);
+    await checkPair(result, nativePair(['--size', '16'], IPA_GOTHIC));
     assert.strictEqual(helperStandIn.asked, asked);
   }
 
@@ -313,7 +374,7 @@ async function main() {
   {
     const result = await convert(IPA_GOTHIC, {only: true, size: 40});
     assert.ok(result.ok, result.messages);
-    await checkFile(result, result.files[0], ['--size', '40', '--only', 'the text', IPA_GOTHIC]);
+    await checkPair(result, nativePair(['--size', '40', '--only', 'the text'], IPA_GOTHIC));
     assert.ok(result.files[0].notes.some((note) => note.startsWith('note: the cell is 40x40')), result.files[0].notes);
   }
 
@@ -326,22 +387,29 @@ async function main() {
   for (const refused of [notAFont, bomb]) {
     const result = await convert(refused, {});
     assert.strictEqual(result.ok, false);
-    assert.strictEqual(result.messages, native([path.basename(refused), 'x.fnt']).out);
+    checkSaid(result, native([path.basename(refused), 'x.fnt']));
     console.log(`refused as kestrow refuses it: ${result.messages.trim().split('\n').pop()}`);
   }
-  // A font with no character of a double-byte file (drawn here: A and B under a Mac Roman map):
-  // the double-byte run is refused in kestrow's words, and the single-byte file is made.
+  // A font with no character of a double-byte file (drawn here: A and B under a Mac Roman map).
+  // Here the page and kestrow --pair part: --pair refuses the font, as kestrow refuses its
+  // double-byte file; the page shows that refusal and still makes the single-byte file, on the
+  // baseline the refused run chose, as kestrow --single-byte with that baseline makes it, and its
+  // status is that file's.
   {
     const mac = path.join(scratch, 'mac.ttf');
     execFileSync('/usr/bin/python3', [path.join(root, 'tests', 'mac_roman_font.py'), mac]);
     const result = await convert(mac, {});
     assert.ok(result.ok, result.messages);
     assert.deepStrictEqual(result.files.map((f) => f.name), ['MAC16H.FNT']);
-    await checkFile(result, result.files[0], ['--size', '16', '--baseline', String(result.baseline), '--single-byte', mac]);
-    const fullOut = native(['--size', '16', 'mac.ttf', 'x.fnt']).out;
-    assert.ok(fullOut.endsWith('its character map has none of the characters of a Shift_JIS double-byte file\n'), fullOut);
-    assert.strictEqual(result.messages, messagesOf(fullOut) + messagesOf(native(
-        ['--size', '16', '--baseline', String(result.baseline), '--single-byte', 'mac.ttf', 'x.fnt']).out));
+    const pair = nativePair(['--size', '16'], mac);
+    assert.ok(pair.status !== 0 && Object.keys(pair.files).length === 0, pair.out);
+    assert.ok(pair.out.endsWith('its character map has none of the characters of a Shift_JIS double-byte file\n'),
+              pair.out);
+    const half = nativeFile(['--size', '16', '--baseline', String(result.baseline), '--single-byte', 'mac.ttf']);
+    assert.strictEqual(half.status, 0, half.command);
+    await checkFile(result, result.files[0], half.bytes, half.command);
+    assert.strictEqual(result.messages, messagesOf(pair.out) + messagesOf(half.out));
+    assert.deepStrictEqual([result.status, pair.err, half.err], [half.status, '', '']);
     console.log('a font without double-byte characters: its single-byte file, and kestrow\'s refusal of the other');
   }
   await checkDrawnAsOn64Bits();
@@ -367,18 +435,23 @@ async function main() {
 // sizes below 24 (their step's remainder computed in 64 bits), and a CFF font of 64 units per em
 // (its font matrix checked with a scale beyond 32 bits). In both codings, and all drawn in this
 // worker: the helper here gives no usable share.
+// The bars and the wide lines have no single-byte character: here the page and kestrow --pair
+// part. --pair writes the double-byte file, then refuses the single-byte one and ends with that
+// refusal's status; the page offers the double-byte file alone, with its status, 0, and shows the
+// refusal among kestrow's words.
 async function checkDrawnAsOn64Bits() {
-  for (const [kind, file, sizes] of [['bars', 'bars.ttf', [16]], ['wide', 'wide.ttf', [8, 16, 23]],
-                                     ['cff64', 'cff64.otf', [16]]]) {
+  for (const [kind, file, sizes, singleByte] of [['bars', 'bars.ttf', [16], false],
+                                                 ['wide', 'wide.ttf', [8, 16, 23], false],
+                                                 ['cff64', 'cff64.otf', [16], true]]) {
     const font = drawFont(kind, file);
     for (const codes of ['sjis', 'unicode']) {
       for (const size of sizes) {
         const result = await convert(font, {codes, size});
         assert.ok(result.ok, `${file} at ${size}, ${codes}: ${result.messages}`);
-        for (const made of result.files) {
-          const given = made.kind === 'half' ? ['--baseline', String(result.baseline), '--single-byte'] : [];
-          await checkFile(result, made, ['--size', String(size), ...given, ...coded(codes), font], codes);
-        }
+        assert.deepStrictEqual(result.files.map((f) => f.kind), singleByte ? ['full', 'half'] : ['full']);
+        const pair = nativePair(['--size', String(size), ...coded(codes)], font);
+        assert.strictEqual(pair.status === 0, singleByte, pair.out);
+        await checkPair(result, pair, codes, 0);
       }
     }
   }
@@ -388,18 +461,21 @@ async function checkDrawnAsOn64Bits() {
 
 // A font whose drawing takes a number beyond 32 bits, which the command line keeps: the page says
 // why it offers no file (and nothing of its own run, which may differ too), whether the converter
-// went on to make the files (the command line does) or refused the font (at a glyph FreeType
-// cannot draw, after). The glyph is in the share this worker draws ahead: a helper is asked for the
-// other (the stand-in, which gives nothing usable).
+// went on to make the double-byte file (the command line does) or refused the font (at a glyph
+// FreeType cannot draw, after). The glyph is in the share this worker draws ahead: a helper is
+// asked for the other (the stand-in, which gives nothing usable).
+// Here the page and kestrow --pair part on purpose. --pair writes beyond.ttf's double-byte file
+// (and then refuses its single-byte one: it has no single-byte character), and none of
+// beyond-broken.ttf's; both end with status 1.
 async function checkBeyond32Bits() {
   if (helper === null) startHelper();
-  for (const [kind, status] of [['beyond', 0], ['beyond-broken', 1]]) {
+  for (const [kind, made] of [['beyond', 1], ['beyond-broken', 0]]) {
     const font = drawFont(kind, `${kind}.ttf`);
     const asked = helperStandIn.asked;
     const result = await convert(font, {});
     assert.strictEqual(helperStandIn.asked, asked + 1, 'drawn in shares');
-    const full = native(['--size', '16', `${kind}.ttf`, 'x.fnt']);
-    assert.strictEqual(full.status, status, full.out);
+    const pair = nativePair(['--size', '16'], font);
+    assert.deepStrictEqual([pair.status, Object.keys(pair.files).length], [1, made], pair.out);
     assert.deepStrictEqual([result.ok, result.files, result.outline], [false, [], true]);
     assert.strictEqual(result.messages,
                        `cannot convert ${kind}.ttf in the page: drawing it took numbers beyond the 32 bits of the ` +
@@ -418,15 +494,14 @@ async function checkNamesInJson() {
   fs.copyFileSync(SHINONOME, path.join(scratch, name));
   const result = await convert(SHINONOME, {}, name);
   assert.ok(result.ok, result.messages);
-  assert.strictEqual(result.messages, messagesOf(native([name, 'x.fnt']).out));
   assert.deepStrictEqual([result.files[0].name, result.textHeader.name], ['BACKS16Z.FNT', 'BACKS16T.H']);
-  await checkFile(result, result.files[0], [name]);
+  await checkPlainFile(result, result.files[0], [name]);
   const notAFont = 'not\\a "font".bdf';
   fs.writeFileSync(path.join(scratch, notAFont), 'hello\n');
   const refused = await convert(path.join(scratch, notAFont), {});
   const said = native([notAFont, 'x.fnt']);
   assert.ok(!refused.ok && said.out.includes(notAFont), said.out);
-  assert.strictEqual(refused.messages, said.out);
+  checkSaid(refused, said);
   console.log(`names with a backslash and quotes: ${name}, ${notAFont}`);
 }
 
@@ -434,7 +509,7 @@ async function checkNamesInJson() {
 // two, three and four bytes.
 async function checkCharacterBoundaries() {
   const result = await convert(SHINONOME, {});
-  const saved = await checkFile(result, result.files[0], [SHINONOME]);
+  const saved = await checkPlainFile(result, result.files[0], [placed(SHINONOME)]);
   const text = '\u007f\u0080\u07ff\u0800\uffff\u{10000}';
   const lacking = [...text].filter((c) => {
     try {
