@@ -2,8 +2,6 @@
 // standard streams) or files held in memory, which the page hands its module and tests of rules
 // run on without a folder or a process.
 #pragma once
-#include <sys/uio.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,19 +10,7 @@
 #include <vector>
 
 #include "base/status.h"
-
-// A file being written, whole or not at all: nothing is there under its name until commit().
-// Every failure reads "cannot write <path>: <reason>"; after one, commit() gives it again.
-class WritableFile {
- public:
-  virtual ~WritableFile() = default;
-  // Writes every byte.
-  virtual Status write(std::span<const std::uint8_t> bytes) = 0;
-  // Writes every byte of the pieces; `pieces` may be used up in the doing.
-  virtual Status writeGathered(iovec* pieces, int count) = 0;
-  // Completes the file: from now on it is there under its name, an earlier file replaced.
-  virtual Status commit() = 0;
-};
+#include "base/writable_file.h"
 
 // A file open for reading: a descriptor to read as the bytes come (a file, a pipe, standard
 // input), or bytes already in memory.

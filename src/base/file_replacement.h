@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "base/env.h"
+#include "base/writable_file.h"
 #include "base/status.h"
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT (each unless it is ignored) remove the temporary file

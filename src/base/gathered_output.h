@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/env.h"
+#include "base/writable_file.h"
 #include "base/status.h"
 
 // Pieces that follow one another in memory go out as one, and large pieces are never copied.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/env.h"
+#include "base/writable_file.h"
 #include "base/status.h"
 #include "font/font_types.h"
 #include "font/glyph_list.h"
