@@ -82,8 +82,8 @@ std::string readOption(const OptionSpec& spec, std::optional<std::string_view> v
       if (!isFontName(*value)) return nameMessage(*value);
       settings.name = std::string(*value);
       return "";
-    default:
-      return "";
+    default:  // a row of words or text that the parser does not read
+      return "unknown option " + std::string(spec.name);
   }
 }
 
