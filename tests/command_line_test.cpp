@@ -46,6 +46,8 @@ TEST(CommandLine, ReadsOptionsAndPaths) {
       {{"--help"}, Action::Help, ""},
       {{"--version=1"}, Action::Usage, "--version takes no value"},
       {{"--version", "--frob"}, Action::Version, ""},
+      {{"--pair", "in.ttf", "-"}, Action::Usage, "--pair writes two files into the folder <out>; - would be standard output"},
+      {{"--pair", "in.ttf", "out"}, Action::Convert, ""},
   };
   for (const Case& c : cases) {
     const CommandLine line = parse(c.args);

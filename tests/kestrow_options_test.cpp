@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,31 @@ TEST(KestrowOptions, BadNumbersAndCombinationsAreUsageErrors) {
     EXPECT_EQ(result.out, "kestrow: " + c.problem + "\n" + USAGE);
   }
 }
+
+#ifdef KESTROW_HAVE_FREETYPE
+// --pair with --only and --baseline: the double-byte file cut to the text, the single-byte file
+// whole, both on the baseline given, named after the font's file name.
+TEST(KestrowOptions, PairCutsTheDoubleByteFileAloneAndDrawsBothOnTheBaselineGiven) {
+  TempDir dir;
+  writeFileBytes(dir.file("ipag.ttf"), readFileBytes(std::string(KESTROW_SOURCE_DIR) + "/tests/fuzz/corpus/tiny.ttf"));
+  writeFileBytes(dir.file("t.txt"), "\xe6\x97\xa5");  // 日: the font has it, and A, which the text lacks
+  std::filesystem::create_directory(dir.file("fonts"));
+  const auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> argv = {KESTROW, "--size", "16", "--baseline", "13"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return runProcess(argv, {dir.path()});
+  };
+  const ProcessResult pair = run({"--only", "t.txt", "--pair", "ipag.ttf", "fonts"});
+  const ProcessResult full = run({"--only", "t.txt", "ipag.ttf", "full.fnt"});
+  const ProcessResult half = run({"--single-byte", "ipag.ttf", "half.fnt"});
+  EXPECT_EQ(pair.status, EXIT_WRITTEN);
+  EXPECT_EQ(pair.out, full.out + half.out);
+  EXPECT_EQ(folderEntries(dir.file("fonts")), (std::vector<std::string>{"IPAG16H.FNT", "IPAG16Z.FNT"}));
+  EXPECT_EQ(readFileBytes(dir.file("fonts/IPAG16Z.FNT")), readFileBytes(dir.file("full.fnt")));
+  EXPECT_EQ(readFileBytes(dir.file("fonts/IPAG16H.FNT")), readFileBytes(dir.file("half.fnt")));
+  EXPECT_NE(full.out.find("kept 1 of 1 glyphs"), std::string::npos) << full.out;
+}
+#endif
 
 }  // namespace
 

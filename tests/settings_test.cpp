@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "job/options.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(Settings, EachOptionGoesWithItsKindsOfFont) {
       {Option::Place, {true, true, false, true}},    {Option::Size, {false, false, true, false}},
       {Option::Width, {false, false, true, false}},  {Option::Baseline, {false, false, true, false}},
       {Option::Face, {false, false, true, false}},   {Option::Outline, {false, false, true, false}},
-      {Option::SingleByte, {false, false, true, false}},
+      {Option::SingleByte, {false, false, true, false}}, {Option::Pair, {false, false, true, false}},
   };
   for (const auto& row : table)
     for (std::size_t k = 0; k < 4; ++k)
@@ -117,7 +118,7 @@ TEST(Settings, NumbersOutsideTheirRangesAreRefusedAlikeFromTheCommandLineAndType
     Settings settings;
     settings.*c.setting.field = c.value;
     const std::optional<std::string> problem = settingsProblem(settings);
-    const std::string option(c.setting.option);
+    const std::string option(optionName(c.setting.option));
     EXPECT_EQ(!problem, c.ok) << option << " " << c.value;
     const CommandLine line = parse({option, std::to_string(c.value)});
     EXPECT_EQ(line.problem, problem.value_or("")) << option << " " << c.value;

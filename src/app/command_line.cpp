@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "codes/value_words.h"
+#include "job/options.h"
+
 namespace {
 
 // Splits "--name=value" into name and value; a plain "--name" has no value yet.
@@ -13,13 +16,6 @@ void splitOption(std::string_view argument, std::string_view& name, std::optiona
   const std::size_t equals = argument.find('=');
   name = argument.substr(0, equals);
   if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-}
-
-// The option that takes a whole number, if `name` is one.
-const NumberSetting* numberSetting(std::string_view name) {
-  for (const NumberSetting& setting : NUMBER_SETTINGS)
-    if (setting.option == name) return &setting;
-  return nullptr;
 }
 
 // Decimal digits only, within the setting's range.
@@ -33,6 +29,62 @@ bool parseNumber(std::string_view text, const NumberSetting& setting, std::int32
   if (!inRange(setting, parsed)) return false;
   value = parsed;
   return true;
+}
+
+// "--codes needs sjis or unicode", "--only needs a file".
+std::string needsMessage(const OptionSpec& spec) {
+  return std::string(spec.name) + " needs " +
+         (spec.value == OptionValue::Word ? wordList(spec.words, ", ", " or ") : std::string(spec.what));
+}
+
+// "--codes utf8: the codes are sjis or unicode".
+std::string wordMessage(const OptionSpec& spec, std::string_view given) {
+  return std::string(spec.name) + " " + std::string(given) + ": " + std::string(spec.what) + " " +
+         wordList(spec.words, ", ", " or ");
+}
+
+// Sets what the option and its value say; the problem with them, or empty. --help and --version
+// come here only with a value, which they do not take.
+std::string readOption(const OptionSpec& spec, std::optional<std::string_view> value, Settings& settings) {
+  switch (spec.value) {
+    case OptionValue::None:
+      if (value) return std::string(spec.name) + " takes no value";
+      settings.*spec.flag = true;
+      return "";
+    case OptionValue::Number: {
+      std::int32_t parsed = 0;
+      if (!value || !parseNumber(*value, *spec.number, parsed)) return numberMessage(*spec.number, value);
+      settings.*(spec.number->field) = parsed;
+      return "";
+    }
+    case OptionValue::Word:
+    case OptionValue::Text:
+      break;
+  }
+  if (!value || value->empty()) return needsMessage(spec);
+  switch (spec.option) {
+    case Option::Codes:
+      if (const std::optional<DeviceCoding> codes = valueNamed<DeviceCoding>(*value)) {
+        settings.codes = *codes;
+        return "";
+      }
+      return wordMessage(spec, *value);
+    case Option::Charset:
+      if (const std::optional<Charset> charset = valueNamed<Charset>(*value)) {
+        settings.charset = *charset;
+        return "";
+      }
+      return wordMessage(spec, *value);
+    case Option::Only:
+      settings.only = OnlySetting{std::string(*value), std::nullopt};
+      return "";
+    case Option::Name:
+      if (!isFontName(*value)) return nameMessage(*value);
+      settings.name = std::string(*value);
+      return "";
+    default:  // a row of words or text that the parser does not read
+      return "unknown option " + std::string(spec.name);
+  }
 }
 
 }  // namespace
@@ -52,65 +104,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string_view name;
     std::optional<std::string_view> value;
     splitOption(argument, name, value);
-    const bool takesValue = name == "--charset" || name == "--only" || name == "--name" || name == "--codes";
-    const NumberSetting* number = numberSetting(name);
-    if ((takesValue || number) && !value && at + 1 < args.size()) value = args[++at];
+    const OptionSpec* spec = optionNamed(name);
+    if (spec && spec->value != OptionValue::None && !value && at + 1 < args.size()) value = args[++at];
     // After a wrong option, the rest is read only for the paths: where the messages go.
     if (!line.problem.empty()) continue;
-    if (name == "--help" || name == "--version") {
-      if (value) {
-        line.problem = std::string(name) + " takes no value";
-        continue;
-      }
-      line.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
+    if (!spec) {
+      line.problem = "unknown option " + std::string(name);
+      continue;
+    }
+    if ((spec->option == Option::Help || spec->option == Option::Version) && !value) {
+      line.action = spec->option == Option::Help ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
     }
-    if (name == "--place" || name == "--outline" || name == "--single-byte" || name == "--pair") {
-      if (value)
-        line.problem = std::string(name) + " takes no value";
-      else
-        (name == "--place"     ? settings.place
-         : name == "--outline" ? settings.outline
-         : name == "--pair"    ? settings.pair
-                               : settings.singleByte) = true;
-      continue;
-    }
-    if (number) {
-      std::int32_t parsed = 0;
-      if (value && parseNumber(*value, *number, parsed))
-        settings.*(number->field) = parsed;
-      else
-        line.problem = numberMessage(*number, value);
-      continue;
-    }
-    if (!takesValue) {
-      line.problem = "unknown option " + std::string(name);
-    } else if (!value || value->empty()) {
-      line.problem = std::string(name) + (name == "--only"    ? " needs a file"
-                                          : name == "--name"  ? " needs a name"
-                                          : name == "--codes" ? " needs sjis or unicode"
-                                                              : " needs jis, unicode or single");
-    } else if (name == "--only") {
-      settings.only = OnlySetting{std::string(*value), std::nullopt};
-    } else if (name == "--name") {
-      if (isFontName(*value))
-        settings.name = std::string(*value);
-      else
-        line.problem = nameMessage(*value);
-    } else if (name == "--codes") {
-      if (*value == "sjis" || *value == "unicode")
-        settings.codes = *value == "sjis" ? DeviceCoding::ShiftJis : DeviceCoding::Unicode;
-      else
-        line.problem = "--codes " + std::string(*value) + ": the codes are sjis or unicode";
-    } else if (*value == "jis") {
-      settings.charset = Charset::JisX0208;
-    } else if (*value == "unicode") {
-      settings.charset = Charset::Unicode;
-    } else if (*value == "single") {
-      settings.charset = Charset::SingleByte;
-    } else {
-      line.problem = "--charset " + std::string(*value) + ": the character set is jis, unicode or single";
-    }
+    line.problem = readOption(*spec, value, settings);
   }
   // Each value was checked as it came; what is left are the settings that do not go together.
   if (line.problem.empty())

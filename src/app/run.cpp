@@ -7,12 +7,13 @@
 #include "base/file_io.h"
 #include "job/exit_status.h"
 #include "job/job.h"
+#include "job/options.h"
 #include "job/report_text.h"
 
 namespace {
 
 // Examples first, then the options; the first line stays the usage, which tests and scripts read.
-constexpr std::string_view HELP =
+constexpr std::string_view HELP_START =
     "Usage: kestrow [OPTION]... <in> <out>\n"
     "\n"
     "Examples:\n"
@@ -25,26 +26,10 @@ constexpr std::string_view HELP =
     "  kestrow-dump --pair HALF.FNT FULL.FNT\n"
     "                         check that two files make a pair for a display library\n"
     "\n"
-    "Options (before <in>):\n"
-    "  --charset jis|unicode|single\n"
-    "                         read ENCODING values as JIS X 0208 codes, Unicode code points or\n"
-    "                         single bytes (by default as the font's CHARSET_REGISTRY says)\n"
-    "  --codes sjis|unicode   the codes the glyphs are found under: Shift_JIS (the default), for\n"
-    "                         libraries that draw Japanese text from the pair, or Unicode code\n"
-    "                         points, for libraries that look a glyph up by its code point\n"
-    "  --only FILE            keep only the glyphs for the characters of FILE, a UTF-8 text\n"
-    "  --name NAME            the font name in the file's header, 1 to 8 characters\n"
-    "  --place                place bitmap glyphs in the cell by their own boxes\n"
-    "  --size N               an outline font's pixel size, the cell's height (required)\n"
-    "  --width W              an outline font's cell width (default N, or N/2 rounded up)\n"
-    "  --single-byte          the single-byte companion of an outline font\n"
-    "  --pair                 both files of an outline font, double-byte and single-byte, on one\n"
-    "                         baseline, in the folder <out> under the 8.3 names the page gives\n"
-    "  --baseline B           rows above the baseline (default: where most glyphs fit)\n"
-    "  --outline              draw from outlines, ignoring bitmap strikes\n"
-    "  --face N               the face of a font collection (default 0)\n"
-    "  --help                 show this help\n"
-    "  --version              show the version\n"
+    "Options (before <in>):\n";
+
+// After the options' lines, which the option table gives.
+constexpr std::string_view HELP_END =
     "\n"
     "Converts the font <in> (BDF, PCF, either gzipped, or a TrueType or OpenType font) into the\n"
     "FONTX2 font <out>: double-byte with Shift_JIS codes, or single-byte for a single-byte font.\n"
@@ -83,7 +68,7 @@ int runConverter(const CommandLine& line, MessageSink& out, Env& env) {
     out.print("kestrow: ignored what follows <out> (" + line.ignoredOptions + "): options go before <in>\n");
   switch (line.action) {
     case CommandLine::Action::Help:
-      out.print(HELP);
+      out.print(std::string(HELP_START) + optionsHelp() + std::string(HELP_END));
       return EXIT_WRITTEN;
     case CommandLine::Action::Version:
       out.print("kestrow " KESTROW_VERSION "\n");

@@ -1,11 +1,13 @@
 // Parsing kestrow-dump's arguments.
 #include "dump/dump_command_line.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "dump/c_array.h"
 #include "dump/c_codes.h"
+#include "dump/dump_options.h"
 
 namespace {
 
@@ -27,9 +29,12 @@ bool parseCode(std::string_view text, std::int32_t& code) {
   return true;
 }
 
+// An argument that is no file or code: "-" alone is standard input.
+bool looksLikeOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
 // --text TEXT [--png OUT.png] FILE [FILE2]
 void parseText(const std::vector<std::string>& args, DumpCommandLine& line) {
-  const bool png = args.size() > 3 && args[2] == "--png";
+  const bool png = args.size() > 3 && args[2] == dumpOptionSpec(DumpOption::Png).name;
   const std::size_t at = png ? 4 : 2;
   if (args.size() < at + 1 || args.size() > at + 2) return;
   if (png) line.pngPath = args[3];
@@ -38,18 +43,17 @@ void parseText(const std::vector<std::string>& args, DumpCommandLine& line) {
   line.action = Action::Text;
 }
 
-// FILE [CODE...] or --png OUT.png FILE; no other argument may look like an option.
-void parseDescribe(const std::vector<std::string>& args, DumpCommandLine& line) {
-  const bool png = !args.empty() && args[0] == "--png";
-  if (png ? args.size() != 3 : args.empty()) return;
-  for (const std::string& a : args)
-    if (a.size() > 1 && a[0] == '-' && a != "--png") return;
-  if (png) {
-    line.pngPath = args[1];
-    line.paths = {args[2]};
-    line.action = Action::ContactSheet;
-    return;
-  }
+// --png OUT.png FILE; neither may look like an option but --png itself.
+void parsePng(const std::vector<std::string>& args, DumpCommandLine& line) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (looksLikeOption(args[i]) && args[i] != args[0]) return;
+  line.pngPath = args[1];
+  line.paths = {args[2]};
+  line.action = Action::ContactSheet;
+}
+
+// FILE [CODE...]
+void parseCheck(const std::vector<std::string>& args, DumpCommandLine& line) {
   std::vector<std::int32_t> codes;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::int32_t code = 0;
@@ -61,66 +65,88 @@ void parseDescribe(const std::vector<std::string>& args, DumpCommandLine& line) 
   line.action = Action::Describe;
 }
 
+// The option that the first argument names; the check when it names none, as a file does.
+const DumpOptionSpec* firstOption(const std::vector<std::string>& args) {
+  if (args.empty() || !looksLikeOption(args[0])) return &dumpOptionSpec(DumpOption::Check);
+  return dumpOptionNamed(args[0]);
+}
+
 }  // namespace
 
 DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
   DumpCommandLine line;
   std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string_view codesName = dumpOptionSpec(DumpOption::Codes).name;
   // How the files are coded, which they do not record: before the action and its files.
-  const bool codesGiven = !args.empty() && args[0] == "--codes";
+  const bool codesGiven = !args.empty() && args[0] == codesName;
   if (codesGiven) {
     const std::string value = args.size() > 1 ? args[1] : "";
-    if (value != "sjis" && value != "unicode") {
+    const std::optional<DeviceCoding> coding = valueNamed<DeviceCoding>(value);
+    if (!coding) {
       // The message goes where the action would send it, so a header's output stays empty.
-      line.cArrayAsked = args.size() > 2 && (args[2] == "--c-codes" || args[2] == "--c-array");
+      const DumpOptionSpec* next = args.size() > 2 ? dumpOptionNamed(args[2]) : nullptr;
+      line.cArrayAsked = next && next->printsData;
       line.problem = "--codes" + (value.empty() ? "" : " " + value) +
                      ": the codes are sjis (Shift_JIS, the default) or unicode (code points)";
       return line;
     }
-    line.coding = value == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
+    line.coding = *coding;
     args.erase(args.begin(), args.begin() + 2);
   }
-  const std::string first = args.empty() ? "" : args[0];
+  const DumpOptionSpec* first = firstOption(args);
+  line.cArrayAsked = first && first->printsData;
   // --codes anywhere else (again, after the action, after a file) is named, not left to the
   // usage; the text of --text may be any word, that one too.
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--codes" || (first == "--text" && i == 1)) continue;
-    line.cArrayAsked = first == "--c-codes" || first == "--c-array";
+    if (args[i] != codesName || (first && first->option == DumpOption::Text && i == 1)) continue;
     line.problem = "--codes goes first, once: before the action and its files";
     return line;
   }
-  if (codesGiven && (first == "--help" || first == "-h" || first == "--version" || first == "--c-array")) {
-    line.cArrayAsked = first == "--c-array";
-    line.problem = "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + first;
-  } else if (args.size() == 1 && (first == "--help" || first == "-h")) {
-    line.action = Action::Help;
-  } else if (args.size() == 1 && first == "--version") {
-    line.action = Action::Version;
-  } else if (first == "--pair") {
-    if (args.size() != 3) return line;
-    line.paths = {args[1], args[2]};
-    line.action = Action::Pair;
-  } else if (first == "--c-array") {
-    line.cArrayAsked = true;
-    if (args.size() != 3) return line;
-    line.problem = cArrayNameProblem(args[1]);
-    if (!line.problem.empty()) return line;
-    line.name = args[1];
-    line.paths = {args[2]};
-    line.action = Action::CArray;
-  } else if (first == "--c-codes") {
-    line.cArrayAsked = true;
-    if (args.size() != 4 && args.size() != 5) return line;
-    line.problem = cCodesNameProblem(args[1]);
-    if (!line.problem.empty()) return line;
-    line.name = args[1];
-    line.textPath = args[2];
-    line.paths.assign(args.begin() + 3, args.end());
-    line.action = Action::CCodes;
-  } else if (first == "--text") {
-    parseText(args, line);
-  } else {
-    parseDescribe(args, line);
+  if (!first) return line;
+  if (codesGiven && !first->takesCodes) {
+    line.problem = "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + args[0];
+    return line;
+  }
+  // The check's file is no option's argument: it counts among them all the same.
+  const std::size_t count = first->option == DumpOption::Check ? args.size() : args.size() - 1;
+  if (count < first->fewest || count > first->most) return line;
+  switch (first->option) {
+    case DumpOption::Check:
+      parseCheck(args, line);
+      break;
+    case DumpOption::Png:
+      parsePng(args, line);
+      break;
+    case DumpOption::Pair:
+      line.paths = {args[1], args[2]};
+      line.action = Action::Pair;
+      break;
+    case DumpOption::Text:
+      parseText(args, line);
+      break;
+    case DumpOption::CArray:
+      line.problem = cArrayNameProblem(args[1]);
+      if (!line.problem.empty()) return line;
+      line.name = args[1];
+      line.paths = {args[2]};
+      line.action = Action::CArray;
+      break;
+    case DumpOption::CCodes:
+      line.problem = cCodesNameProblem(args[1]);
+      if (!line.problem.empty()) return line;
+      line.name = args[1];
+      line.textPath = args[2];
+      line.paths.assign(args.begin() + 3, args.end());
+      line.action = Action::CCodes;
+      break;
+    case DumpOption::Codes:  // given twice: named above
+      break;
+    case DumpOption::Help:
+      line.action = Action::Help;
+      break;
+    case DumpOption::Version:
+      line.action = Action::Version;
+      break;
   }
   return line;
 }

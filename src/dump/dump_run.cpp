@@ -14,6 +14,7 @@
 #include "dump/c_array.h"
 #include "dump/c_codes.h"
 #include "dump/dump_command_line.h"
+#include "dump/dump_options.h"
 #include "dump/font_pair.h"
 #include "dump/glyph_pictures.h"
 #include "dump/text_preview.h"
@@ -21,15 +22,8 @@
 
 namespace {
 
-// The usage, examples and options: printed for --help and for wrong arguments alike.
-constexpr std::string_view USAGE =
-    "usage: kestrow-dump FILE [CODE...]\n"
-    "       kestrow-dump --png OUT.png FILE\n"
-    "       kestrow-dump --pair HALF FULL\n"
-    "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
-    "       kestrow-dump --c-array NAME FILE\n"
-    "       kestrow-dump --c-codes NAME TEXT FILE [FILE2]\n"
-    "       kestrow-dump --codes sjis|unicode ...\n"
+// Between the usage lines and the options' lines, which the option table gives.
+constexpr std::string_view EXAMPLES =
     "\n"
     "Examples:\n"
     "  kestrow-dump sample.fnt                   check a file: header, code blocks, notes\n"
@@ -37,25 +31,10 @@ constexpr std::string_view USAGE =
     "  kestrow-dump --text '日本語 OK' HALF.FNT FULL.FNT\n"
     "                                            draw a text with the pair, as a device does\n"
     "\n"
-    "Options:\n"
-    "  FILE [CODE...]       check a FONTX2 file and print its header and code blocks, with notes\n"
-    "                       on what a device may trip on; draw the glyphs of the CODEs (hex,\n"
-    "                       such as 82a2) with # and .\n"
-    "  --png OUT.png FILE   render every glyph into a PNG contact sheet, 32 glyphs a row\n"
-    "  --pair HALF FULL     check that HALF (single-byte) and FULL (double-byte) make a pair\n"
-    "                       that a display library loads together\n"
-    "  --text TEXT          draw the UTF-8 TEXT with the file or the pair as a display library\n"
-    "                       does, as text or, with --png, into a PNG\n"
-    "  --c-array NAME FILE  print the file as a C header of a uint8_t array called NAME\n"
-    "  --c-codes NAME TEXT FILE [FILE2]\n"
-    "                       print a C header for firmware that draws the UTF-8 file TEXT (- for\n"
-    "                       standard input) with the file or the pair: the device codes of the\n"
-    "                       text's characters and the functions NAME_next, NAME_code, NAME_glyph\n"
-    "  --codes sjis|unicode before the rest: how the files are coded, which they do not record;\n"
-    "                       sjis (the default) for libraries that draw Japanese text from the\n"
-    "                       pair, unicode for libraries that look a glyph up by code point\n"
-    "  --help               show this help\n"
-    "  --version            show the version\n";
+    "Options:\n";
+
+// The usage, examples and options: printed for --help and for wrong arguments alike.
+std::string usage() { return dumpUsageLines() + std::string(EXAMPLES) + dumpOptionsHelp(); }
 
 // Where most display libraries stop, and what an ESP32's SPIFFS holds comfortably.
 constexpr int LARGEST_COMMON_CELL = 32;
@@ -277,14 +256,14 @@ int runDump(DumpCommandLine line, MessageSink& data, MessageSink& out) {
   }
   switch (line.action) {
     case DumpCommandLine::Action::Help:
-      out.print(USAGE);
+      out.print(usage());
       return DUMP_OK;
     case DumpCommandLine::Action::Version:
       out.print("kestrow-dump " KESTROW_VERSION "\n");
       return DUMP_OK;
     case DumpCommandLine::Action::Usage:
       if (!line.problem.empty()) out.print("kestrow-dump: " + line.problem + "\n");
-      out.print(USAGE);
+      out.print(usage());
       return DUMP_USAGE;
     case DumpCommandLine::Action::Pair:
       return checkPair(line.paths[0], line.paths[1], out);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "job/options.h"
+
 namespace {
 
 bool given(const Settings& settings, Option option) {
@@ -19,29 +21,12 @@ bool given(const Settings& settings, Option option) {
     case Option::Outline: return settings.outline;
     case Option::SingleByte: return settings.singleByte;
     case Option::Pair: return settings.pair;
+    case Option::Help:
+    case Option::Version:
+      return false;
   }
   return false;
 }
-
-const char* optionName(Option option) {
-  switch (option) {
-    case Option::Charset: return "--charset";
-    case Option::Codes: return "--codes";
-    case Option::Only: return "--only";
-    case Option::Name: return "--name";
-    case Option::Place: return "--place";
-    case Option::Size: return "--size";
-    case Option::Width: return "--width";
-    case Option::Baseline: return "--baseline";
-    case Option::Face: return "--face";
-    case Option::Outline: return "--outline";
-    case Option::SingleByte: return "--single-byte";
-    case Option::Pair: return "--pair";
-  }
-  return "";
-}
-
-bool isBitmap(FontKind kind) { return kind != FontKind::Outline; }
 
 // The order in which the options are checked against a font: the first that does not go with it
 // is the one the message names.
@@ -49,17 +34,18 @@ constexpr Option CHECK_ORDER[] = {Option::Pair,  Option::Size,  Option::Baseline
                                   Option::Face,  Option::Width, Option::Place,    Option::Charset, Option::Only};
 
 std::string misuseMessage(Option option, FontKind kind, std::string_view input) {
+  const std::string name(optionName(option));
   const std::string font(input);
-  if (option == Option::Only) return "--only keeps double-byte characters; " + font + " is a single-byte font";
+  if (option == Option::Only) return name + " keeps double-byte characters; " + font + " is a single-byte font";
   if (option == Option::Place)
-    return "--place is for bitmap fonts; " + font + " is an outline font, whose glyphs stand on one baseline";
+    return name + " is for bitmap fonts; " + font + " is an outline font, whose glyphs stand on one baseline";
   if (option == Option::Charset)
-    return "--charset is for bitmap fonts; " + font + " is an outline font, read by its Unicode map";
+    return name + " is for bitmap fonts; " + font + " is an outline font, read by its Unicode map";
   // Input that is no binary format is read as BDF text, whatever its name says: the message says so.
   const char* what = kind == FontKind::PcfBitmap          ? " is a PCF bitmap font"
                      : kind == FontKind::SingleByteBitmap ? " is a single-byte bitmap font"
                                                           : " is read as a BDF bitmap font";
-  return std::string(optionName(option)) + " is for outline fonts; " + font + what;
+  return name + " is for outline fonts; " + font + what;
 }
 
 std::string sizesText(std::span<const std::int32_t> sizes) {
@@ -74,7 +60,7 @@ std::string sizesText(std::span<const std::int32_t> sizes) {
 }  // namespace
 
 std::string numberMessage(const NumberSetting& setting, std::optional<std::string_view> given) {
-  std::string message(setting.option);
+  std::string message(optionName(setting.option));
   if (given) message.append(" ").append(*given);
   return message.append(": ").append(setting.what) + " from " + std::to_string(setting.low) + " to " +
          std::to_string(setting.high);
@@ -92,9 +78,10 @@ std::string nameMessage(std::string_view name) {
 bool onlyGoesWith(Charset charset) { return charset != Charset::SingleByte; }
 
 std::optional<std::string> settingsProblem(const Settings& settings) {
-  for (const NumberSetting& number : NUMBER_SETTINGS) {
-    const std::optional<std::int32_t>& value = settings.*number.field;
-    if (value && !inRange(number, *value)) return numberMessage(number, std::to_string(*value));
+  for (const OptionSpec& spec : kestrowOptions()) {
+    if (spec.value != OptionValue::Number) continue;
+    const std::optional<std::int32_t>& value = settings.*spec.number->field;
+    if (value && !inRange(*spec.number, *value)) return numberMessage(*spec.number, std::to_string(*value));
   }
   if (settings.name && !isFontName(*settings.name))
     return nameMessage(*settings.name);
@@ -108,27 +95,7 @@ std::optional<std::string> settingsProblem(const Settings& settings) {
   return std::nullopt;
 }
 
-bool optionGoesWith(Option option, FontKind kind) {
-  switch (option) {
-    case Option::Codes:
-    case Option::Name:
-      return true;
-    case Option::Only:
-      return kind != FontKind::SingleByteBitmap;
-    case Option::Charset:
-    case Option::Place:
-      return isBitmap(kind);
-    case Option::Size:
-    case Option::Width:
-    case Option::Baseline:
-    case Option::Face:
-    case Option::Outline:
-    case Option::SingleByte:
-    case Option::Pair:
-      return !isBitmap(kind);
-  }
-  return false;
-}
+bool optionGoesWith(Option option, FontKind kind) { return (optionSpec(option).goesWith & kindBit(kind)) != 0; }
 
 std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
                                 std::span<const std::int32_t> strikes, bool hasOutlines) {

@@ -38,9 +38,28 @@ struct Settings {
   bool pair = false;                     // --pair: both files, named in a folder
 };
 
+// Each option of kestrow's command line; --help and --version ask for a text instead of a
+// conversion. job/options.h has their names, values and help.
+enum class Option {
+  Charset,
+  Codes,
+  Only,
+  Name,
+  Place,
+  Size,
+  Width,
+  Baseline,
+  Face,
+  Outline,
+  SingleByte,
+  Pair,
+  Help,
+  Version,
+};
+
 // The settings that take a whole number, each with its range.
 struct NumberSetting {
-  std::string_view option;  // as the command line names it
+  Option option;
   std::int32_t low;
   std::int32_t high;
   std::string_view what;  // what a message says the number is
@@ -48,14 +67,13 @@ struct NumberSetting {
 };
 
 // The cell is at most what a FONTX2 header holds; a face index is a 16-bit number in a collection.
-constexpr NumberSetting SIZE_SETTING{"--size", 1, FONTX_MAX_CELL_SIZE, "the size is a number of pixels",
+constexpr NumberSetting SIZE_SETTING{Option::Size, 1, FONTX_MAX_CELL_SIZE, "the size is a number of pixels",
                                      &Settings::size};
-constexpr NumberSetting WIDTH_SETTING{"--width", 1, FONTX_MAX_CELL_SIZE, "the width is a number of pixels",
+constexpr NumberSetting WIDTH_SETTING{Option::Width, 1, FONTX_MAX_CELL_SIZE, "the width is a number of pixels",
                                       &Settings::width};
-constexpr NumberSetting BASELINE_SETTING{"--baseline", 0, FONTX_MAX_CELL_SIZE, "the baseline is a number of rows",
+constexpr NumberSetting BASELINE_SETTING{Option::Baseline, 0, FONTX_MAX_CELL_SIZE, "the baseline is a number of rows",
                                          &Settings::baseline};
-constexpr NumberSetting FACE_SETTING{"--face", 0, 65535, "the face is a number", &Settings::face};
-constexpr NumberSetting NUMBER_SETTINGS[] = {SIZE_SETTING, WIDTH_SETTING, BASELINE_SETTING, FACE_SETTING};
+constexpr NumberSetting FACE_SETTING{Option::Face, 0, 65535, "the face is a number", &Settings::face};
 
 constexpr bool inRange(const NumberSetting& setting, std::int64_t value) {
   return value >= setting.low && value <= setting.high;
@@ -85,12 +103,9 @@ enum class FontKind {
   SingleByteBitmap,  // a BDF or PCF font whose glyphs are single bytes, as declared or by --charset
 };
 
-// Each option on its own, as a page lists them.
-enum class Option { Charset, Codes, Only, Name, Place, Size, Width, Baseline, Face, Outline, SingleByte, Pair };
-
-// Whether the option goes with a font of `kind`: the bitmap options (--charset, --place) with
-// bitmap fonts, the drawing ones (--size and the rest) with outline fonts, --only with any font
-// but a single-byte one; --codes and --name with every font.
+// Whether the option goes with a font of `kind`, as its row in the option table says: the bitmap
+// options (--charset, --place) with bitmap fonts, the drawing ones (--size and the rest) with
+// outline fonts, --only with any font but a single-byte one; --codes and --name with every font.
 bool optionGoesWith(Option option, FontKind kind);
 
 struct Misuse {

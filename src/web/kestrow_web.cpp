@@ -21,6 +21,7 @@
 
 #include "base/file_io.h"
 #include "codes/device_codes.h"
+#include "codes/value_words.h"
 #include "core/predrawn_glyphs.h"
 #include "job/font_input.h"
 #include "job/job.h"
@@ -230,20 +231,6 @@ std::vector<std::uint8_t> previewPixels;
 PredrawnGlyphs predrawn;
 std::vector<std::uint8_t> shareBytes;
 
-// The coding as the command lines name it: "unicode", or Shift_JIS for anything else ("sjis").
-DeviceCoding codingNamed(std::string_view codes) {
-  return codes == "unicode" ? DeviceCoding::Unicode : DeviceCoding::ShiftJis;
-}
-
-// The character set as the command line names it ("jis", "unicode", "single"); none for anything
-// else: the font's own.
-std::optional<Charset> charsetNamed(std::string_view charset) {
-  if (charset == "jis") return Charset::JisX0208;
-  if (charset == "unicode") return Charset::Unicode;
-  if (charset == "single") return Charset::SingleByte;
-  return std::nullopt;
-}
-
 std::string jsonRange(const NumberSetting& setting) {
   return "{\"low\":" + std::to_string(setting.low) + ",\"high\":" + std::to_string(setting.high) + "}";
 }
@@ -378,8 +365,8 @@ JobRequest pageRequest(std::string input, const char* fontName, int size, int ba
   settings.size = size;
   if (baseline >= 0) settings.baseline = baseline;
   if (only != 0) settings.only = OnlySetting{std::string(TEXT_NAME), std::string(text)};
-  settings.charset = charsetNamed(charset);
-  settings.codes = codingNamed(codes);
+  settings.charset = valueNamed<Charset>(charset);  // none: the font's own
+  settings.codes = valueNamed<DeviceCoding>(codes).value_or(DeviceCoding::ShiftJis);
   return request;
 }
 
@@ -543,7 +530,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrow_preview(const char* text, int textSize,
   TextPreview preview;
   const std::string_view drawnText(text, static_cast<std::size_t>(textSize));
   const Status drawn = previewText(drawnText, *halfPath != '\0' ? &half : nullptr, *fullPath != '\0' ? &full : nullptr,
-                                   preview, codingNamed(codes));
+                                   preview, valueNamed<DeviceCoding>(codes).value_or(DeviceCoding::ShiftJis));
   if (!drawn.isOk()) {
     reply = "{\"error\":" + jsonString(pageWords(drawn.message(), placedFileNames({halfPath, fullPath}))) + "}";
     return reply.c_str();

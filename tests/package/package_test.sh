@@ -160,6 +160,9 @@ expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc 
 expect_completion "K.OTB a.bdf b.BDF.gz c.pcf d.pcf.gz e.ttf f.otf folder g.ttc h.woff i.woff2 j.otb" kestrow --only text --size 16 ""
 expect_completion "$(cd "$fonts" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" kestrow a.bdf ""
 expect_completion "" kestrow a.bdf out.fnt ""
+# --pair writes into a folder: its second path is one.
+expect_completion "folder" kestrow --pair --size 16 e.ttf ""
+expect_completion "folder" kestrow --size=16 --pair -- e.ttf ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump ""
 expect_completion "OUT2.FNT folder out.fnt" kestrow-dump --pair out.fnt ""
 expect_completion "$(options_of "$dump")" kestrow-dump -
@@ -175,5 +178,5 @@ completed_suffixes=$(sed -n 's/.*_kestrow_files "$word" \(\.bdf .*\)/\1/p' "$roo
   tr ' ' '\n' | sort)
 [[ -n $manual_suffixes && $manual_suffixes == "$completed_suffixes" ]] ||
   fail "docs/manual.md's fonts completed: $(echo $manual_suffixes); the completion's: $(echo $completed_suffixes)"
-echo "completion: --charset's and --codes' values, the options of --help, fonts, texts and FONTX2 files"
+echo "completion: --charset's and --codes' values, the options of --help, fonts, texts, FONTX2 files and --pair's folder"
 echo "package test passed"

@@ -1,0 +1,151 @@
+// kestrow's option table, and what is read from it.
+#include "job/options.h"
+
+#include <iterator>
+
+#include "base/help_text.h"
+
+namespace {
+
+// Where the help of each option begins in --help, past the longest label that shares its line.
+constexpr std::size_t HELP_COLUMN = 25;
+
+// Double-byte codes are what --only keeps: a single-byte font has none to be cut by.
+constexpr FontKinds DOUBLE_BYTE_FONTS = EVERY_FONT & ~kindBit(FontKind::SingleByteBitmap);
+
+// In --help's order: what a bitmap font is read as, then what every file is made of, the bitmap
+// fonts', the outline fonts', then the texts.
+constexpr OptionSpec OPTIONS[] = {
+    {.option = Option::Charset,
+     .name = "--charset",
+     .value = OptionValue::Word,
+     .words = CHARSET_WORDS,
+     .what = "the character set is",
+     .goesWith = BITMAP_FONTS,
+     .help = "read ENCODING values as JIS X 0208 codes, Unicode code points or\n"
+             "single bytes (by default as the font's CHARSET_REGISTRY says)"},
+    {.option = Option::Codes,
+     .name = "--codes",
+     .value = OptionValue::Word,
+     .words = CODING_WORDS,
+     .what = "the codes are",
+     .goesWith = EVERY_FONT,
+     .help = "the codes the glyphs are found under: Shift_JIS (the default), for\n"
+             "libraries that draw Japanese text from the pair, or Unicode code\n"
+             "points, for libraries that look a glyph up by its code point"},
+    {.option = Option::Only,
+     .name = "--only",
+     .value = OptionValue::Text,
+     .argument = "FILE",
+     .what = "a file",
+     .goesWith = DOUBLE_BYTE_FONTS,
+     .help = "keep only the glyphs for the characters of FILE, a UTF-8 text"},
+    {.option = Option::Name,
+     .name = "--name",
+     .value = OptionValue::Text,
+     .argument = "NAME",
+     .what = "a name",
+     .goesWith = EVERY_FONT,
+     .help = "the font name in the file's header, 1 to 8 characters"},
+    {.option = Option::Place,
+     .name = "--place",
+     .value = OptionValue::None,
+     .flag = &Settings::place,
+     .goesWith = BITMAP_FONTS,
+     .help = "place bitmap glyphs in the cell by their own boxes"},
+    {.option = Option::Size,
+     .name = "--size",
+     .value = OptionValue::Number,
+     .argument = "N",
+     .number = &SIZE_SETTING,
+     .goesWith = OUTLINE_FONTS,
+     .help = "an outline font's pixel size, the cell's height (required)"},
+    {.option = Option::Width,
+     .name = "--width",
+     .value = OptionValue::Number,
+     .argument = "W",
+     .number = &WIDTH_SETTING,
+     .goesWith = OUTLINE_FONTS,
+     .help = "an outline font's cell width (default N, or N/2 rounded up)"},
+    {.option = Option::SingleByte,
+     .name = "--single-byte",
+     .value = OptionValue::None,
+     .flag = &Settings::singleByte,
+     .goesWith = OUTLINE_FONTS,
+     .help = "the single-byte companion of an outline font"},
+    {.option = Option::Pair,
+     .name = "--pair",
+     .value = OptionValue::None,
+     .flag = &Settings::pair,
+     .goesWith = OUTLINE_FONTS,
+     .help = "both files of an outline font, double-byte and single-byte, on one\n"
+             "baseline, in the folder <out> under the 8.3 names the page gives"},
+    {.option = Option::Baseline,
+     .name = "--baseline",
+     .value = OptionValue::Number,
+     .argument = "B",
+     .number = &BASELINE_SETTING,
+     .goesWith = OUTLINE_FONTS,
+     .help = "rows above the baseline (default: where most glyphs fit)"},
+    {.option = Option::Outline,
+     .name = "--outline",
+     .value = OptionValue::None,
+     .flag = &Settings::outline,
+     .goesWith = OUTLINE_FONTS,
+     .help = "draw from outlines, ignoring bitmap strikes"},
+    {.option = Option::Face,
+     .name = "--face",
+     .value = OptionValue::Number,
+     .argument = "N",
+     .number = &FACE_SETTING,
+     .goesWith = OUTLINE_FONTS,
+     .help = "the face of a font collection (default 0)"},
+    {.option = Option::Help, .name = "--help", .value = OptionValue::None, .goesWith = EVERY_FONT, .help = "show this help"},
+    {.option = Option::Version,
+     .name = "--version",
+     .value = OptionValue::None,
+     .goesWith = EVERY_FONT,
+     .help = "show the version"},
+};
+
+// Each Option has one row (Option::Version is the last of them), so that a row is found for any.
+constexpr bool oneRowEach() {
+  for (int option = 0; option <= static_cast<int>(Option::Version); ++option) {
+    int rows = 0;
+    for (const OptionSpec& spec : OPTIONS) rows += static_cast<int>(spec.option) == option;
+    if (rows != 1) return false;
+  }
+  return std::size(OPTIONS) == static_cast<std::size_t>(Option::Version) + 1;
+}
+static_assert(oneRowEach(), "every option has one row of the table");
+
+}  // namespace
+
+std::span<const OptionSpec> kestrowOptions() { return OPTIONS; }
+
+const OptionSpec& optionSpec(Option option) {
+  const OptionSpec* spec = std::begin(OPTIONS);
+  while (spec->option != option) ++spec;  // found: each option has its row
+  return *spec;
+}
+
+const OptionSpec* optionNamed(std::string_view name) {
+  for (const OptionSpec& spec : OPTIONS)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+std::string_view optionName(Option option) { return optionSpec(option).name; }
+
+std::string optionLabel(const OptionSpec& spec) {
+  std::string label(spec.name);
+  if (spec.value == OptionValue::Word) label.append(" ").append(wordList(spec.words, "|", "|"));
+  if (!spec.argument.empty()) label.append(" ").append(spec.argument);
+  return label;
+}
+
+std::string optionsHelp() {
+  std::string help;
+  for (const OptionSpec& spec : OPTIONS) help += helpEntry(optionLabel(spec), spec.help, HELP_COLUMN);
+  return help;
+}
