@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/exit_status.h"
+#include "job/options.h"
 #include "job/report_text.h"
 #include "test_support.h"
 

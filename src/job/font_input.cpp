@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "job/options.h"
 #include "job/second_half.h"
 #include "base/file_io.h"
 #include "bdf/bdf_reader.h"

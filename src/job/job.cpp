@@ -17,6 +17,7 @@
 #include "input/font_format.h"
 #include "job/exit_status.h"
 #include "job/font_input.h"
+#include "job/options.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // kestrow's options in one table: each option's name, the value it takes, the kinds of font it
-// goes with and its help. The command line's parser and --help, the rules' messages and the page
+// goes with and its help; and the rules read from it, which say which settings go together and
+// with which kind of font. The command line's parser and --help, the rules' messages and the page
 // read it; the man page, the bash completion and the page's form are checked against it.
 #pragma once
 #include <span>
@@ -56,3 +57,33 @@ std::string optionLabel(const OptionSpec& spec);
 
 // --help's lines of every option, in the table's order, the help from column 25.
 std::string optionsHelp();
+
+// "--size 300: the size is a number of pixels from 1 to 255": what is said of a value out of range
+// or no number at all; `given` is the value as written, if any was.
+std::string numberMessage(const NumberSetting& setting, std::optional<std::string_view> given);
+
+// The settings on their own: a number out of range, a name the header cannot hold, --only with a
+// single-byte file. The line the usage line follows, without "kestrow: ", or none.
+std::optional<std::string> settingsProblem(const Settings& settings);
+
+// Whether the option goes with a font of `kind`, as its row in the option table says: the bitmap
+// options (--charset, --place) with bitmap fonts, the drawing ones (--size and the rest) with
+// outline fonts, --only with any font but a single-byte one; --codes and --name with every font.
+bool optionGoesWith(Option option, FontKind kind);
+
+struct Misuse {
+  enum class Kind {
+    OptionForOtherKind,  // an option given that goes with another kind of font
+    SizeMissing,         // an outline font without --size
+  };
+  Kind kind;
+  std::string message;  // the line the usage line follows, without "kestrow: "
+  std::optional<Option> option;  // OptionForOtherKind: the option named
+};
+
+// Why the settings do not go with the font `input` of `kind`, or none. When several options do
+// not, the message names the first one the rules check. `strikes` are an outline font's bitmap
+// strikes, which a missing --size lists; `hasOutlines` false says the font has nothing else (an
+// OpenType bitmap font, .otb), so that --size can only choose a strike.
+std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
+                                std::span<const std::int32_t> strikes = {}, bool hasOutlines = true);

@@ -1,6 +1,6 @@
-// What a conversion is asked for, from the command line or the page, and the rules that say which
-// settings go together and with which kind of font. Both front ends ask these functions; neither
-// writes a rule of its own.
+// What a conversion is asked for, from the command line or the page: the settings, their ranges,
+// and what the core is asked for them. The rules that say which settings go together and with
+// which kind of font read the option table (options.h); neither front end writes one of its own.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -79,10 +79,6 @@ constexpr bool inRange(const NumberSetting& setting, std::int64_t value) {
   return value >= setting.low && value <= setting.high;
 }
 
-// "--size 300: the size is a number of pixels from 1 to 255": what is said of a value out of range
-// or no number at all; `given` is the value as written, if any was.
-std::string numberMessage(const NumberSetting& setting, std::optional<std::string_view> given);
-
 // What the 8-byte name field of a FONTX2 header holds: 1 to 8 characters of printable ASCII.
 bool isFontName(std::string_view name);
 // What is said of a name that is not one.
@@ -91,10 +87,6 @@ std::string nameMessage(std::string_view name);
 // --only keeps double-byte codes: a font of single-byte glyphs has none to be cut by.
 bool onlyGoesWith(Charset charset);
 
-// The settings on their own: a number out of range, a name the header cannot hold, --only with a
-// single-byte file. The line the usage line follows, without "kestrow: ", or none.
-std::optional<std::string> settingsProblem(const Settings& settings);
-
 // The kinds of font the settings are checked against.
 enum class FontKind {
   BdfBitmap,  // BDF, and any input that is no binary format: it is read as BDF text
@@ -102,28 +94,6 @@ enum class FontKind {
   Outline,           // TrueType, OpenType, a collection, WOFF or WOFF2
   SingleByteBitmap,  // a BDF or PCF font whose glyphs are single bytes, as declared or by --charset
 };
-
-// Whether the option goes with a font of `kind`, as its row in the option table says: the bitmap
-// options (--charset, --place) with bitmap fonts, the drawing ones (--size and the rest) with
-// outline fonts, --only with any font but a single-byte one; --codes and --name with every font.
-bool optionGoesWith(Option option, FontKind kind);
-
-struct Misuse {
-  enum class Kind {
-    OptionForOtherKind,  // an option given that goes with another kind of font
-    SizeMissing,         // an outline font without --size
-  };
-  Kind kind;
-  std::string message;  // the line the usage line follows, without "kestrow: "
-  std::optional<Option> option;  // OptionForOtherKind: the option named
-};
-
-// Why the settings do not go with the font `input` of `kind`, or none. When several options do
-// not, the message names the first one the rules check. `strikes` are an outline font's bitmap
-// strikes, which a missing --size lists; `hasOutlines` false says the font has nothing else (an
-// OpenType bitmap font, .otb), so that --size can only choose a strike.
-std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
-                                std::span<const std::int32_t> strikes = {}, bool hasOutlines = true);
 
 // What the conversion keeps of a font of `kind` for the settings: `onlyCodes` are the codes of
 // the --only text, when one is given. An outline font's values are code points (or single bytes,

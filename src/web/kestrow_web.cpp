@@ -26,6 +26,7 @@
 #include "job/font_input.h"
 #include "job/job.h"
 #include "job/report_text.h"
+#include "job/options.h"
 #include "job/settings.h"
 #include "dump/dump_command_line.h"
 #include "dump/dump_run.h"
