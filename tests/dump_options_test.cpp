@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -27,11 +25,6 @@ DumpCommandLine parse(std::vector<std::string> args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   return parseDumpCommandLine(static_cast<int>(argv.size()), argv.data());
-}
-
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 std::vector<std::string> tableWords(const DumpOptionSpec& spec) {
@@ -152,6 +145,19 @@ TEST(DumpOptionTable, HelpListsEveryOptionInTwoColumns) {
   EXPECT_EQ(helpEntries(help.out, "Options:", 23), table);
   EXPECT_EQ(dumpOptionLabel(dumpOptionSpec(DumpOption::Codes)), "--codes sjis|unicode");
   EXPECT_EQ(dumpOptionLabel(dumpOptionSpec(DumpOption::Check)), "FILE [CODE...]");
+}
+
+// One usage line for each form that works on files, --codes' the last; --help and --version
+// have none.
+TEST(DumpOptionTable, UsageLinesAreTheFormsThatWorkOnFiles) {
+  EXPECT_EQ(dumpUsageLines(),
+            "usage: kestrow-dump FILE [CODE...]\n"
+            "       kestrow-dump --png OUT.png FILE\n"
+            "       kestrow-dump --pair HALF FULL\n"
+            "       kestrow-dump --text TEXT [--png OUT.png] FILE [FILE2]\n"
+            "       kestrow-dump --c-array NAME FILE\n"
+            "       kestrow-dump --c-codes NAME TEXT FILE [FILE2]\n"
+            "       kestrow-dump --codes sjis|unicode ...\n");
 }
 
 TEST(DumpOptionTable, TheManPageShowsEveryOptionAsTheTableHasIt) {

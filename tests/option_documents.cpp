@@ -2,6 +2,7 @@
 #include "option_documents.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -118,6 +119,11 @@ std::map<std::string, std::string> attributesOf(const std::string& tag) {
 }
 
 }  // namespace
+
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
 
 std::vector<std::string> wordsOf(std::string_view text) {
   std::vector<std::string> words;

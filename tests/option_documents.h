@@ -55,5 +55,8 @@ struct HelpEntry {
 // becomes an entry of its own whose label is the whole line, so that a comparison shows it.
 std::vector<HelpEntry> helpEntries(std::string_view help, std::string_view heading, std::size_t column);
 
+// The text in small letters: the man pages write a value's name (file) as --help does in capitals.
+std::string lowercase(std::string text);
+
 // The words of `text` separated by white space.
 std::vector<std::string> wordsOf(std::string_view text);
