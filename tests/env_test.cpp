@@ -118,7 +118,9 @@ TEST(MemoryEnv, AJobInMemoryMakesTheFilesAndWordsOfTheJobOnDisk) {
     }
     // Every file made, and nothing else, is in memory beside the font and the text.
     EXPECT_EQ(memory.files().size(), 2 + files) << c.font;
-    if (c.font != "big_cell_truncated.bdf") EXPECT_EQ(files, pair ? 2u : 1u) << c.font;
+    if (c.font != "big_cell_truncated.bdf") {
+      EXPECT_EQ(files, pair ? 2u : 1u) << c.font;
+    }
   }
 }
 

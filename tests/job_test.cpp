@@ -113,7 +113,9 @@ TEST(Job, APairStandsOnOneBaseline) {
     ASSERT_EQ(result.conversions.size(), 2u);
     ASSERT_TRUE(result.conversions[0].baseline && result.conversions[1].baseline);
     EXPECT_EQ(*result.conversions[1].baseline, *result.conversions[0].baseline);
-    if (given) EXPECT_EQ(*result.conversions[0].baseline, *given);
+    if (given) {
+      EXPECT_EQ(*result.conversions[0].baseline, *given);
+    }
     // --only cuts the double-byte file; the single-byte file is whole.
     EXPECT_EQ(result.conversions[0].glyphsKept, 2);
     EXPECT_TRUE(readFileBytes(dir.file("IPAG16Z.FNT")) == convertedAlone(settings, IPA_GOTHIC, dir));
@@ -227,7 +229,9 @@ TEST(Job, ThePagesWayMakesWhatEachFontGives) {
     for (const ConversionReport& report : result.conversions)
       for (const WrittenFile& file : report.files) made.push_back(file.path.substr(dir.path().size() + 1));
     EXPECT_EQ(made, c.files) << c.name;
-    if (!c.sizeNotGiven) EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name << ": " << printed(result.conversions.back());
+    if (!c.sizeNotGiven) {
+      EXPECT_EQ(result.status, EXIT_WRITTEN) << c.name << ": " << printed(result.conversions.back());
+    }
     for (const std::string& file : made) std::remove(dir.file(file).c_str());
   }
 }
