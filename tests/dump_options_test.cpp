@@ -27,16 +27,10 @@ DumpCommandLine parse(std::vector<std::string> args) {
   return parseDumpCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
-std::vector<std::string> tableWords(const DumpOptionSpec& spec) {
-  std::vector<std::string> words;
-  for (const ValueWord& word : spec.words) words.emplace_back(word.word);
-  return words;
-}
-
 // The option's name and `count` arguments that each action takes: a name, files, a text.
-std::vector<std::string> invocation(const DumpOptionSpec& spec, std::size_t count) {
+std::vector<std::string> invocation(const DumpOptionRow& row, std::size_t count) {
   std::vector<std::string> args;
-  if (!spec.name.empty()) args.emplace_back(spec.name);
+  if (!row.name.empty()) args.emplace_back(row.name);
   for (std::size_t i = 0; i < count; ++i) args.push_back(i == 0 ? "name" : "f" + std::to_string(i) + ".fnt");
   return args;
 }
@@ -55,9 +49,9 @@ std::vector<std::string> synopsisDifferences(std::string_view page) {
     else if (!name.empty() && !dumpOptionNamed(name))
       differences.push_back("man page: " + form + ": no such option");
   }
-  for (const DumpOptionSpec& spec : dumpOptions()) {
-    const std::string label = lowercase("kestrow-dump " + dumpOptionLabel(spec));
-    const auto form = forms.find(std::string(spec.name));
+  for (const DumpOptionRow& row : dumpOptions()) {
+    const std::string label = lowercase("kestrow-dump " + dumpOptionLabel(row));
+    const auto form = forms.find(std::string(row.name));
     if (form == forms.end())
       differences.push_back("man page: no " + label);
     else if (form->second != label && form->second.rfind(label + " ", 0) != 0)
@@ -71,19 +65,19 @@ std::vector<std::string> completionDifferences(std::string_view script) {
   std::vector<std::string> differences;
   const CompletionWords completion = completionWords(script, "_kestrow_dump");
   const std::set<std::string> offered(completion.options.begin(), completion.options.end());
-  for (const DumpOptionSpec& spec : dumpOptions()) {
-    const std::string name(spec.name);
+  for (const DumpOptionRow& row : dumpOptions()) {
+    const std::string name(row.name);
     if (!name.empty() && !offered.count(name)) differences.push_back("completion: " + name + " not offered");
-    if (spec.words.empty()) continue;
+    if (row.words.empty()) continue;
     const auto after = completion.after.find(name);
-    if (after == completion.after.end() || after->second != tableWords(spec))
+    if (after == completion.after.end() || after->second != tableWords(row.words))
       differences.push_back("completion: the words after " + name + " are not the table's");
   }
   for (const std::string& name : offered)
     if (!dumpOptionNamed(name)) differences.push_back("completion: " + name + " offered, no such option");
   for (const auto& [name, words] : completion.after) {
-    const DumpOptionSpec* spec = dumpOptionNamed(name);
-    if (!spec || spec->most == 0)
+    const DumpOptionRow* row = dumpOptionNamed(name);
+    if (!row || row->most == 0)
       differences.push_back("completion: " + name + " completes an argument, no such option takes one");
   }
   return differences;
@@ -97,35 +91,35 @@ TEST(DumpOptionTable, TheParserReadsEachOptionAsItsRowSays) {
       {DumpOption::Text, Action::Text},      {DumpOption::CArray, Action::CArray},    {DumpOption::CCodes, Action::CCodes},
       {DumpOption::Help, Action::Help},      {DumpOption::Version, Action::Version},
   };
-  for (const DumpOptionSpec& spec : dumpOptions()) {
-    const std::string name(spec.name);
-    EXPECT_EQ(&dumpOptionSpec(spec.option), &spec) << name;
-    if (spec.option == DumpOption::Codes) {
-      for (const ValueWord& word : spec.words)
+  for (const DumpOptionRow& row : dumpOptions()) {
+    const std::string name(row.name);
+    EXPECT_EQ(&dumpOptionRow(row.option), &row) << name;
+    if (row.option == DumpOption::Codes) {
+      for (const ValueWord& word : row.words)
         EXPECT_EQ(parse({name, std::string(word.word), "f.fnt"}).coding, std::get<DeviceCoding>(word.value)) << word.word;
       EXPECT_EQ(parse({name, "jis", "f.fnt"}).action, Action::Usage);
       continue;
     }
-    const DumpCommandLine line = parse(invocation(spec, spec.fewest));
-    EXPECT_EQ(line.action, ACTIONS.at(spec.option)) << name;
+    const DumpCommandLine line = parse(invocation(row, row.fewest));
+    EXPECT_EQ(line.action, ACTIONS.at(row.option)) << name;
     EXPECT_EQ(line.problem, "") << name;
-    EXPECT_EQ(line.cArrayAsked, spec.printsData) << name;
-    if (spec.fewest > 0) {
-      EXPECT_EQ(parse(invocation(spec, spec.fewest - 1)).action, Action::Usage) << name;
+    EXPECT_EQ(line.cArrayAsked, row.printsData) << name;
+    if (row.fewest > 0) {
+      EXPECT_EQ(parse(invocation(row, row.fewest - 1)).action, Action::Usage) << name;
     }
-    if (spec.most != SIZE_MAX) {
-      EXPECT_EQ(parse(invocation(spec, spec.most + 1)).action, Action::Usage) << name;
+    if (row.most != SIZE_MAX) {
+      EXPECT_EQ(parse(invocation(row, row.most + 1)).action, Action::Usage) << name;
     }
-    std::vector<std::string> coded = invocation(spec, spec.fewest);
+    std::vector<std::string> coded = invocation(row, row.fewest);
     coded.insert(coded.begin(), {"--codes", "unicode"});
     const DumpCommandLine codes = parse(coded);
-    EXPECT_EQ(codes.action, spec.takesCodes ? line.action : Action::Usage) << name;
-    EXPECT_EQ(codes.problem, spec.takesCodes ? "" : "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + name);
+    EXPECT_EQ(codes.action, row.takesCodes ? line.action : Action::Usage) << name;
+    EXPECT_EQ(codes.problem, row.takesCodes ? "" : "--codes goes with a check, --pair, --text, --png and --c-codes, not with " + name);
     coded[1] = "jis";
-    EXPECT_EQ(parse(coded).cArrayAsked, spec.printsData) << name;
+    EXPECT_EQ(parse(coded).cArrayAsked, row.printsData) << name;
   }
   EXPECT_EQ(parse({"-h"}).action, Action::Help);
-  EXPECT_EQ(dumpOptionNamed("-h"), &dumpOptionSpec(DumpOption::Help));
+  EXPECT_EQ(dumpOptionNamed("-h"), &dumpOptionRow(DumpOption::Help));
   EXPECT_EQ(dumpOptionNamed(""), nullptr);
 }
 
@@ -135,16 +129,16 @@ TEST(DumpOptionTable, HelpListsEveryOptionInTwoColumns) {
   const ProcessResult help = runProcess({KESTROW_DUMP_PATH, "--help"});
   std::string usage;
   std::vector<HelpEntry> table;
-  for (const DumpOptionSpec& spec : dumpOptions()) {
-    table.push_back({dumpOptionLabel(spec), std::string(spec.help)});
-    if (spec.usageLine)
-      usage += (usage.empty() ? "usage: " : "       ") + std::string("kestrow-dump ") + dumpOptionLabel(spec) +
-               (spec.usageEnd.empty() ? "" : " " + std::string(spec.usageEnd)) + "\n";
+  for (const DumpOptionRow& row : dumpOptions()) {
+    table.push_back({dumpOptionLabel(row), std::string(row.help)});
+    if (row.usageLine)
+      usage += (usage.empty() ? "usage: " : "       ") + std::string("kestrow-dump ") + dumpOptionLabel(row) +
+               (row.usageEnd.empty() ? "" : " " + std::string(row.usageEnd)) + "\n";
   }
   EXPECT_EQ(help.out.substr(0, help.out.find("\nExamples:\n")), usage);
   EXPECT_EQ(helpEntries(help.out, "Options:", 23), table);
-  EXPECT_EQ(dumpOptionLabel(dumpOptionSpec(DumpOption::Codes)), "--codes sjis|unicode");
-  EXPECT_EQ(dumpOptionLabel(dumpOptionSpec(DumpOption::Check)), "FILE [CODE...]");
+  EXPECT_EQ(dumpOptionLabel(dumpOptionRow(DumpOption::Codes)), "--codes sjis|unicode");
+  EXPECT_EQ(dumpOptionLabel(dumpOptionRow(DumpOption::Check)), "FILE [CODE...]");
 }
 
 // One usage line for each form that works on files, --codes' the last; --help and --version

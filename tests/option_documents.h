@@ -2,9 +2,12 @@
 // option tables: a man page's tags and synopsis, a bash completion's word lists, the page's form.
 #pragma once
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "codes/value_words.h"
 
 // What man shows of one line of roff: a font macro's arguments joined as the macro joins them
 // (".BR \-\-a " " b|c" is "--a b|c", ".B \-\-a b" is "--a b"), and the escapes undone.
@@ -60,3 +63,10 @@ std::string lowercase(std::string text);
 
 // The words of `text` separated by white space.
 std::vector<std::string> wordsOf(std::string_view text);
+
+// The words of an option table's row, as the documents spell them.
+inline std::vector<std::string> tableWords(std::span<const ValueWord> words) {
+  std::vector<std::string> spelled;
+  for (const ValueWord& word : words) spelled.emplace_back(word.word);
+  return spelled;
+}

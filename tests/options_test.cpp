@@ -26,12 +26,6 @@ CommandLine parse(std::vector<std::string> args) {
   return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
-std::vector<std::string> tableWords(const OptionSpec& spec) {
-  std::vector<std::string> words;
-  for (const ValueWord& word : spec.words) words.emplace_back(word.word);
-  return words;
-}
-
 // The options the page's form offers, each a field whose id is the option's name without "--".
 const std::set<std::string> PAGE_OPTIONS = {"--charset", "--codes", "--size", "--baseline"};
 
@@ -45,9 +39,9 @@ std::vector<std::string> manPageDifferences(std::string_view page) {
     tags[name] = lowercase(tag);
     if (!optionNamed(name)) differences.push_back("man page: " + tag + ": no such option");
   }
-  for (const OptionSpec& spec : kestrowOptions()) {
-    const std::string label = lowercase(optionLabel(spec));
-    const auto tag = tags.find(std::string(spec.name));
+  for (const OptionRow& row : kestrowOptions()) {
+    const std::string label = lowercase(optionLabel(row));
+    const auto tag = tags.find(std::string(row.name));
     if (tag == tags.end())
       differences.push_back("man page: no " + label);
     else if (tag->second != label)
@@ -64,16 +58,16 @@ std::vector<std::string> completionDifferences(std::string_view script) {
   const CompletionWords completion = completionWords(script, "_kestrow");
   const std::set<std::string> offered(completion.options.begin(), completion.options.end());
   const std::set<std::string> skipped(completion.skipped.begin(), completion.skipped.end());
-  for (const OptionSpec& spec : kestrowOptions()) {
-    const std::string name(spec.name);
+  for (const OptionRow& row : kestrowOptions()) {
+    const std::string name(row.name);
     if (!offered.count(name)) differences.push_back("completion: " + name + " not offered");
-    const bool takesValue = spec.value != OptionValue::None;
+    const bool takesValue = row.value != OptionValue::None;
     if (skipped.count(name) != static_cast<std::size_t>(takesValue))
       differences.push_back("completion: " + name + (takesValue ? "'s value not skipped" : " skips a value"));
     const auto after = completion.after.find(name);
     if (takesValue && after == completion.after.end())
       differences.push_back("completion: nothing said after " + name);
-    else if (takesValue && after->second != tableWords(spec))
+    else if (takesValue && after->second != tableWords(row.words))
       differences.push_back("completion: the words after " + name + " are not the table's");
   }
   for (const std::string& name : offered)
@@ -81,8 +75,8 @@ std::vector<std::string> completionDifferences(std::string_view script) {
   for (const std::string& name : skipped)
     if (!optionNamed(name)) differences.push_back("completion: " + name + " skipped, no such option");
   for (const auto& [name, words] : completion.after) {
-    const OptionSpec* spec = optionNamed(name);
-    if (!spec || spec->value == OptionValue::None)
+    const OptionRow* row = optionNamed(name);
+    if (!row || row->value == OptionValue::None)
       differences.push_back("completion: " + name + " completes a value, no such option takes one");
   }
   return differences;
@@ -96,23 +90,23 @@ std::vector<std::string> pageDifferences(std::string_view html) {
   for (const PageField& field : pageFields(html)) {
     const std::string name = "--" + field.id;
     fields.insert(name);
-    const OptionSpec* spec = optionNamed(name);
-    if (!spec || !PAGE_OPTIONS.count(name)) {
+    const OptionRow* row = optionNamed(name);
+    if (!row || !PAGE_OPTIONS.count(name)) {
       differences.push_back("page: the field " + field.id + " is no option the page offers");
       continue;
     }
-    if (field.number != (spec->value == OptionValue::Number) ||
-        (!field.number && spec->value != OptionValue::Word)) {
+    if (field.number != (row->value == OptionValue::Number) ||
+        (!field.number && row->value != OptionValue::Word)) {
       differences.push_back("page: the field " + field.id + " is not what " + name + " takes");
       continue;
     }
     std::vector<std::string> values;
     std::copy_if(field.values.begin(), field.values.end(), std::back_inserter(values),
                  [](const std::string& value) { return !value.empty(); });
-    if (!field.number && values != tableWords(*spec))
+    if (!field.number && values != tableWords(row->words))
       differences.push_back("page: the choices of " + field.id + " are not the words of " + name);
-    if (field.number && ((!field.min.empty() && field.min != std::to_string(spec->number->low)) ||
-                         (!field.max.empty() && field.max != std::to_string(spec->number->high))))
+    if (field.number && ((!field.min.empty() && field.min != std::to_string(row->number->low)) ||
+                         (!field.max.empty() && field.max != std::to_string(row->number->high))))
       differences.push_back("page: the bounds of " + field.id + " are not the range of " + name);
   }
   for (const std::string& name : PAGE_OPTIONS)
@@ -122,26 +116,26 @@ std::vector<std::string> pageDifferences(std::string_view html) {
 
 TEST(OptionTable, TheParserReadsEachOptionAsItsRowSays) {
   const Settings defaults;
-  for (const OptionSpec& spec : kestrowOptions()) {
-    const std::string name(spec.name);
-    EXPECT_EQ(optionName(spec.option), spec.name);
+  for (const OptionRow& row : kestrowOptions()) {
+    const std::string name(row.name);
+    EXPECT_EQ(optionName(row.option), row.name);
     EXPECT_EQ(parse({name + "=", "in", "out"}).problem.rfind(name, 0), 0u) << name << "= is a problem named";
-    switch (spec.value) {
+    switch (row.value) {
       case OptionValue::None:
         EXPECT_EQ(parse({name + "=1", "in", "out"}).problem, name + " takes no value");
-        if (spec.option == Option::Help || spec.option == Option::Version) {
+        if (row.option == Option::Help || row.option == Option::Version) {
           EXPECT_EQ(parse({name, "--frob"}).action,
-                    spec.option == Option::Help ? CommandLine::Action::Help : CommandLine::Action::Version);
+                    row.option == Option::Help ? CommandLine::Action::Help : CommandLine::Action::Version);
         } else {
           const CommandLine line = parse({name, "in", "out"});
           EXPECT_EQ(line.problem, "") << name;
-          EXPECT_FALSE(defaults.*spec.flag) << name;
-          EXPECT_TRUE(line.settings.*spec.flag) << name;
+          EXPECT_FALSE(defaults.*row.flag) << name;
+          EXPECT_TRUE(line.settings.*row.flag) << name;
         }
         break;
       case OptionValue::Number: {
-        const NumberSetting& number = *spec.number;
-        EXPECT_EQ(number.option, spec.option) << name;
+        const NumberSetting& number = *row.number;
+        EXPECT_EQ(number.option, row.option) << name;
         for (const std::int32_t value : {number.low, number.high}) {
           const CommandLine line = parse({name, std::to_string(value), "in", "out"});
           EXPECT_EQ(line.problem, "") << name << " " << value;
@@ -153,7 +147,7 @@ TEST(OptionTable, TheParserReadsEachOptionAsItsRowSays) {
         break;
       }
       case OptionValue::Word: {
-        for (const ValueWord& word : spec.words) {
+        for (const ValueWord& word : row.words) {
           const CommandLine line = parse({name, std::string(word.word), "in", "out"});
           EXPECT_EQ(line.problem, "") << name << " " << word.word;
           const bool set = std::visit(
@@ -180,11 +174,11 @@ TEST(OptionTable, TheParserReadsEachOptionAsItsRowSays) {
 // Each option of the table in --help, in its order: the label at column 2, the help from 25.
 TEST(OptionTable, HelpListsEveryOptionInTwoColumns) {
   std::vector<HelpEntry> table;
-  for (const OptionSpec& spec : kestrowOptions()) table.push_back({optionLabel(spec), std::string(spec.help)});
+  for (const OptionRow& row : kestrowOptions()) table.push_back({optionLabel(row), std::string(row.help)});
   const ProcessResult help = runProcess({KESTROW_PATH, "--help"});
   EXPECT_EQ(helpEntries(help.out, "Options (before <in>):", 25), table);
-  EXPECT_EQ(optionLabel(optionSpec(Option::Charset)), "--charset jis|unicode|single");
-  EXPECT_EQ(optionLabel(optionSpec(Option::Face)), "--face N");
+  EXPECT_EQ(optionLabel(optionRow(Option::Charset)), "--charset jis|unicode|single");
+  EXPECT_EQ(optionLabel(optionRow(Option::Face)), "--face N");
 }
 
 TEST(OptionTable, TheManPageDocumentsEveryOptionAsTheTableHasIt) {

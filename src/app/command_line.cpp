@@ -32,49 +32,49 @@ bool parseNumber(std::string_view text, const NumberSetting& setting, std::int32
 }
 
 // "--codes needs sjis or unicode", "--only needs a file".
-std::string needsMessage(const OptionSpec& spec) {
-  return std::string(spec.name) + " needs " +
-         (spec.value == OptionValue::Word ? wordList(spec.words, ", ", " or ") : std::string(spec.what));
+std::string needsMessage(const OptionRow& row) {
+  return std::string(row.name) + " needs " +
+         (row.value == OptionValue::Word ? wordList(row.words, ", ", " or ") : std::string(row.what));
 }
 
 // "--codes utf8: the codes are sjis or unicode".
-std::string wordMessage(const OptionSpec& spec, std::string_view given) {
-  return std::string(spec.name) + " " + std::string(given) + ": " + std::string(spec.what) + " " +
-         wordList(spec.words, ", ", " or ");
+std::string wordMessage(const OptionRow& row, std::string_view given) {
+  return std::string(row.name) + " " + std::string(given) + ": " + std::string(row.what) + " " +
+         wordList(row.words, ", ", " or ");
 }
 
 // Sets what the option and its value say; the problem with them, or empty. --help and --version
 // come here only with a value, which they do not take.
-std::string readOption(const OptionSpec& spec, std::optional<std::string_view> value, Settings& settings) {
-  switch (spec.value) {
+std::string readOption(const OptionRow& row, std::optional<std::string_view> value, Settings& settings) {
+  switch (row.value) {
     case OptionValue::None:
-      if (value) return std::string(spec.name) + " takes no value";
-      settings.*spec.flag = true;
+      if (value) return std::string(row.name) + " takes no value";
+      settings.*row.flag = true;
       return "";
     case OptionValue::Number: {
       std::int32_t parsed = 0;
-      if (!value || !parseNumber(*value, *spec.number, parsed)) return numberMessage(*spec.number, value);
-      settings.*(spec.number->field) = parsed;
+      if (!value || !parseNumber(*value, *row.number, parsed)) return numberMessage(*row.number, value);
+      settings.*(row.number->field) = parsed;
       return "";
     }
     case OptionValue::Word:
     case OptionValue::Text:
       break;
   }
-  if (!value || value->empty()) return needsMessage(spec);
-  switch (spec.option) {
+  if (!value || value->empty()) return needsMessage(row);
+  switch (row.option) {
     case Option::Codes:
       if (const std::optional<DeviceCoding> codes = valueNamed<DeviceCoding>(*value)) {
         settings.codes = *codes;
         return "";
       }
-      return wordMessage(spec, *value);
+      return wordMessage(row, *value);
     case Option::Charset:
       if (const std::optional<Charset> charset = valueNamed<Charset>(*value)) {
         settings.charset = *charset;
         return "";
       }
-      return wordMessage(spec, *value);
+      return wordMessage(row, *value);
     case Option::Only:
       settings.only = OnlySetting{std::string(*value), std::nullopt};
       return "";
@@ -83,7 +83,7 @@ std::string readOption(const OptionSpec& spec, std::optional<std::string_view> v
       settings.name = std::string(*value);
       return "";
     default:  // a row of words or text that the parser does not read
-      return "unknown option " + std::string(spec.name);
+      return "unknown option " + std::string(row.name);
   }
 }
 
@@ -104,19 +104,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string_view name;
     std::optional<std::string_view> value;
     splitOption(argument, name, value);
-    const OptionSpec* spec = optionNamed(name);
-    if (spec && spec->value != OptionValue::None && !value && at + 1 < args.size()) value = args[++at];
+    const OptionRow* row = optionNamed(name);
+    if (row && row->value != OptionValue::None && !value && at + 1 < args.size()) value = args[++at];
     // After a wrong option, the rest is read only for the paths: where the messages go.
     if (!line.problem.empty()) continue;
-    if (!spec) {
+    if (!row) {
       line.problem = "unknown option " + std::string(name);
       continue;
     }
-    if ((spec->option == Option::Help || spec->option == Option::Version) && !value) {
-      line.action = spec->option == Option::Help ? CommandLine::Action::Help : CommandLine::Action::Version;
+    if ((row->option == Option::Help || row->option == Option::Version) && !value) {
+      line.action = row->option == Option::Help ? CommandLine::Action::Help : CommandLine::Action::Version;
       return line;
     }
-    line.problem = readOption(*spec, value, settings);
+    line.problem = readOption(*row, value, settings);
   }
   // Each value was checked as it came; what is left are the settings that do not go together.
   if (line.problem.empty())

@@ -34,7 +34,7 @@ bool looksLikeOption(std::string_view argument) { return argument.size() > 1 && 
 
 // --text TEXT [--png OUT.png] FILE [FILE2]
 void parseText(const std::vector<std::string>& args, DumpCommandLine& line) {
-  const bool png = args.size() > 3 && args[2] == dumpOptionSpec(DumpOption::Png).name;
+  const bool png = args.size() > 3 && args[2] == dumpOptionRow(DumpOption::Png).name;
   const std::size_t at = png ? 4 : 2;
   if (args.size() < at + 1 || args.size() > at + 2) return;
   if (png) line.pngPath = args[3];
@@ -66,8 +66,8 @@ void parseCheck(const std::vector<std::string>& args, DumpCommandLine& line) {
 }
 
 // The option that the first argument names; the check when it names none, as a file does.
-const DumpOptionSpec* firstOption(const std::vector<std::string>& args) {
-  if (args.empty() || !looksLikeOption(args[0])) return &dumpOptionSpec(DumpOption::Check);
+const DumpOptionRow* firstOption(const std::vector<std::string>& args) {
+  if (args.empty() || !looksLikeOption(args[0])) return &dumpOptionRow(DumpOption::Check);
   return dumpOptionNamed(args[0]);
 }
 
@@ -76,7 +76,7 @@ const DumpOptionSpec* firstOption(const std::vector<std::string>& args) {
 DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
   DumpCommandLine line;
   std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string_view codesName = dumpOptionSpec(DumpOption::Codes).name;
+  const std::string_view codesName = dumpOptionRow(DumpOption::Codes).name;
   // How the files are coded, which they do not record: before the action and its files.
   const bool codesGiven = !args.empty() && args[0] == codesName;
   if (codesGiven) {
@@ -84,7 +84,7 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     const std::optional<DeviceCoding> coding = valueNamed<DeviceCoding>(value);
     if (!coding) {
       // The message goes where the action would send it, so a header's output stays empty.
-      const DumpOptionSpec* next = args.size() > 2 ? dumpOptionNamed(args[2]) : nullptr;
+      const DumpOptionRow* next = args.size() > 2 ? dumpOptionNamed(args[2]) : nullptr;
       line.cArrayAsked = next && next->printsData;
       line.problem = "--codes" + (value.empty() ? "" : " " + value) +
                      ": the codes are sjis (Shift_JIS, the default) or unicode (code points)";
@@ -93,7 +93,7 @@ DumpCommandLine parseDumpCommandLine(int argc, const char* const* argv) {
     line.coding = *coding;
     args.erase(args.begin(), args.begin() + 2);
   }
-  const DumpOptionSpec* first = firstOption(args);
+  const DumpOptionRow* first = firstOption(args);
   line.cArrayAsked = first && first->printsData;
   // --codes anywhere else (again, after the action, after a file) is named, not left to the
   // usage; the text of --text may be any word, that one too.

@@ -15,7 +15,7 @@ constexpr std::size_t ANY_NUMBER = std::numeric_limits<std::size_t>::max();
 
 // In --help's order: the actions, each with the usage line that begins with it, then --codes,
 // which stands before one of them, then --help and --version.
-constexpr DumpOptionSpec DUMP_OPTIONS[] = {
+constexpr DumpOptionRow DUMP_OPTIONS[] = {
     {.option = DumpOption::Check,
      .name = "",
      .arguments = "FILE [CODE...]",
@@ -84,7 +84,7 @@ constexpr DumpOptionSpec DUMP_OPTIONS[] = {
 constexpr bool oneRowEach() {
   for (int option = 0; option <= static_cast<int>(DumpOption::Version); ++option) {
     int rows = 0;
-    for (const DumpOptionSpec& spec : DUMP_OPTIONS) rows += static_cast<int>(spec.option) == option;
+    for (const DumpOptionRow& row : DUMP_OPTIONS) rows += static_cast<int>(row.option) == option;
     if (rows != 1) return false;
   }
   return std::size(DUMP_OPTIONS) == static_cast<std::size_t>(DumpOption::Version) + 1;
@@ -104,35 +104,35 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::span<const DumpOptionSpec> dumpOptions() { return DUMP_OPTIONS; }
+std::span<const DumpOptionRow> dumpOptions() { return DUMP_OPTIONS; }
 
-const DumpOptionSpec& dumpOptionSpec(DumpOption option) {
-  const DumpOptionSpec* spec = std::begin(DUMP_OPTIONS);
-  while (spec->option != option) ++spec;  // found: each option has its row
-  return *spec;
+const DumpOptionRow& dumpOptionRow(DumpOption option) {
+  const DumpOptionRow* row = std::begin(DUMP_OPTIONS);
+  while (row->option != option) ++row;  // found: each option has its row
+  return *row;
 }
 
-const DumpOptionSpec* dumpOptionNamed(std::string_view argument) {
+const DumpOptionRow* dumpOptionNamed(std::string_view argument) {
   if (argument.empty()) return nullptr;  // the check has no name
-  for (const DumpOptionSpec& spec : DUMP_OPTIONS)
-    if (spec.name == argument || spec.alias == argument) return &spec;
+  for (const DumpOptionRow& row : DUMP_OPTIONS)
+    if (row.name == argument || row.alias == argument) return &row;
   return nullptr;
 }
 
-std::string dumpOptionLabel(const DumpOptionSpec& spec) {
-  return joined({spec.name, wordList(spec.words, "|", "|"), spec.arguments});
+std::string dumpOptionLabel(const DumpOptionRow& row) {
+  return joined({row.name, wordList(row.words, "|", "|"), row.arguments});
 }
 
 std::string dumpUsageLines() {
   std::string lines;
-  for (const DumpOptionSpec& spec : DUMP_OPTIONS)
-    if (spec.usageLine)
-      lines += (lines.empty() ? "usage: " : "       ") + joined({"kestrow-dump", dumpOptionLabel(spec), spec.usageEnd}) + "\n";
+  for (const DumpOptionRow& row : DUMP_OPTIONS)
+    if (row.usageLine)
+      lines += (lines.empty() ? "usage: " : "       ") + joined({"kestrow-dump", dumpOptionLabel(row), row.usageEnd}) + "\n";
   return lines;
 }
 
 std::string dumpOptionsHelp() {
   std::string help;
-  for (const DumpOptionSpec& spec : DUMP_OPTIONS) help += helpEntry(dumpOptionLabel(spec), spec.help, HELP_COLUMN);
+  for (const DumpOptionRow& row : DUMP_OPTIONS) help += helpEntry(dumpOptionLabel(row), row.help, HELP_COLUMN);
   return help;
 }

@@ -12,7 +12,7 @@
 // What kestrow-dump is asked, by its first argument (after --codes, which says how).
 enum class DumpOption { Check, Png, Pair, Text, CArray, CCodes, Codes, Help, Version };
 
-struct DumpOptionSpec {
+struct DumpOptionRow {
   DumpOption option;
   std::string_view name;                  // "--png"; empty for the check, whose first argument is a file
   std::string_view alias = {};            // another spelling: -h for --help
@@ -29,16 +29,16 @@ struct DumpOptionSpec {
 };
 
 // Every option, in --help's order.
-std::span<const DumpOptionSpec> dumpOptions();
+std::span<const DumpOptionRow> dumpOptions();
 
 // The option's row.
-const DumpOptionSpec& dumpOptionSpec(DumpOption option);
+const DumpOptionRow& dumpOptionRow(DumpOption option);
 
 // The row of the option that `argument` names ("--png", "-h"), or none.
-const DumpOptionSpec* dumpOptionNamed(std::string_view argument);
+const DumpOptionRow* dumpOptionNamed(std::string_view argument);
 
 // What --help shows before the option's help: "--png OUT.png FILE", "--codes sjis|unicode".
-std::string dumpOptionLabel(const DumpOptionSpec& spec);
+std::string dumpOptionLabel(const DumpOptionRow& row);
 
 // The usage lines, "usage: kestrow-dump FILE [CODE...]" first.
 std::string dumpUsageLines();

@@ -15,7 +15,7 @@ constexpr FontKinds DOUBLE_BYTE_FONTS = EVERY_FONT & ~kindBit(FontKind::SingleBy
 
 // In --help's order: what a bitmap font is read as, then what every file is made of, the bitmap
 // fonts', the outline fonts', then the texts.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRow OPTIONS[] = {
     {.option = Option::Charset,
      .name = "--charset",
      .value = OptionValue::Word,
@@ -112,7 +112,7 @@ constexpr OptionSpec OPTIONS[] = {
 constexpr bool oneRowEach() {
   for (int option = 0; option <= static_cast<int>(Option::Version); ++option) {
     int rows = 0;
-    for (const OptionSpec& spec : OPTIONS) rows += static_cast<int>(spec.option) == option;
+    for (const OptionRow& row : OPTIONS) rows += static_cast<int>(row.option) == option;
     if (rows != 1) return false;
   }
   return std::size(OPTIONS) == static_cast<std::size_t>(Option::Version) + 1;
@@ -121,32 +121,32 @@ static_assert(oneRowEach(), "every option has one row of the table");
 
 }  // namespace
 
-std::span<const OptionSpec> kestrowOptions() { return OPTIONS; }
+std::span<const OptionRow> kestrowOptions() { return OPTIONS; }
 
-const OptionSpec& optionSpec(Option option) {
-  const OptionSpec* spec = std::begin(OPTIONS);
-  while (spec->option != option) ++spec;  // found: each option has its row
-  return *spec;
+const OptionRow& optionRow(Option option) {
+  const OptionRow* row = std::begin(OPTIONS);
+  while (row->option != option) ++row;  // found: each option has its row
+  return *row;
 }
 
-const OptionSpec* optionNamed(std::string_view name) {
-  for (const OptionSpec& spec : OPTIONS)
-    if (spec.name == name) return &spec;
+const OptionRow* optionNamed(std::string_view name) {
+  for (const OptionRow& row : OPTIONS)
+    if (row.name == name) return &row;
   return nullptr;
 }
 
-std::string_view optionName(Option option) { return optionSpec(option).name; }
+std::string_view optionName(Option option) { return optionRow(option).name; }
 
-std::string optionLabel(const OptionSpec& spec) {
-  std::string label(spec.name);
-  if (spec.value == OptionValue::Word) label.append(" ").append(wordList(spec.words, "|", "|"));
-  if (!spec.argument.empty()) label.append(" ").append(spec.argument);
+std::string optionLabel(const OptionRow& row) {
+  std::string label(row.name);
+  if (row.value == OptionValue::Word) label.append(" ").append(wordList(row.words, "|", "|"));
+  if (!row.argument.empty()) label.append(" ").append(row.argument);
   return label;
 }
 
 std::string optionsHelp() {
   std::string help;
-  for (const OptionSpec& spec : OPTIONS) help += helpEntry(optionLabel(spec), spec.help, HELP_COLUMN);
+  for (const OptionRow& row : OPTIONS) help += helpEntry(optionLabel(row), row.help, HELP_COLUMN);
   return help;
 }
 
@@ -212,10 +212,10 @@ std::string numberMessage(const NumberSetting& setting, std::optional<std::strin
 }
 
 std::optional<std::string> settingsProblem(const Settings& settings) {
-  for (const OptionSpec& spec : kestrowOptions()) {
-    if (spec.value != OptionValue::Number) continue;
-    const std::optional<std::int32_t>& value = settings.*spec.number->field;
-    if (value && !inRange(*spec.number, *value)) return numberMessage(*spec.number, std::to_string(*value));
+  for (const OptionRow& row : kestrowOptions()) {
+    if (row.value != OptionValue::Number) continue;
+    const std::optional<std::int32_t>& value = settings.*row.number->field;
+    if (value && !inRange(*row.number, *value)) return numberMessage(*row.number, std::to_string(*value));
   }
   if (settings.name && !isFontName(*settings.name))
     return nameMessage(*settings.name);
@@ -229,7 +229,7 @@ std::optional<std::string> settingsProblem(const Settings& settings) {
   return std::nullopt;
 }
 
-bool optionGoesWith(Option option, FontKind kind) { return (optionSpec(option).goesWith & kindBit(kind)) != 0; }
+bool optionGoesWith(Option option, FontKind kind) { return (optionRow(option).goesWith & kindBit(kind)) != 0; }
 
 std::optional<Misuse> misuseFor(const Settings& settings, FontKind kind, std::string_view input,
                                 std::span<const std::int32_t> strikes, bool hasOutlines) {

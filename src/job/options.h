@@ -26,7 +26,7 @@ constexpr FontKinds BITMAP_FONTS =
     kindBit(FontKind::BdfBitmap) | kindBit(FontKind::PcfBitmap) | kindBit(FontKind::SingleByteBitmap);
 constexpr FontKinds EVERY_FONT = OUTLINE_FONTS | BITMAP_FONTS;
 
-struct OptionSpec {
+struct OptionRow {
   Option option;
   std::string_view name;  // as the command line spells it: "--charset"
   OptionValue value;
@@ -41,19 +41,19 @@ struct OptionSpec {
 };
 
 // Every option, in --help's order.
-std::span<const OptionSpec> kestrowOptions();
+std::span<const OptionRow> kestrowOptions();
 
 // The option's row.
-const OptionSpec& optionSpec(Option option);
+const OptionRow& optionRow(Option option);
 
 // The row of the option the command line names `name` ("--size"), or none.
-const OptionSpec* optionNamed(std::string_view name);
+const OptionRow* optionNamed(std::string_view name);
 
 // The option as the command line names it: "--charset".
 std::string_view optionName(Option option);
 
 // What --help shows before the option's help: "--only FILE", "--charset jis|unicode|single".
-std::string optionLabel(const OptionSpec& spec);
+std::string optionLabel(const OptionRow& row);
 
 // --help's lines of every option, in the table's order, the help from column 25.
 std::string optionsHelp();
